@@ -1,0 +1,1 @@
+// Keeps the resources target buildable while no image is drawn yet.

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the client, its tests and its demo need; skips what is present.
+set -euo pipefail
+
+VYRO_PACKAGES=(
+    cmake ninja-build pkg-config g++
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-qpa-plugins
+    libplist-dev libsecret-1-dev libsecret-1-0 gnome-keyring dbus
+    libmpv-dev libpulse-dev libssl-dev openssl
+    libcpp-httplib-dev libbenchmark-dev
+    xvfb xauth libgl1-mesa-dri fonts-noto-cjk xdg-utils
+    ffmpeg binutils iproute2 python3
+)
+
+missing=()
+for p in "${VYRO_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

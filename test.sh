@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the client and every test with address and undefined-behaviour sanitizers,
+# then runs the tests. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/install-deps.sh
+
+BUILD=build-test
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVYRO_SANITIZE=ON
+cmake --build "$BUILD" -j "$(nproc)"
+bash scripts/run-tests.sh "$BUILD" "$@"
