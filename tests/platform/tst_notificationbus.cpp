@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "support/TempHome.h"
+
 class TestNotificationBus : public QObject {
     Q_OBJECT
 private slots:
@@ -70,5 +72,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotificationBus)
+VYRO_TEST_MAIN_CORE(TestNotificationBus)
 #include "tst_notificationbus.moc"

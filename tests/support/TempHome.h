@@ -1,0 +1,45 @@
+// Gives a test process its own HOME and XDG folders (config, cache, state, data,
+// runtime) in a temporary directory, so no test touches the user's files or another
+// test's, and makes QSettings follow them.
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString configHome() const { return path() + "/.config"; }
+    QString cacheHome() const { return path() + "/.cache"; }
+    QString stateHome() const { return path() + "/.local/state"; }
+    QString runtimeDir() const { return path() + "/runtime"; }
+
+    // Points the environment (and QSettings) at `home`, creating the XDG folders.
+    static void apply(const QString &home);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
+
+// A QtTest main that runs the test object inside its own temporary HOME. The
+// application is named "VyroTV" so per-process folders match the client's.
+#define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TempHome vyroTempHome;                                                                     \
+        AppClass app(argc, argv);                                                                  \
+        app.setApplicationName(QStringLiteral("VyroTV"));                                          \
+        app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        TestObject tc;                                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+#define VYRO_TEST_MAIN(TestObject) VYRO_TEST_MAIN_IMPL(QApplication, TestObject)
+#define VYRO_TEST_MAIN_CORE(TestObject) VYRO_TEST_MAIN_IMPL(QCoreApplication, TestObject)
