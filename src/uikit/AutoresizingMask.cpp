@@ -27,7 +27,7 @@ void shareAxis(qreal &before, qreal &length, qreal &after, bool flexBefore, bool
 }
 } // namespace
 
-AutoresizingMask::AutoresizingMask(QWidget *parent) : QObject(parent) {
+AutoresizingMask::AutoresizingMask(QWidget *parent) : QObject(parent), m_size(parent->size()) {
     parent->installEventFilter(this);
 }
 
@@ -65,10 +65,10 @@ bool AutoresizingMask::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::Resize)
         return false;
     auto *parent = static_cast<QWidget *>(watched);
-    const auto *re = static_cast<QResizeEvent *>(event);
-    QSizeF oldSize = re->oldSize();
-    const QSizeF newSize = re->size();
-    if (!oldSize.isValid())
+    const QSizeF oldSize = m_size;
+    const QSizeF newSize = static_cast<QResizeEvent *>(event)->size();
+    m_size = newSize;
+    if (oldSize == newSize)
         return false;
     const auto children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {

@@ -38,4 +38,7 @@ protected:
 private:
     explicit AutoresizingMask(QWidget *parent);
     static AutoresizingMask *watcherOf(QWidget *parent, bool create);
+    // The parent's size when its children were last placed: a hidden widget's resize
+    // reaches it only when it is shown, in one event, so the event's old size is no guide.
+    QSizeF m_size;
 };
