@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,6 +9,7 @@
 
 #include <atomic>
 
+#include "support/FakeDirectory.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 
@@ -318,6 +321,65 @@ private slots:
         QCOMPARE(m_service.requestCount("/hang"), 1);
         QVERIFY(m_service.start());
         QCOMPARE(get("/x", "bytes=0-1").status, 206);
+    }
+
+    void servesAFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file"); // relative to the root; empty: 404
+
+        QTest::newRow("answer file, query ignored") << "/v1/channel/getMinorList"
+                                                    << "v1/channel/getMinorList.json";
+        QTest::newRow("plain file") << "/media/clip.mp4"
+                                    << "media/clip.mp4";
+        QTest::newRow("answer file named in full") << "/v1/channel/getMinorList.json"
+                                                   << "v1/channel/getMinorList.json";
+        QTest::newRow("missing") << "/v1/channel/none"
+                                 << "";
+        QTest::newRow("folder") << "/media"
+                                << "";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("parent folder") << "/../outside.json"
+                                       << "";
+        QTest::newRow("parent inside path") << "/media/../../outside.json"
+                                            << "";
+        QTest::newRow("link leaving the root") << "/media/escape"
+                                               << "";
+    }
+
+    void servesAFolder() {
+        QFETCH(QString, path);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("root");
+        const auto write = [](const QString &name, const QByteArray &data) {
+            QDir().mkpath(QFileInfo(name).absolutePath());
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write(root + "/v1/channel/getMinorList.json", "{\"err_code\":200}");
+        write(root + "/media/clip.mp4", pattern(50));
+        write(dir.filePath("outside.json"), "secret");
+        QVERIFY(QFile::link(dir.filePath("outside.json"), root + "/media/escape"));
+
+        const FakeDirectory folder(root);
+        const QString resolved = folder.resolve(path);
+        QCOMPARE(resolved,
+                 file.isEmpty() ? QString() : QFileInfo(root + "/" + file).canonicalFilePath());
+
+        // Served through the service: JSON typed as JSON, other files with ranges.
+        folder.install(m_service);
+        const Fetched f = get(path + "?ignored=1", "bytes=1-4");
+        if (file.isEmpty()) {
+            QCOMPARE(f.status, 404);
+        } else if (file.endsWith(".json")) {
+            QCOMPARE(f.status, 206);
+            QVERIFY(f.reply->rawHeader("Content-Type").startsWith("application/json"));
+        } else {
+            QCOMPARE(f.status, 206);
+            QCOMPARE(f.body, pattern(50).mid(1, 4));
+        }
     }
 };
 
