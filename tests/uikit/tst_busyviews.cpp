@@ -1,4 +1,4 @@
-#include "Screens.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/DVOSpinningProgressIndicator.h"
@@ -87,7 +87,7 @@ private slots:
         spinner.updateFrameFromTimer(); // colours for position 0, then position 1
         QCOMPARE(spinner.currentPosition(), 1);
         const QImage img = renderOnWhite(&spinner);
-        saveScreenshot(&spinner, QStringLiteral("uikit-fin-spinner"));
+        Screenshot::save(&spinner, QStringLiteral("uikit-fin-spinner"));
         const QPointF c(20, 20);
         // Fin 0 points up, fins go round counter-clockwise; the alpha floor is 0.15.
         for (int fin = 0; fin < 12; ++fin) {
@@ -150,7 +150,7 @@ private slots:
         spinner.setCurrentValue(25);
         QVERIFY(!spinner.isIndeterminate());
         const QImage img = renderOnWhite(&spinner);
-        saveScreenshot(&spinner, QStringLiteral("uikit-pie-quarter"));
+        Screenshot::save(&spinner, QStringLiteral("uikit-pie-quarter"));
         QVERIFY(inkAt(img, QPointF(28, 12)) > 0.95); // 12 to 3 o'clock filled
         QVERIFY(inkAt(img, QPointF(12, 12)) < 0.05);
         QVERIFY(inkAt(img, QPointF(28, 28)) < 0.05);
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(!poster->isPanelShown());
         QCursor::setPos(window.mapToGlobal(QPoint(60, 60)));
         QTRY_VERIFY(poster->isPanelShown());
-        saveScreenshot(&window, QStringLiteral("uikit-poster-hover"));
+        Screenshot::save(&window, QStringLiteral("uikit-poster-hover"));
 
         QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(60, 60));
         QCOMPARE(delegate.clicks, 1);
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(strip->progressIndicator()->isAnimating());
         QCOMPARE(strip->progressIndicator()->color(), QColor(248, 142, 27));
         QCOMPARE(strip->text()->textFormat(), Qt::PlainText);
-        saveScreenshot(&window, QStringLiteral("uikit-loading-more"));
+        Screenshot::save(&window, QStringLiteral("uikit-loading-more"));
         strip->stopAnimation();
         QVERIFY(!strip->progressIndicator()->isAnimating());
         strip.release();

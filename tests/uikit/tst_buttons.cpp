@@ -1,4 +1,4 @@
-#include "Screens.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/NSEventMontor.h"
@@ -163,7 +163,7 @@ private slots:
         button->setDown(false);
         button->setEnabled(false);
         QCOMPARE(centreOf(button), QColor(Qt::gray));
-        saveScreenshot(&window, QStringLiteral("uikit-button-disabled"));
+        Screenshot::save(&window, QStringLiteral("uikit-button-disabled"));
     }
 
     void drawsTheTitleInItsColour() {

@@ -1,4 +1,4 @@
-#include "Screens.h"
+#include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/CocoaTableViewController.h"
@@ -226,7 +226,7 @@ private slots:
         source.reset();
         list.reloadData(); // no data source any more: no rows, no crash
         QCOMPARE(list.numberOfRows(), 0);
-        saveScreenshot(&list, QStringLiteral("uikit-row-list-empty"));
+        Screenshot::save(&list, QStringLiteral("uikit-row-list-empty"));
     }
 };
 
