@@ -6,6 +6,7 @@
 #include "uikit/ImageRegistry.h"
 #include "uikit/LXBlurView.h"
 #include "uikit/NibFactory.h"
+#include "uikit/TextFieldSelection.h"
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QApplication>
@@ -90,6 +91,19 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("abcde"));
         QTest::keyClicks(&edit, QStringLiteral("f"));
         QCOMPARE(edit.text(), QStringLiteral("abcde"));
+    }
+
+    void selectsATextRangeOnlyInAShownWindow() {
+        QWidget window;
+        auto *field = new QLineEdit(QStringLiteral("电视剧 hello"), &window);
+        TextFieldSelection::selectTextRange(field, 0, 3);
+        QVERIFY(!field->hasSelectedText());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        TextFieldSelection::selectTextRange(field, 4, 99);
+        QCOMPARE(field->selectedText(), QStringLiteral("hello"));
+        QVERIFY(field->hasFocus());
     }
 
     void attributedTitles() {
