@@ -212,6 +212,7 @@ private slots:
             "tags": ["hot", 1, null], "isOver": 1, "pageCount": "7", "extra": {"k": [1]}})"));
         QVERIFY(c);
         QCOMPARE(c->title(), QString("12")); // a number where text is expected reads as its text
+        QCOMPARE(c->valueForKey("title").typeId(), QMetaType::LongLong); // held as it came
         const QList<std::shared_ptr<Videoitem>> items = c->videoItems().objects<Videoitem>();
         QCOMPARE(c->videoItems().count(), 2);
         QVERIFY(c->videoItems().safeList());

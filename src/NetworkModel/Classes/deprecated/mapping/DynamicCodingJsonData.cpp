@@ -14,17 +14,17 @@ const ModelClass &DynamicCodingJsonData::modelClass() const {
     return staticModelClass();
 }
 
-void DynamicCodingJsonData::setValue(int slot, const QVariant &value) {
+void DynamicCodingJsonData::setValue(int slot, QVariant value) {
     if (slot < 0)
         return;
     if (size_t(slot) >= m_values.size())
         m_values.resize(size_t(std::max(slot + 1, modelClass().slotCount())));
-    m_values[size_t(slot)] = value;
+    m_values[size_t(slot)] = std::move(value);
 }
 
 QVariant DynamicCodingJsonData::valueForKey(const QString &name) const {
     const ModelProperty *p = modelClass().property(name);
-    return p ? value(p->slot) : QVariant();
+    return p ? ModelValue::plainVariant(value(p->slot)) : QVariant();
 }
 
 bool DynamicCodingJsonData::setValueForKey(const QVariant &value, const QString &name,
@@ -38,10 +38,10 @@ bool DynamicCodingJsonData::setValueForKey(const QVariant &value, const QString 
     return setValueForProperty(*p, value, error);
 }
 
-bool DynamicCodingJsonData::setValueForProperty(const ModelProperty &property,
-                                                const QVariant &value, QString *error) {
+bool DynamicCodingJsonData::setValueForProperty(const ModelProperty &property, QVariant value,
+                                                QString *error) {
     if (!property.isScalar()) {
-        setValue(property.slot, value);
+        setValue(property.slot, std::move(value));
         return true;
     }
     // A scalar takes the numeric value of a number, a flag or a numeric text.

@@ -31,7 +31,7 @@ public:
     // Stores `value` unchanged (a scalar property takes its numeric value). False, with
     // `error` set, when the name is not declared or a scalar cannot take the value.
     bool setValueForKey(const QVariant &value, const QString &name, QString *error = nullptr);
-    bool setValueForProperty(const ModelProperty &property, const QVariant &value,
+    bool setValueForProperty(const ModelProperty &property, QVariant value,
                              QString *error = nullptr);
 
     // Property name to value, for every property that holds something.
@@ -46,7 +46,7 @@ protected:
     QVariant value(int slot) const {
         return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
     }
-    void setValue(int slot, const QVariant &value);
+    void setValue(int slot, QVariant value);
 
 private:
     std::vector<QVariant> m_values;

@@ -35,7 +35,7 @@ std::shared_ptr<MacJsonData> MacJsonData::mutableCopy() const {
 
 void MacJsonData::encodeWithCoder(KeyedArchiver &coder) const {
     coder.encodeObject(err_code().variant(), ErrCodeKey);
-    coder.encodeObject(value(vyroSlot_err_msg()), ErrMsgKey);
+    coder.encodeObject(ModelValue::plainVariant(value(vyroSlot_err_msg())), ErrMsgKey);
     coder.encodeObject(data().variant(), DataKey);
 }
 

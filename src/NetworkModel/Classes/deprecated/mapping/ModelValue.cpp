@@ -36,6 +36,12 @@ QVariant fromJson(const QJsonValue &v) {
 
 } // namespace
 
+QVariant ModelValue::plainVariant(const QVariant &value) {
+    if (value.typeId() != QMetaType::QJsonValue)
+        return value;
+    return fromJson(value.value<QJsonValue>());
+}
+
 bool ModelValue::isNull() const {
     return !m_value.isValid() || m_value.typeId() == QMetaType::Nullptr;
 }

@@ -16,7 +16,7 @@
 class ModelValue {
 public:
     ModelValue() = default;
-    ModelValue(const QVariant &value) : m_value(value) {}
+    ModelValue(const QVariant &value) : m_value(plainVariant(value)) {}
 
     const QVariant &variant() const { return m_value; }
     // Nothing, or a JSON null.
@@ -50,6 +50,11 @@ public:
     template <class T> QList<std::shared_ptr<T>> objects() const;
     // The elements read as texts.
     QStringList texts() const;
+
+    // Mapping keeps JSON values as QJsonValue (no copy of their text until it is read);
+    // this gives the plain form: QString, qlonglong, double, bool, QJsonArray,
+    // QJsonObject, nullptr for a JSON null. Other variants are returned as they are.
+    static QVariant plainVariant(const QVariant &value);
 
     // Lenient readers of a text, shared with the models.
     static qint64 leadingInteger(QStringView text);

@@ -4,29 +4,14 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 // Nesting deeper than this is refused (an answer that deep is not a catalogue).
 constexpr int MaxMappingDepth = 200;
 
 const QString EmptyKey = QStringLiteral("");
-
-QVariant jsonValueAsVariant(const QJsonValue &v) {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool();
-    case QJsonValue::Array:
-        return v.toArray();
-    case QJsonValue::Object:
-        return v.toObject();
-    case QJsonValue::Double:
-        return v.toVariant(); // an integer stays an integer
-    default:
-        return {};
-    }
-}
 
 } // namespace
 
@@ -50,7 +35,14 @@ const RestObjectMapping::Entry *RestObjectMapping::entryForKey(const QString &ke
 
 void RestObjectMapping::setEntry(const QString &key, Entry entry) {
     entry.resolved = m_class->property(entry.property);
-    m_mappings.insert(key, std::move(entry));
+    m_mappings.insert(key, entry);
+    auto at = std::lower_bound(
+        m_sorted.begin(), m_sorted.end(), key,
+        [](const std::pair<QString, Entry> &e, const QString &k) { return e.first < k; });
+    if (at != m_sorted.end() && at->first == key)
+        at->second = std::move(entry);
+    else
+        m_sorted.insert(at, {key, std::move(entry)});
 }
 
 void RestObjectMapping::mapKey(const QString &key, const QString &property, bool hasMany) {
@@ -135,11 +127,10 @@ RestObjectMapping::mapObject(const QJsonObject &json, int depth, QString &error)
         return nullptr;
     }
     std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
-    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-        auto found = m_mappings.constFind(it.key());
-        if (found == m_mappings.cend())
+    for (const auto &[key, entry] : m_sorted) {
+        const auto it = json.constFind(key);
+        if (it == json.constEnd())
             continue;
-        const Entry &entry = *found;
         if (!entry.resolved) {
             error =
                 QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
@@ -151,9 +142,9 @@ RestObjectMapping::mapObject(const QJsonObject &json, int depth, QString &error)
             if (!entry.many) {
                 if (value.isNull())
                     continue; // a JSON null leaves the property as it is
-                candidate = jsonValueAsVariant(value);
+                candidate = QVariant::fromValue(value);
             } else if (value.isArray()) {
-                candidate = value.toArray();
+                candidate = QVariant::fromValue(value);
             }
         } else if (!entry.many) {
             if (value.isObject()) {
@@ -179,7 +170,7 @@ RestObjectMapping::mapObject(const QJsonObject &json, int depth, QString &error)
             }
             candidate = QVariant::fromValue(list);
         }
-        if (!instance->setValueForProperty(*entry.resolved, candidate, &error))
+        if (!instance->setValueForProperty(*entry.resolved, std::move(candidate), &error))
             return nullptr;
     }
     return instance;
@@ -215,7 +206,7 @@ RestObjectMapping::mapArray(const QJsonArray &json, int depth, QString &error) c
         }
         value = QVariant::fromValue(list);
     }
-    if (!instance->setValueForProperty(*entry.resolved, value, &error))
+    if (!instance->setValueForProperty(*entry.resolved, std::move(value), &error))
         return nullptr;
     return instance;
 }

@@ -107,4 +107,7 @@ private:
 
     const ModelClass *m_class;
     QHash<QString, Entry> m_mappings;
+    // The same entries in key order, the order a QJsonObject keeps its keys in: mapping
+    // looks each one up in the object (no copy of the object's keys).
+    QList<std::pair<QString, Entry>> m_sorted;
 };
