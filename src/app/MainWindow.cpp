@@ -4,6 +4,7 @@
 #include "platform/NotificationBus.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -83,6 +84,10 @@ void MainWindow::paintEvent(QPaintEvent *) {
 }
 
 void MainWindow::updateMask() {
+    // The offscreen platform draws no window shapes (and says so on every call).
+    static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (!shapes)
+        return;
     if (m_fullScreen || isMaximized()) {
         clearMask();
         return;

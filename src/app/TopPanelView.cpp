@@ -64,10 +64,14 @@ void TopPanelView::awakeFromNib() {
         [weakSelf](QMouseEvent *event) {
             if (!weakSelf)
                 return;
-            auto *target =
-                qobject_cast<QWidget *>(QApplication::widgetAt(event->globalPosition().toPoint()));
+            // The point in the clicked window, from the global position: events that were
+            // sent to a widget directly carry no window position of their own.
+            const QPointF global = event->globalPosition();
+            QWidget *target = QApplication::widgetAt(global.toPoint());
             const QWidget *eventWindow = target ? target->window() : nullptr;
-            weakSelf->handlePointContain(event->scenePosition(), eventWindow);
+            const QPointF inWindow =
+                eventWindow ? QPointF(eventWindow->mapFromGlobal(global)) : event->scenePosition();
+            weakSelf->handlePointContain(inWindow, eventWindow);
         },
         NSEventMontor::LeftMouseDown);
 

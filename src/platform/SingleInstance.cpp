@@ -42,13 +42,13 @@ bool SingleInstance::listen() {
         connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     }
     const QString path = socketPath();
-    if (m_server->listen(path))
-        return true;
-    // A socket file left by a process that ended without closing it.
+    // Listening with owner-only access renames a fresh socket over the path, which would
+    // take it from a live instance: ask first whether one answers there.
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(200))
         return false;
+    // Whatever is left is a socket file of a process that ended without closing it.
     QLocalServer::removeServer(path);
     return m_server->listen(path);
 }
