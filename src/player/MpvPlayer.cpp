@@ -143,13 +143,22 @@ MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
     set("idle", "yes");
     set("pause", "yes");
     set("vo", m_options.videoOutput);
+    // Decoding stays in software, so no hardware interop is probed for the renderer.
+    set("gpu-hwdec-interop", "no");
     if (!m_options.audioOutput.isEmpty())
         set("ao", m_options.audioOutput);
     if (m_options.networkTimeoutSeconds > 0)
         set("network-timeout", QString::number(m_options.networkTimeoutSeconds));
+    if (m_options.reconnectDelayMaxSeconds > 0)
+        set("stream-lavf-o",
+            QStringLiteral("reconnect_delay_max=%1").arg(m_options.reconnectDelayMaxSeconds));
 
     if (mpv_initialize(m_mpv) < 0)
         qFatal("mpv_initialize failed");
+
+    // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
+    if (const QByteArray level = qgetenv("VYRO_MPV_LOG"); !level.isEmpty())
+        mpv_request_log_messages(m_mpv, level.constData());
 
     mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
@@ -203,6 +212,7 @@ void MpvPlayer::resetItem() {
     m_ready = false;
     m_ended = false;
     m_fileEnded = false;
+    m_live = false;
     m_itemStatus = Status::Unknown;
     m_playerStatus = Status::Unknown;
     m_itemError.clear();
@@ -421,9 +431,12 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             mpv_free(path);
         }
         // A stream with no fixed duration is live; its length counts as 0.
-        const double duration = doubleProperty("duration").value_or(0);
+        double duration = doubleProperty("duration").value_or(0);
+        if (!std::isfinite(duration) || duration < 0)
+            duration = 0;
+        m_live = duration == 0;
         if (observer())
-            observer()->playerAssetDidLoad(loaded, std::isfinite(duration) ? duration : 0);
+            observer()->playerAssetDidLoad(loaded, duration);
         break;
     }
     case MPV_EVENT_END_FILE:
@@ -465,6 +478,11 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
     case MPV_EVENT_PROPERTY_CHANGE:
         handlePropertyChange(event);
         break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        qDebug("mpv [%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        break;
+    }
     default:
         break;
     }
@@ -513,11 +531,12 @@ void MpvPlayer::reportEnd() {
     const double duration = currentItemDuration();
     if (!observer())
         return;
-    if (std::isfinite(duration) && duration > 0 && position >= duration - 1)
+    if (m_live)
+        observer()->playerItemDidFailToPlayToEnd(QString::fromLatin1(kLiveEndedMessage));
+    else if (std::isfinite(duration) && position >= duration - 1)
         observer()->playerItemDidPlayToEnd();
     else
-        observer()->playerItemDidFailToPlayToEnd(QString::fromLatin1(
-            std::isfinite(duration) && duration > 0 ? kEndedEarlyMessage : kLiveEndedMessage));
+        observer()->playerItemDidFailToPlayToEnd(QString::fromLatin1(kEndedEarlyMessage));
 }
 
 void MpvPlayer::handlePropertyChange(const mpv_event &event) {

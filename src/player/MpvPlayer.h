@@ -27,6 +27,9 @@ public:
         QString audioOutput;
         // mpv's network time-out in seconds; 0 keeps mpv's default.
         double networkTimeoutSeconds = 0;
+        // How long the HTTP layer keeps backing off between attempts to resume a
+        // dropped connection before it calls the stream ended; 0 keeps mpv's default.
+        int reconnectDelayMaxSeconds = 0;
     };
 
     // Options every core made from now on gets.
@@ -95,6 +98,8 @@ private:
     bool m_ready = false;
     bool m_ended = false;
     bool m_fileEnded = false;
+    // Loaded without a fixed duration: its end is never the end of the item.
+    bool m_live = false;
     Status m_itemStatus = Status::Unknown;
     Status m_playerStatus = Status::Unknown;
     QString m_itemError;
