@@ -232,12 +232,14 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
 
     const QByteArray urlText = url.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray start = QByteArray::number(qint64(startSeconds));
+    // Only a real resume position is passed: a start at 0 would make mpv seek in a
+    // stream whose time stamps begin later.
     mpv_node_list optionList{};
     mpv_node optionValues[1];
     char *optionKeys[1] = {const_cast<char *>("start")};
     optionValues[0].format = MPV_FORMAT_STRING;
     optionValues[0].u.string = const_cast<char *>(start.constData());
-    optionList.num = 1;
+    optionList.num = startSeconds > 0 ? 1 : 0;
     optionList.values = optionValues;
     optionList.keys = optionKeys;
 
@@ -431,12 +433,19 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             mpv_free(path);
         }
         // A stream with no fixed duration is live; its length counts as 0.
-        double duration = doubleProperty("duration").value_or(0);
-        if (!std::isfinite(duration) || duration < 0)
-            duration = 0;
-        m_live = duration == 0;
+        // A live stream has no fixed duration: mpv then either has none or, for an
+        // unseekable stream, reports the span it has cached so far, which grows. A file
+        // served without byte ranges is unseekable too, but the server declared its
+        // length; a live stream has none.
+        std::optional<double> duration = doubleProperty("duration");
+        int seekable = 0;
+        mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
+        qint64 size = -1;
+        const bool sized =
+            mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+        m_live = !duration || !std::isfinite(*duration) || *duration <= 0 || (!seekable && !sized);
         if (observer())
-            observer()->playerAssetDidLoad(loaded, duration);
+            observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
         break;
     }
     case MPV_EVENT_END_FILE:
