@@ -434,16 +434,23 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         }
         // A stream with no fixed duration is live; its length counts as 0.
         // A live stream has no fixed duration: mpv then either has none or, for an
-        // unseekable stream, reports the span it has cached so far, which grows. A file
-        // served without byte ranges is unseekable too, but the server declared its
-        // length; a live stream has none.
-        std::optional<double> duration = doubleProperty("duration");
+        // unseekable stream, reports the span it has probed so far. A file served
+        // without byte ranges is unseekable too, but the server declared its length; a
+        // live progressive stream has none, and a live playlist is unseekable (one with
+        // an end marker can be sought) while its length is only the playlist's own.
+        const std::optional<double> duration = doubleProperty("duration");
         int seekable = 0;
         mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
         qint64 size = -1;
         const bool sized =
             mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
-        m_live = !duration || !std::isfinite(*duration) || *duration <= 0 || (!seekable && !sized);
+        bool playlist = false;
+        if (char *format = mpv_get_property_string(m_mpv, "file-format")) {
+            playlist = QByteArray(format).split(',').contains("hls");
+            mpv_free(format);
+        }
+        m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
+                 (!seekable && (!sized || playlist));
         if (observer())
             observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
         break;
