@@ -1,12 +1,13 @@
 // Program entry: one client per session (a second launch brings the running one's
 // window back), then the application's start-up and its event loop.
 #include "app/AppDelegate.h"
+#include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    VyroApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     // Closing the window leaves the client running; the menu's quit ends it.

@@ -4,6 +4,11 @@
 #include "BaseKit/utils/UserDefaults.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/VyroApplication.h"
+#include "platform/Bundle.h"
+#include "platform/CrashReporter.h"
+#include "platform/PropertyList.h"
+#include "platform/Symbolicator.h"
 
 #include <QApplication>
 
@@ -20,8 +25,31 @@ void AppDelegate::applicationDidFinishLaunching() {
         defaults.synchronize();
     }
 
+    // Exceptions that escape an event handler are reported where they were thrown.
+    if (auto *app = qobject_cast<VyroApplication *>(QCoreApplication::instance()))
+        app->setExceptionHandler([this](const QString &reason, const QList<quintptr> &trace) {
+            exceptionHandlerShouldHandleException(reason, trace);
+        });
+
+    // Fatal crashes leave a report that the next start sends.
+    CrashReporter &reporter = CrashReporter::shared();
+    reporter.configure(QString::fromLatin1(kCrashAppIdentifier));
+    reporter.setDebugLogging(true);
+    reporter.setAutomaticSubmission(true);
+    reporter.setUploadUrl(QUrl(serviceConfigValue(QString::fromLatin1(kCrashReportUrlKey))));
+    reporter.start();
+
     m_mainWindowController = MainWindowController::singleton();
     m_mainWindowController->mainWindow()->show();
+}
+
+QString AppDelegate::serviceConfigValue(const QString &key) {
+    const QString path =
+        Bundle::pathForResource(QString::fromLatin1(kServiceConfig), QStringLiteral("plist"));
+    if (path.isEmpty())
+        return {};
+    const auto values = PropertyList::readDictionary(path);
+    return values ? values->value(key).toString() : QString();
 }
 
 bool AppDelegate::hasVisibleWindows() {
@@ -44,5 +72,19 @@ bool AppDelegate::applicationShouldHandleReopen(bool visibleWindows) {
         return false;
     }
     w->makeKeyAndOrderFront();
+    return true;
+}
+
+QString AppDelegate::exceptionMessage(const QString &reason, const QString &track) {
+    return QStringLiteral("reason:%1____track:%2").arg(reason, track);
+}
+
+bool AppDelegate::exceptionHandlerShouldHandleException(const QString &reason,
+                                                        const QList<quintptr> &trace) {
+    if (trace.isEmpty())
+        return true;
+    const QString track = Symbolicator::symbolicate(trace, m_symbolTimeoutMs);
+    if (m_errorPublisher)
+        m_errorPublisher(QString::fromLatin1(kExceptionErrorCode), exceptionMessage(reason, track));
     return true;
 }

@@ -1,11 +1,39 @@
 // The real client started as a program of its own, with a fresh HOME and runtime folder.
+#include "support/FakeService.h"
 #include "support/ProcessRunner.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+// Writes a property list of text values.
+void writePlist(const QString &path, const QList<QPair<QString, QString>> &values) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (const auto &[key, value] : values)
+        xml += "<key>" + key.toUtf8() + "</key><string>" + value.toHtmlEscaped().toUtf8() +
+               "</string>\n";
+    xml += "</dict></plist>\n";
+    file.write(xml);
+}
+
+// A bundle folder whose lists point every address at the fake service.
+void writeBundle(const QString &folder, const FakeService &service) {
+    const QString base = service.baseUrl().toString();
+    writePlist(folder + "/ServiceConfig.plist", {{"guidBaseUrl", base},
+                                                 {"liveLogBaseUrl", base + "/livelog/"},
+                                                 {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
+                                                 {"crashReportUrl", base + "/crash/report"},
+                                                 {"accountWebBaseUrl", base + "/account/"},
+                                                 {"purchaseUrl", base + "/purchase/"}});
+}
+} // namespace
 
 class TestLaunch : public QObject {
     Q_OBJECT
@@ -30,6 +58,35 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    void reportOfTheLastCrashIsSentAtStartAndDeleted() {
+        TempHome home;
+        QTemporaryDir bundle;
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("POST", "/crash/report", FakeResponse::withStatus(200));
+        writeBundle(bundle.path(), service);
+        const QString crashes = home.stateHome() + "/VyroTV/Crashes";
+        QVERIFY(QDir().mkpath(crashes));
+        QFile report(crashes + "/1-42.crash");
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.write("signal: 11\n");
+        report.close();
+
+        QProcess client;
+        QProcessEnvironment env = TempHome::environment(home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VYROTV_BUNDLE_DIR", bundle.path());
+        client.setProcessEnvironment(env);
+        client.start(ProcessRunner::clientPath(), {});
+        QVERIFY(client.waitForStarted());
+        const auto request = service.waitForRequest("/crash/report", 20000);
+        QVERIFY(request);
+        QCOMPARE(request->body, QByteArray("signal: 11\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(report.fileName()), 5000);
+        client.terminate();
+        QVERIFY(client.waitForFinished(10000));
     }
 };
 
