@@ -51,7 +51,20 @@ plist() { # name, then key/value pairs (string values)
         echo '</dict></plist>'
     } >"$BUNDLE/$name.plist"
 }
-plist NetworkConfig baseUrl "$BASE/" developmentBaseUrl "$BASE/"
+cat >"$BUNDLE/NetworkConfig.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>version</key><string>1.0</string>
+  <key>reviewMode</key><integer>0</integer>
+  <key>developmentEnvironment</key><false/>
+  <key>logLevel</key><integer>0</integer>
+  <key>logEnabled</key><false/>
+  <key>baseUrl</key><string>$BASE/</string>
+  <key>developmentBaseUrl</key><string>$BASE/</string>
+  <key>requestTiemout</key><integer>30</integer>
+  <key>canStatistics</key><true/>
+</dict></plist>
+PLIST
 plist StatisticsConfig baseUrl "$BASE/stat/"
 plist ServiceConfig guidBaseUrl "$BASE" liveLogBaseUrl "$BASE/livelog/" \
     cdnStatisticsBaseUrl "$BASE/cdnstat/" crashReportUrl "$BASE/crash/report" \
