@@ -1,0 +1,172 @@
+#include "NetworkModel/CommUtils.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <sys/utsname.h>
+
+#include <cmath>
+
+namespace {
+
+const QLatin1StringView kCertificateBegin("-----BEGIN CERTIFICATE-----");
+const QLatin1StringView kCertificateEnd("-----END CERTIFICATE-----");
+// PKCS#1 v1.5 needs 11 bytes of padding; the service's blocks leave one more.
+constexpr int kBlockOverhead = 12;
+
+const char *const kMinutesAgo = "%1分钟前";
+const char *const kHoursAgo = "%1小时前";
+const char *const kUploadTimeFormat = "yyyy-MM-dd HH:mm";
+
+QMutex g_pinMutex;
+QString g_pin;
+
+// The DER bytes between the first begin and the first end marker, or nothing.
+QByteArray certificateDer(const QString &pem) {
+    const qsizetype begin = pem.indexOf(kCertificateBegin);
+    const qsizetype end = pem.indexOf(kCertificateEnd);
+    if (begin < 0 || end < 0)
+        return {};
+    const qsizetype bodyStart = begin + kCertificateBegin.size();
+    if (end < bodyStart)
+        return {};
+    // Characters outside the Base64 alphabet (line breaks included) are skipped.
+    return QByteArray::fromBase64(pem.mid(bodyStart, end - bodyStart).trimmed().toLatin1());
+}
+
+// The 32 bytes of a hex SHA-256 pin, or nothing for a malformed one.
+std::optional<QByteArray> parsePin(const QString &pin) {
+    QString hex = pin;
+    hex.remove(QRegularExpression(QStringLiteral("[\\s:]")));
+    static const QRegularExpression hexDigits(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (!hexDigits.match(hex).hasMatch())
+        return std::nullopt;
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+} // namespace
+
+CommUtils::PublicKey CommUtils::getPublicKey(const QString &pemText) {
+    return getPublicKey(pemText, rsaCertificatePin());
+}
+
+CommUtils::PublicKey CommUtils::getPublicKey(const QString &pemText, const QString &pinnedSha256) {
+    const QByteArray der = certificateDer(pemText);
+    if (der.isEmpty())
+        return nullptr;
+    const auto *cursor = reinterpret_cast<const unsigned char *>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &cursor, der.size()),
+                                                            X509_free);
+    if (!certificate) {
+        ERR_clear_error();
+        return nullptr;
+    }
+    if (!pinnedSha256.trimmed().isEmpty()) {
+        const auto pin = parsePin(pinnedSha256);
+        const QByteArray used =
+            der.left(cursor - reinterpret_cast<const unsigned char *>(der.constData()));
+        if (!pin || QCryptographicHash::hash(used, QCryptographicHash::Sha256) != *pin)
+            return nullptr;
+    }
+    EVP_PKEY *key = X509_get_pubkey(certificate.get());
+    if (!key) {
+        ERR_clear_error();
+        return nullptr;
+    }
+    return PublicKey(key, EVP_PKEY_free);
+}
+
+std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
+                                                      const QString &publicKeyText) {
+    return RSAEncrypotoTheData(plainText, publicKeyText, rsaCertificatePin());
+}
+
+std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
+                                                      const QString &publicKeyText,
+                                                      const QString &pinnedSha256) {
+    const PublicKey key = getPublicKey(publicKeyText, pinnedSha256);
+    if (!key)
+        return std::nullopt;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
+        EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), EVP_PKEY_CTX_free);
+    const int blockSize = EVP_PKEY_get_size(key.get());
+    const int chunkSize = blockSize - kBlockOverhead;
+    if (!ctx || chunkSize <= 0 || EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+
+    const QByteArray plain = plainText.toUtf8();
+    QByteArray output;
+    output.reserve((plain.size() + chunkSize - 1) / chunkSize * blockSize);
+    QByteArray block(blockSize, Qt::Uninitialized);
+    for (qsizetype offset = 0; offset < plain.size(); offset += chunkSize) {
+        const qsizetype length = std::min<qsizetype>(chunkSize, plain.size() - offset);
+        size_t written = size_t(blockSize);
+        if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(block.data()), &written,
+                             reinterpret_cast<const unsigned char *>(plain.constData() + offset),
+                             size_t(length)) <= 0 ||
+            written != size_t(blockSize)) {
+            ERR_clear_error();
+            return std::nullopt;
+        }
+        output.append(block);
+    }
+    return QString::fromLatin1(output.toBase64());
+}
+
+QString CommUtils::rsaCertificatePin() {
+    QMutexLocker lock(&g_pinMutex);
+    return g_pin;
+}
+
+void CommUtils::setRsaCertificatePin(const QString &pinnedSha256) {
+    QMutexLocker lock(&g_pinMutex);
+    g_pin = pinnedSha256;
+}
+
+QString CommUtils::returnUploadTime(double secondsSince1970, const QDateTime &now) {
+    constexpr double hour = 3600, day = 86400;
+    const double d = double(now.toMSecsSinceEpoch()) / 1000.0 - secondsSince1970;
+    // Beyond this the moment has no millisecond date and the casts below would overflow.
+    constexpr double limit = 1e14;
+    if (!std::isfinite(d) || std::abs(secondsSince1970) > limit || std::abs(d) > limit)
+        return QString("");
+    if (d < hour) {
+        const long long minutes = d < 120 ? 1 : static_cast<long long>(d) / 60;
+        return QString::fromUtf8(kMinutesAgo).arg(minutes);
+    }
+    if (d > hour && d < day) {
+        const long long hours = d < 7200 ? 1 : static_cast<long long>(d) / 3600;
+        return QString::fromUtf8(kHoursAgo).arg(hours);
+    }
+    if (d > day) {
+        const auto moment = QDateTime::fromMSecsSinceEpoch(qint64(secondsSince1970 * 1000.0));
+        return moment.toLocalTime().toString(QString::fromLatin1(kUploadTimeFormat));
+    }
+    return QString(""); // exactly one hour or one day
+}
+
+QString CommUtils::getCDN(const QString &url) {
+    if (url.size() < 9)
+        return QString("");
+    const QString rest = url.mid(7);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    return slash < 0 ? rest : rest.left(slash);
+}
+
+QString CommUtils::getDeviceType() {
+    struct utsname name {};
+    if (uname(&name) != 0)
+        return QString("");
+    return QString::fromLocal8Bit(name.machine);
+}
