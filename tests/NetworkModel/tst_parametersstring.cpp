@@ -1,5 +1,5 @@
-#include "NetworkModel/DictionaryParams.h"
-#include "NetworkModel/URLParameters.h"
+#include "NetworkModel/Classes/deprecated/mapping/DictionaryParams.h"
+#include "NetworkModel/Classes/deprecated/mapping/URLParameters.h"
 
 #include <QTest>
 

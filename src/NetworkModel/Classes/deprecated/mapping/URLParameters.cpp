@@ -1,6 +1,6 @@
-#include "NetworkModel/URLParameters.h"
+#include "NetworkModel/Classes/deprecated/mapping/URLParameters.h"
 
-#include "NetworkModel/DictionaryParams.h"
+#include "NetworkModel/Classes/deprecated/mapping/DictionaryParams.h"
 
 #include <QUrl>
 

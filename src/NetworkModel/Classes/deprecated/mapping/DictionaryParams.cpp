@@ -1,4 +1,4 @@
-#include "NetworkModel/DictionaryParams.h"
+#include "NetworkModel/Classes/deprecated/mapping/DictionaryParams.h"
 
 #include <QStringList>
 
