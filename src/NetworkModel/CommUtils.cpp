@@ -1,5 +1,11 @@
 #include "NetworkModel/CommUtils.h"
 
+#include "BaseKit/utils/Encoding.h"
+#include "BaseKit/utils/KeyedArchiver.h"
+#include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/UserInfoData.h"
+#include "platform/CredentialStore.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMutex>
@@ -26,8 +32,53 @@ const char *const kMinutesAgo = "%1分钟前";
 const char *const kHoursAgo = "%1小时前";
 const char *const kUploadTimeFormat = "yyyy-MM-dd HH:mm";
 
-QMutex g_pinMutex;
+const char *const kRsaKeyDefault = "vyrotv.iphone.rsakey";
+const char *const kNonWifiAlterDefault = "vyrotv.iphone.nonwifi";
+const char *const kNonWifiDownloadDefault = "vyrotv.iphone.nonwifidownload";
+const char *const kPlayRecordsClickDefault = "vyrotv.iphone.playrecordsclick";
+const char *const kUserFavoritesClickDefault = "vyrotv.iphone.userfavoritesclick";
+const char *const kDownloadsClickDefault = "vyrotv.iphone.downloadsclick";
+const char *const kFirstUpdateAndStartDefault = "FirstUpdateAndStart";
+const char *const kDownDefineDefault = "downDefineType";
+const char *const kReviewStateDefault = "reviewState";
+const char *const kFirstRewriteReviewUserDefault = "firstRewriteReviewUser";
+const char *const kDefaultReviewStandInTicket = "ticket";
+
+QMutex g_settingsMutex;
 QString g_pin;
+QString g_reviewStandIn = QString::fromLatin1(kDefaultReviewStandInTicket);
+
+// The record's archive as Base64 text, or nothing when it cannot be archived.
+std::optional<QString> archivedText(const std::shared_ptr<UserInfoData> &user) {
+    const QByteArray bytes =
+        KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(ArchivablePtr(user)));
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return Encoding::base64EncodedString(bytes);
+}
+
+// The record stored under `key`, or null when there is none or it does not restore.
+std::shared_ptr<UserInfoData> storedRecord(const QString &key) {
+    const auto text = CredentialStore::shared().value(key);
+    if (!text)
+        return nullptr;
+    const QVariant root =
+        KeyedArchiver::unarchiveObjectWithData(Encoding::base64DecodedData(*text));
+    return std::dynamic_pointer_cast<UserInfoData>(root.value<ArchivablePtr>());
+}
+
+UserDefaults &defaults() {
+    return UserDefaults::standardUserDefaults();
+}
+
+void writeDefault(const char *key, const QVariant &value) {
+    defaults().setObject(value, QString::fromLatin1(key));
+    defaults().synchronize();
+}
+
+QString defaultText(const char *key) {
+    return defaults().stringForKey(QString::fromLatin1(key));
+}
 
 // The DER bytes between the first begin and the first end marker, or nothing.
 QByteArray certificateDer(const QString &pem) {
@@ -125,13 +176,169 @@ std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
 }
 
 QString CommUtils::rsaCertificatePin() {
-    QMutexLocker lock(&g_pinMutex);
+    QMutexLocker lock(&g_settingsMutex);
     return g_pin;
 }
 
 void CommUtils::setRsaCertificatePin(const QString &pinnedSha256) {
-    QMutexLocker lock(&g_pinMutex);
+    QMutexLocker lock(&g_settingsMutex);
     g_pin = pinnedSha256;
+}
+
+void CommUtils::saveUserData(const std::shared_ptr<UserInfoData> &user) {
+    if (!user) {
+        CredentialStore::shared().remove(UserInfoKey);
+        return;
+    }
+    if (const auto text = archivedText(user))
+        CredentialStore::shared().setValue(UserInfoKey, *text);
+}
+
+std::shared_ptr<UserInfoData> CommUtils::getUserInfo() {
+    if (auto user = storedRecord(UserInfoKey))
+        return user;
+    return UserInfoData::create();
+}
+
+void CommUtils::saveUserTicket(const std::optional<QString> &ticket) {
+    if (ticket)
+        CredentialStore::shared().setValue(UserTicketKey, *ticket);
+    else
+        CredentialStore::shared().remove(UserTicketKey);
+}
+
+QString CommUtils::getUserTicket() {
+    return CredentialStore::shared().value(UserTicketKey).value_or(QString(""));
+}
+
+bool CommUtils::isLogin() {
+    return !getUserTicket().isEmpty();
+}
+
+void CommUtils::saveReviewTicket(const std::shared_ptr<UserInfoData> &user) {
+    if (!user) {
+        CredentialStore::shared().remove(ReviewUserInfoKey);
+        return;
+    }
+    if (const auto text = archivedText(user))
+        CredentialStore::shared().setValue(ReviewUserInfoKey, *text);
+    const QString ticket = user->ticket();
+    CredentialStore::shared().setValue(ReviewTicketKey,
+                                       ticket.isEmpty() ? reviewStandInTicket() : ticket);
+}
+
+QString CommUtils::getReviewTicket() {
+    return CredentialStore::shared().value(ReviewTicketKey).value_or(QString(""));
+}
+
+void CommUtils::reWriteReviewTicket() {
+    if (const auto user = storedRecord(ReviewUserInfoKey)) {
+        saveUserData(user);
+        saveUserTicket(getReviewTicket());
+    }
+}
+
+QString CommUtils::reviewStandInTicket() {
+    QMutexLocker lock(&g_settingsMutex);
+    return g_reviewStandIn;
+}
+
+void CommUtils::setReviewStandInTicket(const QString &text) {
+    QMutexLocker lock(&g_settingsMutex);
+    g_reviewStandIn = text;
+}
+
+void CommUtils::saveRsaKey(const QString &key) {
+    writeDefault(kRsaKeyDefault, key);
+}
+
+QString CommUtils::loadRsaKey() {
+    const QString key = defaultText(kRsaKeyDefault);
+    return key.isNull() ? QString("") : key;
+}
+
+void CommUtils::saveNonWifiAlter(bool alert) {
+    writeDefault(kNonWifiAlterDefault, alert ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool CommUtils::getNonWifiAlter() {
+    return defaultText(kNonWifiAlterDefault).compare(QLatin1String("0"), Qt::CaseInsensitive) != 0;
+}
+
+void CommUtils::saveNonWifiDownload(bool allowed) {
+    writeDefault(kNonWifiDownloadDefault, allowed ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool CommUtils::getNonWifiDownload() {
+    return defaultText(kNonWifiDownloadDefault).compare(QLatin1String("1"), Qt::CaseInsensitive) ==
+           0;
+}
+
+void CommUtils::savePlayRecordsClick() {
+    writeDefault(kPlayRecordsClickDefault, QStringLiteral("1"));
+}
+
+bool CommUtils::getPlayRecordsClick() {
+    return defaultText(kPlayRecordsClickDefault).compare(QLatin1String("1"), Qt::CaseInsensitive) ==
+           0;
+}
+
+void CommUtils::saveUserFavoritesClick() {
+    writeDefault(kUserFavoritesClickDefault, QStringLiteral("1"));
+}
+
+bool CommUtils::getUserFavoritesClick() {
+    return defaultText(kUserFavoritesClickDefault)
+               .compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
+}
+
+void CommUtils::saveDownloadsClick() {
+    writeDefault(kDownloadsClickDefault, QStringLiteral("1"));
+}
+
+bool CommUtils::getDownloadsClick() {
+    return defaultText(kDownloadsClickDefault).compare(QLatin1String("1"), Qt::CaseInsensitive) ==
+           0;
+}
+
+bool CommUtils::isFirstUpdateAndStart() {
+    const QString key = QString::fromLatin1(kFirstUpdateAndStartDefault);
+    return !(defaults().objectForKey(key).isValid() && defaults().integerForKey(key) == 1);
+}
+
+void CommUtils::saveFirstUpdateAndStartStaus(const QVariant &status) {
+    writeDefault(kFirstUpdateAndStartDefault, status);
+}
+
+qint64 CommUtils::getDownDefine() {
+    const QString key = QString::fromLatin1(kDownDefineDefault);
+    return defaults().objectForKey(key).isValid() ? defaults().integerForKey(key) : 1;
+}
+
+void CommUtils::saveDownDefine(const QVariant &define) {
+    writeDefault(kDownDefineDefault, define);
+}
+
+void CommUtils::saveReviewStatus(const QVariant &status) {
+    writeDefault(kReviewStateDefault, status);
+}
+
+QString CommUtils::getReviewStatus() {
+    const QVariant v = defaults().objectForKey(QString::fromLatin1(kReviewStateDefault));
+    return v.isValid() ? v.toString() : QString("");
+}
+
+bool CommUtils::alreadyFirstRewriteReviewUser() {
+    return defaults().boolForKey(QString::fromLatin1(kFirstRewriteReviewUserDefault));
+}
+
+void CommUtils::setAlreadyFirstRewriteReviewUser() {
+    writeDefault(kFirstRewriteReviewUserDefault, 1);
+}
+
+CommUtils &CommUtils::singleton() {
+    static CommUtils instance;
+    return instance;
 }
 
 QString CommUtils::returnUploadTime(double secondsSince1970, const QDateTime &now) {
