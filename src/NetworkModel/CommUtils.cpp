@@ -3,6 +3,7 @@
 #include "BaseKit/utils/Encoding.h"
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/ServiceConfig.h"
 #include "NetworkModel/UserInfoData.h"
 #include "platform/CredentialStore.h"
 
@@ -42,11 +43,10 @@ const char *const kFirstUpdateAndStartDefault = "FirstUpdateAndStart";
 const char *const kDownDefineDefault = "downDefineType";
 const char *const kReviewStateDefault = "reviewState";
 const char *const kFirstRewriteReviewUserDefault = "firstRewriteReviewUser";
-const char *const kDefaultReviewStandInTicket = "ticket";
 
 QMutex g_settingsMutex;
-QString g_pin;
-QString g_reviewStandIn = QString::fromLatin1(kDefaultReviewStandInTicket);
+std::optional<QString> g_pin;
+std::optional<QString> g_reviewStandIn;
 
 // The record's archive as Base64 text, or nothing when it cannot be archived.
 std::optional<QString> archivedText(const std::shared_ptr<UserInfoData> &user) {
@@ -177,10 +177,10 @@ std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
 
 QString CommUtils::rsaCertificatePin() {
     QMutexLocker lock(&g_settingsMutex);
-    return g_pin;
+    return g_pin ? *g_pin : ServiceConfig::sharedConfig().rsaCertificateSha256();
 }
 
-void CommUtils::setRsaCertificatePin(const QString &pinnedSha256) {
+void CommUtils::setRsaCertificatePin(const std::optional<QString> &pinnedSha256) {
     QMutexLocker lock(&g_settingsMutex);
     g_pin = pinnedSha256;
 }
@@ -240,10 +240,10 @@ void CommUtils::reWriteReviewTicket() {
 
 QString CommUtils::reviewStandInTicket() {
     QMutexLocker lock(&g_settingsMutex);
-    return g_reviewStandIn;
+    return g_reviewStandIn ? *g_reviewStandIn : ServiceConfig::sharedConfig().reviewTicket();
 }
 
-void CommUtils::setReviewStandInTicket(const QString &text) {
+void CommUtils::setReviewStandInTicket(const std::optional<QString> &text) {
     QMutexLocker lock(&g_settingsMutex);
     g_reviewStandIn = text;
 }

@@ -43,9 +43,10 @@ public:
     static QString getReviewTicket();
     // Makes the stored review account the signed-in one.
     static void reWriteReviewTicket();
-    // The ticket text stored for a review record without one ("ticket" unless set).
+    // The ticket text stored for a review record without one: ServiceConfig's
+    // "reviewTicket" ("ticket" when absent) unless overridden (nothing: back to it).
     static QString reviewStandInTicket();
-    static void setReviewStandInTicket(const QString &text);
+    static void setReviewStandInTicket(const std::optional<QString> &text);
 
     // The public key of the first X.509 certificate in `pemText`, or null. When a
     // certificate pin is configured, only a certificate with that SHA-256 fingerprint
@@ -63,9 +64,10 @@ public:
                                                       const QString &publicKeyText,
                                                       const QString &pinnedSha256);
 
-    // The certificate pin in force (empty: none).
+    // The certificate pin in force (empty: none): ServiceConfig's "rsaCertificateSha256"
+    // unless overridden (nothing: back to it).
     static QString rsaCertificatePin();
-    static void setRsaCertificatePin(const QString &pinnedSha256);
+    static void setRsaCertificatePin(const std::optional<QString> &pinnedSha256);
 
     // ---- User-defaults flags ----------------------------------------------------------
 

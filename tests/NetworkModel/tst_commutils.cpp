@@ -203,7 +203,7 @@ private slots:
         CommUtils::setReviewStandInTicket("review-stand-in");
         CommUtils::saveReviewTicket(makeUser(9, QString()));
         QCOMPARE(CommUtils::getReviewTicket(), QString("review-stand-in"));
-        CommUtils::setReviewStandInTicket("ticket");
+        CommUtils::setReviewStandInTicket(std::nullopt);
 
         CommUtils::saveReviewTicket(makeUser(10, "R10"));
         QVERIFY(!CommUtils::isLogin());

@@ -1,6 +1,7 @@
 #include "NetworkModel/CommUtils.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,6 +90,23 @@ private slots:
         m_rsa1024 = makeCertificate("rsa1024", {"-newkey", "rsa:1024"});
         m_rsa2048 = makeCertificate("rsa2048", {"-newkey", "rsa:2048"});
         m_ec = makeCertificate("ec", {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"});
+
+        // The deployment pins the 1024-bit certificate, as the demo service does.
+        QDir(m_dir.path()).mkpath("bundle");
+        QFile plist(m_dir.filePath("bundle/ServiceConfig.plist"));
+        QVERIFY(plist.open(QIODevice::WriteOnly));
+        plist.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<plist version=\"1.0\"><dict><key>rsaCertificateSha256</key><string>" +
+                    m_rsa1024.sha256.toLatin1() + "</string></dict></plist>\n");
+        plist.close();
+        qputenv("VYROTV_BUNDLE_DIR", m_dir.filePath("bundle").toLocal8Bit());
+    }
+
+    void configuredPinFromServiceConfig() {
+        QCOMPARE(CommUtils::rsaCertificatePin(), m_rsa1024.sha256);
+        QVERIFY(CommUtils::RSAEncrypotoTheData("pw", m_rsa1024.pem));
+        QCOMPARE(CommUtils::RSAEncrypotoTheData("pw", m_rsa2048.pem), std::nullopt);
+        QVERIFY(!CommUtils::getPublicKey(m_rsa2048.pem));
     }
 
     // Blocks of the key size less 12 bytes; every block decrypts with the private key.
@@ -111,7 +129,7 @@ private slots:
         QFETCH(QString, plain);
         QFETCH(int, blocks);
         const Certificate &c = bits == 1024 ? m_rsa1024 : m_rsa2048;
-        const auto result = CommUtils::RSAEncrypotoTheData(plain, c.pem);
+        const auto result = CommUtils::RSAEncrypotoTheData(plain, c.pem, c.sha256);
         QVERIFY(result.has_value());
         QVERIFY(!result->contains('\n') && !result->contains('\r'));
         const int cipherBytes = blocks * bits / 8;
@@ -172,8 +190,8 @@ private slots:
     }
 
     void nonRsaKeyGivesNothing() {
-        QVERIFY(CommUtils::getPublicKey(m_ec.pem));
-        QCOMPARE(CommUtils::RSAEncrypotoTheData("x", m_ec.pem), std::nullopt);
+        QVERIFY(CommUtils::getPublicKey(m_ec.pem, m_ec.sha256));
+        QCOMPARE(CommUtils::RSAEncrypotoTheData("x", m_ec.pem, m_ec.sha256), std::nullopt);
     }
 
     // With a pin only the pinned certificate is used; without one any certificate is.
@@ -203,7 +221,7 @@ private slots:
         // The configured pin is what the two-argument forms use.
         CommUtils::setRsaCertificatePin(pin);
         QCOMPARE(CommUtils::RSAEncrypotoTheData("pw", m_rsa1024.pem).has_value(), accepted);
-        CommUtils::setRsaCertificatePin({});
+        CommUtils::setRsaCertificatePin(std::nullopt);
     }
 };
 
