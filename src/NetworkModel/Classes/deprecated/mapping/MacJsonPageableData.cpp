@@ -27,6 +27,20 @@ qint64 MacJsonPageableData::currentPage() const {
     return pageCount().integer() + 1;
 }
 
+std::shared_ptr<MacJsonHttpOperation>
+MacJsonPageableData::buildNextPageOperation(const std::shared_ptr<MacJsonHttpOperation> &previous,
+                                            QObject *delegate) const {
+    if (!previous)
+        return nullptr;
+    const QVariantMap params{{PageCountKey, QString::number(currentPage())}};
+    const auto built =
+        MacJsonHttpOperation::buildRequest(previous->method(), previous->urlString(), params);
+    auto operation = MacJsonHttpOperation::operationFor(delegate, previous->method(), built,
+                                                        previous->mapping(), false);
+    operation->setDelegate(previous->delegate());
+    return operation;
+}
+
 void MacJsonPageableData::countMergedPage() {
     setPageCount(pageCount().integer() + 1);
 }

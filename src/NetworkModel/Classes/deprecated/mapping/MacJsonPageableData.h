@@ -4,6 +4,7 @@
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 
 #include <QSet>
 
@@ -20,6 +21,12 @@ public:
     // The number of the page the next request asks for: one past the pages merged. A page
     // counts once its answer is merged, so a page whose request failed is asked again.
     qint64 currentPage() const;
+
+    // The operation for the next page: the first page's URL with "&pageCount=<n>" (no
+    // further defaults), its method and mapping, the answer cache off; not started.
+    std::shared_ptr<MacJsonHttpOperation>
+    buildNextPageOperation(const std::shared_ptr<MacJsonHttpOperation> &previous,
+                           QObject *delegate) const;
 
     // The item list; a paged endpoint class supplies both (this class keeps none).
     virtual std::shared_ptr<LHSafeMutableArray> datas() const { return nullptr; }
