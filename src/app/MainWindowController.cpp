@@ -1,12 +1,20 @@
 #include "app/MainWindowController.h"
 
+#include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "account/UpdateCheckWindowController.h"
+#include "account/UpdateVersionWindowController.h"
 #include "account/UserInfoMgr.h"
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/SuggestionWindowController.h"
+#include "app/TopPanelView.h"
 #include "app/TopViewController.h"
+#include "app/UpdateCheckRule.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
@@ -15,7 +23,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QKeyEvent>
+#include <QRandomGenerator>
 #include <QScreen>
 
 namespace {
@@ -63,6 +73,8 @@ QWidget *MainWindowController::loadWindow() {
 
 void MainWindowController::windowDidLoad() {
     CocoaBaseWindowController::windowDidLoad();
+    // The launch requests go out before anything else of the window is set up.
+    startBackgroundRequest();
     MainWindow *w = mainWindow();
     w->setWindowTitle(QString::fromLatin1(kWindowTitle));
     w->setWindowIconText(QString::fromLatin1(kWindowTitle));
@@ -145,7 +157,160 @@ void MainWindowController::suggestion() {
 }
 
 void MainWindowController::checkNewVersion() {
-    // Filled in with the update check.
+    if (isNetworkReachable()) {
+        singleton()->requestUpdateVersionActiveInfo();
+        return;
+    }
+    UpdateCheckWindowController::createNoNetwork();
+}
+
+namespace {
+std::shared_ptr<MacJsonHttpOperation> buildGet(QObject *delegate, const char *path) {
+    // Only the default parameters; answers of the launch requests are never cached.
+    return MacJsonHttpOperation::buildOperation(delegate, QStringLiteral("GET"),
+                                                QString::fromLatin1(path), {},
+                                                MacJsonData::restObjectMapping(), false);
+}
+
+void cancelSlot(std::shared_ptr<MacJsonHttpOperation> &slot) {
+    if (!slot)
+        return;
+    std::shared_ptr<MacJsonHttpOperation> operation = std::move(slot);
+    slot.reset();
+    operation->cancel();
+    operation->setDelegate(nullptr);
+}
+
+// A field of an update answer's data, read by name.
+QVariant updateField(const std::shared_ptr<MacJsonData> &answer, const QString &name) {
+    if (!answer)
+        return {};
+    const QVariant data = answer->data().variant();
+    if (const auto object =
+            std::dynamic_pointer_cast<DynamicCodingJsonData>(data.value<ArchivablePtr>()))
+        return object->valueForKey(name);
+    return data.toJsonObject().value(name).toVariant();
+}
+
+qint64 updateInteger(const std::shared_ptr<MacJsonData> &answer, const char *name) {
+    return ModelValue(updateField(answer, QString::fromLatin1(name))).integer();
+}
+} // namespace
+
+void MainWindowController::startBackgroundRequest() {
+    startHotWordsOperation();
+    startUpdateVersionOperation();
+}
+
+bool MainWindowController::isNetworkReachable() {
+    return true;
+}
+
+void MainWindowController::startUpdateVersionOperation() {
+    if (isNetworkReachable())
+        requestUpdateVersionInfo();
+}
+
+void MainWindowController::startHotWordsOperation() {
+    cancelHotWordsOperation();
+    m_hotWordsOperation = buildGet(this, kHotWordsPath);
+    m_hotWordsOperation->startOperation();
+}
+
+void MainWindowController::cancelHotWordsOperation() {
+    cancelSlot(m_hotWordsOperation);
+}
+
+void MainWindowController::cancelUpdateVersionOperation() {
+    cancelSlot(m_updateVersionInfoOperation);
+}
+
+void MainWindowController::cancelUpdateVersionActiveOperation() {
+    cancelSlot(m_updateVersionInfoActiveOperation);
+}
+
+void MainWindowController::requestUpdateVersionInfo() {
+    if (m_updateVersionInfoOperation)
+        return;
+    m_updateVersionInfoOperation = buildGet(this, kUpdatePath);
+    m_updateVersionInfoOperation->startOperation();
+}
+
+void MainWindowController::requestUpdateVersionActiveInfo() {
+    if (m_updateVersionInfoActiveOperation)
+        return;
+    m_updateVersionInfoActiveOperation = buildGet(this, kUpdatePath);
+    m_updateVersionInfoActiveOperation->startOperation();
+}
+
+void MainWindowController::didDownloadedJsonData(JsonHttpOperation *operation,
+                                                 const QVariant &object, const HttpError &error) {
+    const bool accepted = jsonProcess(operation, object, error);
+    const auto answer = std::dynamic_pointer_cast<MacJsonData>(object.value<ArchivablePtr>());
+    const auto is = [operation](const std::shared_ptr<MacJsonHttpOperation> &slot) {
+        return slot && slot.get() == operation;
+    };
+    if (is(m_hotWordsOperation)) {
+        if (accepted)
+            complete(&MainWindowController::processHotWordsOperation, answer, 0);
+        cancelHotWordsOperation();
+    } else if (is(m_updateVersionInfoOperation)) {
+        if (accepted)
+            complete(&MainWindowController::processUpdateVersionInfoOperation, answer,
+                     kUpdateAnswerDelay);
+        cancelUpdateVersionOperation();
+    } else if (is(m_updateVersionInfoActiveOperation)) {
+        if (accepted) {
+            complete(&MainWindowController::processUpdateVersionActiveInfoOperation, answer,
+                     kUpdateAnswerDelay);
+            // The user's answer also settles an automatic check still under way.
+            cancelUpdateVersionOperation();
+        }
+        // Emptied whenever the check ends, so the menu command works every time.
+        cancelUpdateVersionActiveOperation();
+    }
+}
+
+void MainWindowController::processHotWordsOperation(std::shared_ptr<MacJsonData> answer) {
+    if (!answer)
+        return;
+    const QStringList words = answer->data().texts();
+    m_hotWords = words.mid(0, kShownHotWords);
+    if (m_hotWords.isEmpty())
+        return;
+    const QString word =
+        m_hotWords.at(int(QRandomGenerator::global()->generate() % quint32(m_hotWords.size())));
+    TopViewController *top = topViewController();
+    if (!top || !top->searchTopPanelView())
+        return;
+    SearchViewTextField *field = top->searchTopPanelView()->textField();
+    // The clear button is left as it is.
+    field->setText(word);
+    field->setPlaceholderText(word);
+}
+
+void MainWindowController::processUpdateVersionInfoOperation(std::shared_ptr<MacJsonData> answer) {
+    const QVariant skipped = UserDefaults::standardUserDefaults().objectForKey(
+        QString::fromLatin1(kNoShowNoticeVersion));
+    const auto outcome = UpdateCheckRule::automaticAnswer(
+        updateInteger(answer, "needUpdate"), updateInteger(answer, "forceUpdate"),
+        ModelValue(updateField(answer, QStringLiteral("updateVersion"))).text(),
+        skipped.isNull() ? std::nullopt : std::optional<QString>(skipped.toString()));
+    if (outcome == UpdateCheckRule::Outcome::UpdateWindow)
+        openUpdateWindow(answer);
+}
+
+void MainWindowController::processUpdateVersionActiveInfoOperation(
+    std::shared_ptr<MacJsonData> answer) {
+    if (UpdateCheckRule::manualAnswer(updateInteger(answer, "needUpdate")) ==
+        UpdateCheckRule::Outcome::UpdateWindow)
+        openUpdateWindow(answer);
+    else
+        UpdateCheckWindowController::create();
+}
+
+void MainWindowController::openUpdateWindow(const std::shared_ptr<MacJsonData> &answer) {
+    UpdateVersionWindowController::createWithInfo(answer);
 }
 
 void MainWindowController::minimizeWindow() {

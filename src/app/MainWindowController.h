@@ -5,14 +5,18 @@
 // holds the modal-code slot that the modal child windows share.
 #pragma once
 
+#include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class ContentViewController;
 class HomeViewController;
 class LiveViewController;
+class MacJsonData;
+class MacJsonHttpOperation;
 class MainViewController;
 class MainWindow;
 class PlayerDefaultViewController;
@@ -22,12 +26,19 @@ class SearchViewController;
 class TopViewController;
 class VideoViewController;
 
-class MainWindowController : public CocoaBaseWindowController {
+class MainWindowController : public CocoaBaseWindowController, public JsonHttpOperationDelegate {
     Q_OBJECT
 public:
     static constexpr const char *kKeyDownNotification = "NSKeyDownNotification";
     static constexpr const char *kKeyUpNotification = "NSKeyUpNotification";
     static constexpr const char *kWindowTitle = "VyroTV";
+    static constexpr const char *kHotWordsPath = "v1/search/getHotWords";
+    static constexpr const char *kUpdatePath = "v1/detect/update";
+    static constexpr const char *kNoShowNoticeVersion = "NoShowNoticeVersion";
+    // Accepted update answers are handled this long after they arrive.
+    static constexpr double kUpdateAnswerDelay = 1.5;
+    // Hot words shown in the search drop-down at most.
+    static constexpr int kShownHotWords = 8;
 
     MainWindowController();
     ~MainWindowController() override;
@@ -71,6 +82,29 @@ public:
     // close action of every modal child window does.
     void stopModalWithUserCode();
 
+    // The launch requests: hot words for the search box, then the automatic update check.
+    void startBackgroundRequest();
+    void startHotWordsOperation();
+    void cancelHotWordsOperation();
+    void startUpdateVersionOperation();
+    void cancelUpdateVersionOperation();
+    void cancelUpdateVersionActiveOperation();
+    void requestUpdateVersionInfo();
+    void requestUpdateVersionActiveInfo();
+    // Whether the shared reachability monitor reports the network reachable.
+    static bool isNetworkReachable();
+    bool isHotWordsRequest() const { return bool(m_hotWordsOperation); }
+    bool isUpdateVersionRequest() const { return bool(m_updateVersionInfoOperation); }
+    bool isUpdateVersionActiveRequest() const { return bool(m_updateVersionInfoActiveOperation); }
+
+    void didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
+                               const HttpError &error) override;
+    void processHotWordsOperation(std::shared_ptr<MacJsonData> answer);
+    void processUpdateVersionInfoOperation(std::shared_ptr<MacJsonData> answer);
+    void processUpdateVersionActiveInfoOperation(std::shared_ptr<MacJsonData> answer);
+    // The hot words of the launch answer that the search drop-down shows.
+    QStringList hotWords() const { return m_hotWords; }
+
     // Brings the window back (a second launch, a reopen request): unless it is visible
     // and not minimised, it is restored, raised and activated. True when it acted.
     bool reopen();
@@ -80,6 +114,14 @@ protected:
     void windowDidLoad() override;
 
 private:
+    void openUpdateWindow(const std::shared_ptr<MacJsonData> &answer);
+
+    // A set slot means the request is in flight; it is emptied when its answer has been
+    // handled or refused, or when it is cancelled.
+    std::shared_ptr<MacJsonHttpOperation> m_hotWordsOperation;
+    std::shared_ptr<MacJsonHttpOperation> m_updateVersionInfoOperation;
+    std::shared_ptr<MacJsonHttpOperation> m_updateVersionInfoActiveOperation;
+    QStringList m_hotWords;
     std::shared_ptr<MainViewController> m_mainViewController;
     qint64 m_userWindowModalCode = 0;
 };

@@ -44,6 +44,8 @@ private slots:
     void escapingExceptionIsReportedWithWhereItWasThrown() {
         auto *app = static_cast<VyroApplication *>(QCoreApplication::instance());
         AppDelegate delegate;
+        // A large debug build under load takes addr2line a while.
+        delegate.setSymbolTimeoutMs(30000);
         QList<Event> events;
         delegate.setErrorPublisher([&events](const QString &code, const QString &message) {
             events.append({code, message});

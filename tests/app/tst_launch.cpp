@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,19 @@ void writePlist(const QString &path, const QList<QPair<QString, QString>> &value
 // A bundle folder whose lists point every address at the fake service.
 void writeBundle(const QString &folder, const FakeService &service) {
     const QString base = service.baseUrl().toString();
+    QFile network(folder + "/NetworkConfig.plist");
+    QVERIFY(network.open(QIODevice::WriteOnly));
+    network.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                  "<key>version</key><string>1.0</string>"
+                  "<key>reviewMode</key><integer>0</integer>"
+                  "<key>developmentEnvironment</key><false/>"
+                  "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
+                  "<key>baseUrl</key><string>" +
+                  base.toUtf8() + "/</string><key>developmentBaseUrl</key><string>" +
+                  base.toUtf8() +
+                  "/</string>"
+                  "<key>canStatistics</key><true/></dict></plist>\n");
+    network.close();
     writePlist(folder + "/ServiceConfig.plist", {{"guidBaseUrl", base},
                                                  {"liveLogBaseUrl", base + "/livelog/"},
                                                  {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
@@ -58,6 +72,46 @@ private slots:
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    void launchRequestsCarryTheStoredDeviceIdentity() {
+        TempHome home;
+        QTemporaryDir bundle;
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/v1/search/getHotWords",
+                      FakeResponse::json(R"({"err_code":200,"err_msg":"ok","data":["a","b"]})"));
+        service.route(
+            "GET", "/v1/detect/update",
+            FakeResponse::json(R"({"err_code":200,"err_msg":"ok","data":{"needUpdate":0}})"));
+        writeBundle(bundle.path(), service);
+
+        QProcess client;
+        QProcessEnvironment env = TempHome::environment(home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VYROTV_BUNDLE_DIR", bundle.path());
+        client.setProcessEnvironment(env);
+        client.start(ProcessRunner::clientPath(), {});
+        QVERIFY(client.waitForStarted());
+        QVERIFY(service.waitForRequests("/v1/detect/update", 1, 20000));
+        const auto hotWords = service.lastRequest("/v1/search/getHotWords");
+        QVERIFY(hotWords);
+        // Hot words first, then the update check; each exactly once.
+        const QList<FakeRequest> all = service.requests();
+        QCOMPARE(all.first().path, QStringLiteral("/v1/search/getHotWords"));
+        QCOMPARE(service.requestCount("/v1/search/getHotWords"), 1);
+        QCOMPARE(service.requestCount("/v1/detect/update"), 1);
+
+        // The device identity was stored before the first request and travels with it.
+        QSettings defaults(home.configHome() + "/VyroTV/VyroTV.ini", QSettings::IniFormat);
+        const QString uuid = defaults.value("vyrotv.mac.uuid").toString();
+        QVERIFY(!uuid.isEmpty());
+        QCOMPARE(hotWords->queryItem("mac"), uuid);
+        QCOMPARE(hotWords->queryItem("osType"), QStringLiteral("MacOSX"));
+        QCOMPARE(defaults.value("NSFullScreenMenuItemEverywhere").toString(),
+                 QStringLiteral("false"));
+        client.terminate();
+        QVERIFY(client.waitForFinished(10000));
     }
 
     void reportOfTheLastCrashIsSentAtStartAndDeleted() {
