@@ -2,12 +2,11 @@
 
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/ServiceConfig.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/VyroApplication.h"
-#include "platform/Bundle.h"
 #include "platform/CrashReporter.h"
-#include "platform/PropertyList.h"
 #include "platform/Symbolicator.h"
 
 #include <QApplication>
@@ -36,20 +35,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     reporter.configure(QString::fromLatin1(kCrashAppIdentifier));
     reporter.setDebugLogging(true);
     reporter.setAutomaticSubmission(true);
-    reporter.setUploadUrl(QUrl(serviceConfigValue(QString::fromLatin1(kCrashReportUrlKey))));
+    reporter.setUploadUrl(QUrl(ServiceConfig::sharedConfig().crashReportUrl()));
     reporter.start();
 
     m_mainWindowController = MainWindowController::singleton();
     m_mainWindowController->mainWindow()->show();
-}
-
-QString AppDelegate::serviceConfigValue(const QString &key) {
-    const QString path =
-        Bundle::pathForResource(QString::fromLatin1(kServiceConfig), QStringLiteral("plist"));
-    if (path.isEmpty())
-        return {};
-    const auto values = PropertyList::readDictionary(path);
-    return values ? values->value(key).toString() : QString();
 }
 
 bool AppDelegate::hasVisibleWindows() {

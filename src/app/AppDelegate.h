@@ -16,8 +16,6 @@ public:
     static constexpr const char *kFullScreenMenuItemEverywhere = "NSFullScreenMenuItemEverywhere";
     // The client's identifier at the crash-collection service.
     static constexpr const char *kCrashAppIdentifier = "5f2c8e61a9d04b37b1e6c2d94a7f0e38";
-    static constexpr const char *kServiceConfig = "ServiceConfig";
-    static constexpr const char *kCrashReportUrlKey = "crashReportUrl";
 
     explicit AppDelegate(QObject *parent = nullptr);
 
@@ -25,8 +23,6 @@ public:
     // Brings the main window back unless the application shows windows and the main
     // window is not minimised; true when it acted.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
-    // A text value of the bundle's ServiceConfig list, or an empty text.
-    static QString serviceConfigValue(const QString &key);
     // Whether any window of the application is visible.
     static bool hasVisibleWindows();
 

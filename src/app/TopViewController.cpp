@@ -1,5 +1,6 @@
 #include "app/TopViewController.h"
 
+#include "NetworkModel/CommUtils.h"
 #include "account/PlayRecordViewController.h"
 #include "account/UserInfoMgr.h"
 #include "account/UserLoginViewController.h"
@@ -27,10 +28,6 @@ constexpr int kIconSide = 32;
 constexpr unsigned kFlexibleWidth = 2;
 constexpr unsigned kFlexibleLeftMargin = 1;
 const QColor kBottomLineColor(172, 172, 172);
-
-bool isLoggedIn() {
-    return false;
-}
 } // namespace
 
 TopViewController::~TopViewController() = default;
@@ -196,7 +193,7 @@ void TopViewController::clickUserCenter() {
     }
     if (UserInfoMgr::singleton()->isRequestAutoLogin())
         return;
-    if (isLoggedIn()) {
+    if (CommUtils::isLogin()) {
         if (UserLoginViewController *popover = UserLoginViewController::create())
             popover->clickShow();
     } else {

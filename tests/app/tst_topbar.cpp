@@ -1,6 +1,8 @@
 // The top bar: the browse/player switch, the record, user and home buttons (a double
 // click acts once), the window buttons' hover look, the menu and the drag strip.
+#include "NetworkModel/CommUtils.h"
 #include "account/PlayRecordViewController.h"
+#include "account/UserLoginViewController.h"
 #include "account/UserLoginWindowController.h"
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
@@ -9,6 +11,7 @@
 #include "app/MainWindowController.h"
 #include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
+#include "platform/CredentialStore.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
@@ -17,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 Q_DECLARE_METATYPE(QList<QPointF>)
 
@@ -139,6 +143,18 @@ private slots:
         QVERIFY(loginShown);
         QVERIFY(mwc()->childWCByClass<UserLoginWindowController>());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
+    }
+
+    void userButtonSignedInTogglesTheUserPopover() {
+        CredentialStore::shared().setScope(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        CommUtils::saveUserTicket(QStringLiteral("ticket-1"));
+        MainViewController *main = mwc()->mainViewController();
+        click(top()->userCenterBtn());
+        QVERIFY(main->childVCByClass<UserLoginViewController>());
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        click(top()->userCenterBtn());
+        QVERIFY(!main->childVCByClass<UserLoginViewController>());
+        CommUtils::saveUserTicket(std::nullopt);
     }
 
     void windowButtonsHoverTogetherAndCloseKeepsTheApp() {
