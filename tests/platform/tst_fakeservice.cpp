@@ -4,6 +4,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,23 @@ class TestFakeService : public QObject {
         if (reply->isOpen())
             f.body = reply->readAll();
         return f;
+    }
+
+    // Writes `request` as is and reads until the service closes the connection.
+    QByteArray exchange(const QByteArray &request, int timeoutMs = 5000) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        if (!socket.waitForConnected(2000))
+            return {};
+        socket.write(request);
+        QByteArray received;
+        (void)QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            timeoutMs);
+        return received + socket.readAll();
     }
 
     Fetched get(const QString &pathAndQuery, const QByteArray &range = {}) {
@@ -242,11 +260,18 @@ private slots:
     void cutsConnections() {
         QFETCH(int, after);
         m_service.route("GET", "/cut", FakeResponse::bytes(pattern(1000)).truncateAfter(after));
+        const QByteArray wire = exchange("GET /cut HTTP/1.1\r\nHost: x\r\n\r\n");
+        const qsizetype headEnd = wire.indexOf("\r\n\r\n");
+        QVERIFY(wire.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(wire.left(headEnd).contains("\r\nContent-Length: 1000"));
+        QCOMPARE(wire.mid(headEnd + 4), pattern(1000).left(after));
+        QVERIFY(m_service.wasDropped("/cut"));
+
+        // Qt's HTTP client now and then finishes such a cut answer without an error,
+        // so only the bytes are checked here; clients compare them with Content-Length.
         const Fetched f = get("/cut");
         QVERIFY(f.finished);
-        QCOMPARE(f.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(f.body, pattern(1000).left(after));
-        QVERIFY(m_service.wasDropped("/cut"));
     }
 
     void pacesAnswers() {
@@ -303,6 +328,37 @@ private slots:
         QCOMPARE(whole.body, data);
     }
 
+    void speaksHttpOnTheWire() {
+        m_service.route("GET", "/a", FakeResponse::text("first"));
+        m_service.route("POST", "/b",
+                        [](const FakeRequest &r) { return FakeResponse::text(r.body); });
+        m_service.route("GET", "/c", FakeResponse::text("body"));
+
+        // Two requests in one write on a kept-alive connection, the second chunked and
+        // closing; a target Qt would rewrite is logged untouched.
+        const QByteArray wire =
+            exchange("GET /a%2Fx/../a?q=%zz+1 HTTP/1.1\r\nHost: h\r\n\r\n"
+                     "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n"
+                     "Connection: close\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n");
+        QCOMPARE(wire.count("HTTP/1.1 "), 2);
+        QVERIFY(wire.contains("HTTP/1.1 404 Not Found\r\n"));
+        QVERIFY(wire.endsWith("Connection: close\r\n\r\nabcde"));
+        const QList<FakeRequest> log = m_service.requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].requestLine, QByteArray("GET /a%2Fx/../a?q=%zz+1 HTTP/1.1"));
+        QCOMPARE(log[0].path, QString("/a/x/../a"));
+        QCOMPARE(log[0].query, QByteArray("q=%zz+1"));
+        QCOMPARE(log[1].body, QByteArray("abcde"));
+        QCOMPARE(log[1].connection, log[0].connection);
+
+        // HEAD: the headers of the GET answer, no body; HTTP/1.0 closes by default.
+        const QByteArray head = exchange("HEAD /c HTTP/1.0\r\n\r\n");
+        QVERIFY(head.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(head.contains("\r\nContent-Length: 4\r\n"));
+        QVERIFY(head.endsWith("\r\n\r\n"));
+        QVERIFY(exchange("garbage\r\n\r\n").startsWith("HTTP/1.1 400 "));
+    }
+
     void stopsWithAHangingRequestInFlight() {
         m_service.route("GET", "/hang", FakeResponse::hanging());
         m_service.routePrefix("GET", "/", FakeResponse::bytes(pattern(100000)).throttle(1000));
@@ -316,9 +372,22 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([&] { return hanging->isFinished() && dripping->isFinished(); }, 5000));
         QVERIFY(hanging->error() != QNetworkReply::NoError);
-        QVERIFY(dripping->error() != QNetworkReply::NoError);
+        QVERIFY(dripping->readAll().size() < 100000);
         // The log survives the stop; a restart serves again.
         QCOMPARE(m_service.requestCount("/hang"), 1);
+
+        // On the wire: the hanging connection is closed, not left open.
+        QVERIFY(m_service.start());
+        QByteArray received;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("GET /hang HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY(m_service.waitForRequests("/hang", 2));
+        m_service.stop();
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
+        QVERIFY(socket.readAll().isEmpty());
         QVERIFY(m_service.start());
         QCOMPARE(get("/x", "bytes=0-1").status, 206);
     }

@@ -30,7 +30,9 @@ struct Route {
 };
 
 bool methodMatches(const QByteArray &routeMethod, const QByteArray &method) {
-    return routeMethod.isEmpty() || routeMethod == "*" || routeMethod == method;
+    // HEAD is answered like GET, without the body.
+    return routeMethod.isEmpty() || routeMethod == "*" || routeMethod == method ||
+           (routeMethod == "GET" && method == "HEAD");
 }
 
 QByteArray reasonPhrase(int status) {
@@ -264,6 +266,7 @@ public:
     void abort() {
         m_timer.stop();
         m_socket->disconnect(this);
+        m_socket->flush(); // what the answer already wrote reaches the client
         m_socket->abort();
     }
 

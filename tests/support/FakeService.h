@@ -34,9 +34,9 @@ public:
     QUrl baseUrl() const; // "http://127.0.0.1:<port>"
     QUrl url(const QString &pathAndQuery) const;
 
-    // Method "" or "*" matches every method. An exact path wins over a prefix; among
-    // prefixes the longest wins; a route registered again replaces the earlier one.
-    // Unknown paths answer 404.
+    // Method "" or "*" matches every method, "GET" also HEAD. An exact path wins over a prefix;
+    // among prefixes the longest wins; a route registered again replaces the earlier one. Unknown
+    // paths answer 404.
     void route(const QByteArray &method, const QString &path, const FakeResponse &response);
     void route(const QByteArray &method, const QString &path, Handler handler);
     void routePrefix(const QByteArray &method, const QString &prefix, const FakeResponse &response);
