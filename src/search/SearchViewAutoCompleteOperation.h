@@ -1,0 +1,14 @@
+// The auto-complete answer: "data" is a list of suggestions.
+#pragma once
+
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+
+class SearchViewAutoCompleteOperation : public MacJsonData {
+    VYRO_MODEL(SearchViewAutoCompleteOperation, MacJsonData)
+
+public:
+    static inline const QString Path = QStringLiteral("v1/search/getAutoComplete");
+    static inline const QString KeywordsKey = QStringLiteral("keywords");
+
+    static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);
+};

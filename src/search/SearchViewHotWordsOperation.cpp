@@ -1,0 +1,3 @@
+#include "search/SearchViewHotWordsOperation.h"
+
+VYRO_MODEL_IMPL(SearchViewHotWordsOperation)
