@@ -338,6 +338,25 @@ private slots:
         QVERIFY(error.contains(key));
     }
 
+    // The install event only fills the module's default parameters; neither it nor the
+    // record event sends anything.
+    void installAndRecordEventsSendNothing() {
+        settle();
+        NotificationBus::shared().post(StatisticsModel::InstallNotification,
+                                       QVariantMap{{"uid", "77"}, {"nickname", "ming"}});
+        NotificationBus::shared().post(StatisticsModel::RecordNotification,
+                                       QVariantMap{{"error_code", "1"}});
+        const QVariantMap params = StatisticsModel::sharedModel().defaultParams();
+        QCOMPARE(params.value("user_id").toString(), QString("77"));
+        QCOMPARE(params.value("user_account").toString(), QString("ming"));
+        QCOMPARE(params.value("mac").toString(), CocoaSystemInformation::uuid());
+        QCOMPARE(params.value("platform").toString(), QString("pc"));
+        QCOMPARE(params.value("os").toString(), QString("MacOSX"));
+        QCOMPARE(StatisticsModel::sharedModel().requestsInFlight(), 0);
+        QTest::qWait(50);
+        QCOMPARE(m_service.requestCount(), 0);
+    }
+
     void cleanupTestCase() { settle(); }
 
     void theDevelopmentSwitchPicksTheDevelopmentAddress() {
