@@ -51,7 +51,7 @@ public:
     // answer that is not an envelope, or an err_code other than 200. The operation is not
     // read; handlers pass their callback's arguments straight through.
     static bool jsonProcess(const BaseOperation * /*operation*/, const QVariant &object,
-                            const std::optional<NetworkError> &error) {
+                            const HttpError &error) {
         return JsonReplyCheck::passes(object, error);
     }
 

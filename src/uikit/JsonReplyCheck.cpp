@@ -3,7 +3,7 @@
 #include "BaseKit/utils/Archivable.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 
-bool JsonReplyCheck::passes(const QVariant &object, const std::optional<NetworkError> &error) {
+bool JsonReplyCheck::passes(const QVariant &object, const HttpError &error) {
     if (error)
         return false;
     const auto envelope = std::dynamic_pointer_cast<MacJsonData>(object.value<ArchivablePtr>());

@@ -3,7 +3,7 @@
 // run on whichever thread delivers the answer; a failure is a quiet false.
 #pragma once
 
-#include "NetworkModel/Classes/NetworkError.h"
+#include "platform/HttpError.h"
 
 #include <QVariant>
 
@@ -14,5 +14,5 @@ public:
     // `object` is what the operation delivered: a mapped envelope (as ArchivablePtr),
     // the raw body bytes, or nothing. The envelope's data is not looked at, so a 200
     // without data passes.
-    static bool passes(const QVariant &object, const std::optional<NetworkError> &error);
+    static bool passes(const QVariant &object, const HttpError &error);
 };

@@ -124,9 +124,9 @@ private slots:
         QFETCH(QVariant, object);
         QFETCH(QString, errorDomain);
         QFETCH(bool, passes);
-        std::optional<NetworkError> error;
+        HttpError error;
         if (!errorDomain.isEmpty())
-            error = NetworkError{errorDomain, -1, QStringLiteral("failed")};
+            error = HttpError{-1, errorDomain, QStringLiteral("failed"), 0};
         QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, object, error), passes);
         QCOMPARE(CocoaBaseWindowController::jsonProcess(nullptr, object, error), passes);
     }
