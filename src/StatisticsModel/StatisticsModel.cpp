@@ -1,10 +1,11 @@
 #include "StatisticsModel/StatisticsModel.h"
 
 #include "BaseKit/utils/CocoaSystemInformation.h"
+#include "NetworkModel/Classes/deprecated/mapping/DictionaryParams.h"
 #include "NetworkModel/NetworkConfig.h"
 #include "NetworkModel/NetworkModel.h"
+#include "NetworkModel/ServiceConfig.h"
 #include "NetworkModel/ZELKRequestOperation.h"
-#include "StatisticsModel/ServiceConfig.h"
 #include "StatisticsModel/StatisticsConfig.h"
 #include "platform/LogFacility.h"
 #include "platform/NotificationBus.h"
@@ -12,8 +13,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QUrl>
-
-#include <algorithm>
 
 namespace {
 
@@ -121,18 +120,7 @@ void StatisticsModel::registNotifications() {
 }
 
 QString StatisticsModel::eventQuery(const QVariantMap &event) {
-    QStringList keys;
-    for (auto it = event.cbegin(); it != event.cend(); ++it)
-        if (it.value().typeId() == QMetaType::QString)
-            keys << it.key();
-    std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    QStringList pairs;
-    for (const QString &key : std::as_const(keys))
-        pairs << key + QLatin1Char('=') +
-                     QString::fromLatin1(QUrl::toPercentEncoding(event.value(key).toString()));
-    return pairs.join(QLatin1Char('&'));
+    return DictionaryParams::parametersString(event);
 }
 
 QString StatisticsModel::playerEventUrl(const QVariantMap &event) const {
@@ -144,7 +132,7 @@ QString StatisticsModel::playerEventUrl(const QVariantMap &event) const {
 }
 
 QString StatisticsModel::liveEventUrl(const QVariantMap &event) {
-    const QString base = ServiceConfig::sharedConfig().liveLogBaseUrl;
+    const QString base = ServiceConfig::sharedConfig().liveLogBaseUrl();
     const QString query = eventQuery(event);
     if (base.isEmpty() || query.isEmpty())
         return {};

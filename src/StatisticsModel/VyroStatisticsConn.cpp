@@ -2,6 +2,8 @@
 
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
+#include "NetworkModel/CommUtils.h"
+#include "NetworkModel/UserInfoData.h"
 #include "StatisticsModel/StatisticsModel.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
 #include "platform/NotificationBus.h"
@@ -55,7 +57,8 @@ void put(QVariantMap &map, const char *key, qint64 value) {
 
 // The signed-in user's id as decimal text, or "" when nobody is signed in.
 QString userIdText() {
-    return QString(QLatin1String(""));
+    const ModelValue uid = CommUtils::getUserInfo()->uid();
+    return uid.isNull() ? QString(QLatin1String("")) : QString::number(uid.integer());
 }
 
 void addKind(QVariantMap &event, const EventKind &kind) {

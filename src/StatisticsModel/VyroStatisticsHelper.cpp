@@ -3,7 +3,7 @@
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "BaseKit/utils/Encoding.h"
 #include "BaseKit/utils/UserDefaults.h"
-#include "StatisticsModel/ServiceConfig.h"
+#include "NetworkModel/ServiceConfig.h"
 #include "StatisticsModel/StatisticsModel.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "platform/HttpClient.h"
@@ -35,7 +35,7 @@ void VyroStatisticsHelper::pullGUID(std::function<void()> completion) {
             completion();
     };
 
-    const QString base = ServiceConfig::sharedConfig().guidBaseUrl;
+    const QString base = ServiceConfig::sharedConfig().guidBaseUrl();
     QUrl url(base + GUIDPath);
     if (base.isEmpty() || !url.isValid() || url.isRelative()) {
         // Nowhere to ask: end the request as a failed one would, from the event loop.

@@ -10,3 +10,9 @@ UpdateVersionInfoOperation::makeObjectMapping(const ModelClass &self) {
     table->connectOne(DataKey, UpdateVersionInfo::restObjectMapping(), DataKey);
     return table;
 }
+
+std::shared_ptr<MacJsonHttpOperation>
+UpdateVersionInfoOperation::getUpdateVersionInfoWithDelegate(QObject *delegate) {
+    return MacJsonHttpOperation::buildOperation(delegate, QStringLiteral("GET"), Path, {},
+                                                restObjectMapping(), false);
+}

@@ -3,11 +3,18 @@
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/CommUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+
+// Answers the sign-in storage's question about the play history for the whole program.
+[[maybe_unused]] static const bool vyroPlayRecordsQueryRegistered = [] {
+    CommUtils::setPlayRecordsQuery([] { return VyroTVPlayRecords::singleton().count() > 0; });
+    return true;
+}();
 
 VyroTVPlayRecords &VyroTVPlayRecords::singleton() {
     static VyroTVPlayRecords store(DataDiskCache::processCachePathForFile(FileName));

@@ -10,3 +10,13 @@ SearchViewAutoCompleteOperation::makeObjectMapping(const ModelClass &self) {
     table->connectMany(DataKey, SearchViewAutoCompleteItem::restObjectMapping(), DataKey);
     return table;
 }
+
+std::shared_ptr<MacJsonHttpOperation>
+SearchViewAutoCompleteOperation::getAutoCompleteWithDelegate(QObject *delegate,
+                                                             const QString &keyword) {
+    QVariantMap params;
+    if (!keyword.isNull())
+        params.insert(KeywordsKey, keyword);
+    return MacJsonHttpOperation::buildOperation(delegate, QStringLiteral("GET"), Path, params,
+                                                restObjectMapping(), false);
+}

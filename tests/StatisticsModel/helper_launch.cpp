@@ -48,6 +48,8 @@ int main(int argc, char *argv[]) {
     });
     poll.start(10);
     const int code = app.exec();
+    // Finished requests delete themselves later: let them before the application goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::printf("uuid=%s\nasked=%d\nopens=%d\nguid=%s\n",
                 qPrintable(CocoaSystemInformation::uuid()), int(asked), opens,
                 qPrintable(helper.getGUID()));

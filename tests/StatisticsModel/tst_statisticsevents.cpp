@@ -1,9 +1,12 @@
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/CommUtils.h"
+#include "NetworkModel/UserInfoData.h"
 #include "StatisticsModel/StatisticsConfig.h"
 #include "StatisticsModel/StatisticsModel.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
+#include "platform/CredentialStore.h"
 #include "platform/NotificationBus.h"
 
 #include <QCoreApplication>
@@ -82,6 +85,8 @@ class TestStatisticsEvents : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
+        CredentialStore::shared().setScope(
+            QStringLiteral("test-statistics-%1").arg(QCoreApplication::applicationPid()));
         m_service.routePrefix("GET", "/", FakeResponse::text("ok"));
         const QString base = m_service.baseUrl().toString();
         QVERIFY(StatisticsBundle::write(m_bundle.path(), base, base));
@@ -357,7 +362,10 @@ private slots:
         QCOMPARE(m_service.requestCount(), 0);
     }
 
-    void cleanupTestCase() { settle(); }
+    void cleanupTestCase() {
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void theDevelopmentSwitchPicksTheDevelopmentAddress() {
         StatisticsModel model;

@@ -2,6 +2,7 @@
 
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/KeyedArchiver.h"
+#include "NetworkModel/CommUtils.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -240,7 +241,9 @@ private slots:
         QCOMPARE(store.filePath(), DataDiskCache::processCachePathForFile("PlayRecords3.db"));
         QVERIFY(store.filePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
         QVERIFY(!QFile::exists(DataDiskCache::processCachePath()));
+        QVERIFY(!CommUtils::havePlayRecords());
         store.addRecord(record(3));
+        QVERIFY(CommUtils::havePlayRecords());
         QVERIFY(store.save());
         QVERIFY(QFile::exists(store.filePath()));
     }
