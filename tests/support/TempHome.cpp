@@ -5,34 +5,42 @@
 
 #include <cstdlib>
 
-TempHome::TempHome() : m_oldHome(qgetenv("HOME"))
-{
+TempHome::TempHome() : m_oldHome(qgetenv("HOME")) {
     m_dir.setAutoRemove(true);
     apply(m_dir.path());
 }
 
-TempHome::~TempHome()
-{
+TempHome::~TempHome() {
     if (!m_oldHome.isEmpty())
         qputenv("HOME", m_oldHome);
 }
 
-void TempHome::apply(const QString &home)
-{
+QList<QPair<QString, QString>> TempHome::variables(const QString &home) {
+    const QList<QPair<QString, QString>> vars = {
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home + "/.config"},
+        {"XDG_CACHE_HOME", home + "/.cache"},
+        {"XDG_STATE_HOME", home + "/.local/state"},
+        {"XDG_DATA_HOME", home + "/.local/share"},
+        {"XDG_RUNTIME_DIR", home + "/runtime"},
+    };
+    for (const auto &v : vars)
+        QDir().mkpath(v.second);
+    QFile::setPermissions(home + "/runtime",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return vars;
+}
+
+QProcessEnvironment TempHome::environment(const QString &home, QProcessEnvironment base) {
+    for (const auto &v : variables(home))
+        base.insert(v.first, v.second);
+    return base;
+}
+
+void TempHome::apply(const QString &home) {
+    for (const auto &v : variables(home))
+        qputenv(v.first.toUtf8().constData(), v.second.toUtf8());
     const QString config = home + "/.config";
-    const QString cache = home + "/.cache";
-    const QString state = home + "/.local/state";
-    const QString data = home + "/.local/share";
-    const QString runtime = home + "/runtime";
-    for (const QString &d : {config, cache, state, data, runtime})
-        QDir().mkpath(d);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", config.toUtf8());
-    qputenv("XDG_CACHE_HOME", cache.toUtf8());
-    qputenv("XDG_STATE_HOME", state.toUtf8());
-    qputenv("XDG_DATA_HOME", data.toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 }

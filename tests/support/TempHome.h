@@ -3,6 +3,9 @@
 // test's, and makes QSettings follow them.
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +24,12 @@ public:
 
     // Points the environment (and QSettings) at `home`, creating the XDG folders.
     static void apply(const QString &home);
+    // The environment variables apply() sets for `home` (HOME and the XDG folders),
+    // with the folders created; for child processes that must share a HOME.
+    static QList<QPair<QString, QString>> variables(const QString &home);
+    static QProcessEnvironment
+    environment(const QString &home,
+                QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
 
 private:
     QTemporaryDir m_dir;
@@ -30,8 +39,7 @@ private:
 // A QtTest main that runs the test object inside its own temporary HOME. The
 // application is named "VyroTV" so per-process folders match the client's.
 #define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
+    int main(int argc, char *argv[]) {                                                             \
         TempHome vyroTempHome;                                                                     \
         AppClass app(argc, argv);                                                                  \
         app.setApplicationName(QStringLiteral("VyroTV"));                                          \

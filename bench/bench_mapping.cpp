@@ -1,0 +1,148 @@
+// Mapping speed: a 1 MB catalogue-shaped answer (200 rows of 8 items) parsed with
+// QJsonDocument alone, and parsed and mapped onto model objects. Prints both medians
+// and their ratio; the target is parse and map together at most 2x the parse alone.
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+class Item : public MacRestAutoMappingObject {
+    VYRO_MODEL(Item, MacRestAutoMappingObject)
+    VYRO_TEXT(name, setName)
+    VYRO_TEXT(picUrl, setPicUrl)
+    VYRO_TEXT(icon, setIcon)
+    VYRO_TEXT(desc, setDesc)
+    VYRO_TEXT(jumpType, setJumpType)
+    VYRO_TEXT(videoId, setVideoId)
+    VYRO_NUMBER(duration, setDuration)
+    VYRO_NUMBER(score, setScore)
+    VYRO_TEXT(director, setDirector)
+    VYRO_TEXT(actors, setActors)
+    VYRO_LIST(tags, setTags)
+};
+VYRO_MODEL_IMPL(Item)
+
+class CatalogueRow : public MacRestAutoMappingObject {
+    VYRO_MODEL(CatalogueRow, MacRestAutoMappingObject)
+    VYRO_TEXT(title, setTitle)
+    VYRO_TEXT(rowType, setRowType)
+    VYRO_NUMBER(rowId, setRowId)
+    VYRO_LIST(items, setItems)
+};
+VYRO_MODEL_IMPL(CatalogueRow)
+
+class CatalogueAnswer : public MacJsonData {
+    VYRO_MODEL(CatalogueAnswer, MacJsonData)
+
+public:
+    static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self) {
+        auto table = MacJsonData::restObjectMapping()->cloneWithClass(self);
+        table->connectMany(DataKey, CatalogueRow::restObjectMapping(), DataKey);
+        return table;
+    }
+};
+VYRO_MODEL_IMPL(CatalogueAnswer)
+
+namespace {
+
+QByteArray catalogueAnswer() {
+    QJsonArray rows;
+    for (int r = 0; r < 200; ++r) {
+        QJsonArray items;
+        for (int i = 0; i < 8; ++i) {
+            const QString n = QString::number(r * 8 + i);
+            items.append(QJsonObject{
+                {"name", "Programme " + n},
+                {"picUrl",
+                 "https://cdn.example.invalid/pictures/posters/2024/" + n + "/poster_large.jpg"},
+                {"icon", "https://cdn.example.invalid/icons/" + n + ".png"},
+                {"desc",
+                 QString("A long description of programme %1 that goes on for a while, as the "
+                         "service's descriptions do, with the plot, the cast and the season. ")
+                     .arg(n)
+                     .repeated(2)},
+                {"jumpType", "videoplayer"},
+                {"videoId", "v" + n + "0000001"},
+                {"duration", 2700 + i},
+                {"score", 7.5 + i / 10.0},
+                {"director", "Director " + n},
+                {"actors", "Actor A, Actor B, Actor C, Actor D"},
+                {"tags", QJsonArray{"drama", "new", "hd"}},
+                {"unused", "a key the model does not map"},
+            });
+        }
+        rows.append(QJsonObject{{"title", "Row " + QString::number(r)},
+                                {"rowType", "fourVertical"},
+                                {"rowId", r},
+                                {"items", items}});
+    }
+    return QJsonDocument(QJsonObject{{"err_code", 200}, {"err_msg", ""}, {"data", rows}})
+        .toJson(QJsonDocument::Compact);
+}
+
+const QByteArray &answerBytes() {
+    static const QByteArray bytes = catalogueAnswer();
+    return bytes;
+}
+
+void BM_Parse(benchmark::State &state) {
+    const QByteArray &bytes = answerBytes();
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+void BM_ParseAndMap(benchmark::State &state) {
+    const QByteArray &bytes = answerBytes();
+    auto table = CatalogueAnswer::restObjectMapping();
+    for (auto _ : state) {
+        MappingResult result = table->mapData(bytes);
+        if (result.failed() || result.as<CatalogueAnswer>()->count() != 200)
+            state.SkipWithError("mapping failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ParseAndMap)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the medians to print the ratio at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medians;
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    std::printf("answer: %.2f MB, 200 rows of 8 items\n", answerBytes().size() / 1048576.0);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double parse = reporter.medians["BM_Parse"];
+    const double mapped = reporter.medians["BM_ParseAndMap"];
+    if (parse > 0 && mapped > 0)
+        std::printf(
+            "median parse: %.3f ms, median parse+map: %.3f ms, ratio: %.2f (target <= 2.00)\n",
+            parse, mapped, mapped / parse);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The keyed-archive codec of the stores and the answer cache: a class-tagged,
+// byte-deterministic CBOR form. Only registered classes are decoded; a truncated or
+// foreign archive reads as absent (a null QVariant). Files are written atomically.
+//
+// Values it carries: null, bool, integers, doubles, QString, QByteArray, QDateTime,
+// QJsonArray, QJsonObject, QVariantList, QVariantMap, LHSafeMutableArray and Archivable
+// objects (both as shared pointers).
+#pragma once
+
+#include "BaseKit/utils/Archivable.h"
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QHash>
+#include <QVariant>
+
+#include <functional>
+
+class KeyedArchiver {
+public:
+    using Factory = std::function<ArchivablePtr()>;
+
+    // Makes `className` decodable; `factory` gives a fresh, empty object of it.
+    static void registerClass(const QString &className, Factory factory);
+    static bool isClassRegistered(const QString &className);
+
+    // The archive bytes of `root`, or empty bytes when it holds a value the codec cannot carry.
+    static QByteArray archivedDataWithRootObject(const QVariant &root);
+    // The decoded root, or a null QVariant for bytes that are not a whole archive of ours.
+    static QVariant unarchiveObjectWithData(const QByteArray &data);
+    // Writes atomically, creating the file's folder first. False when nothing was written.
+    static bool archiveRootObject(const QVariant &root, const QString &path);
+    static QVariant unarchiveObjectWithFile(const QString &path);
+
+    // Used by Archivable::encodeWithCoder. A null value stores nothing under the key.
+    void encodeObject(const QVariant &value, const QString &key);
+
+private:
+    KeyedArchiver() = default;
+    QCborValue encodeValue(const QVariant &value, int depth);
+
+    QCborMap m_map;
+    bool m_failed = false;
+    int m_depth = 0;
+};
+
+class KeyedUnarchiver {
+public:
+    // The decoded value stored under `key`, or null when there is none.
+    QVariant decodeObjectForKey(const QString &key) const;
+    bool containsValueForKey(const QString &key) const;
+
+private:
+    friend class KeyedArchiver;
+    struct State;
+    KeyedUnarchiver(const QCborMap &map, State *state, int depth)
+        : m_map(map), m_state(state), m_depth(depth) {}
+
+    QCborMap m_map;
+    State *m_state;
+    int m_depth;
+};

@@ -1,0 +1,53 @@
+// The root of every model class: values held per declared property, set and read by
+// name, and keyed archiving over all declared properties (the class's own first, in
+// declaration order, then its bases').
+#pragma once
+
+#include "BaseKit/utils/Archivable.h"
+#include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
+#include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
+
+#include <QVariant>
+#include <QVariantMap>
+
+#include <vector>
+
+class DynamicCodingJsonData : public Archivable {
+public:
+    using VyroSelf = DynamicCodingJsonData;
+    static constexpr int vyroLineBase = __LINE__;
+    static const ModelClass &staticModelClass();
+    virtual const ModelClass &modelClass() const;
+
+    DynamicCodingJsonData() = default;
+    ~DynamicCodingJsonData() override = default;
+
+    // The names of `cls`'s own properties, then those of its bases.
+    static QStringList propertiesForClass(const ModelClass &cls) { return cls.properties(); }
+    QStringList properties() const { return modelClass().properties(); }
+
+    // The value of a declared property, or null (also for an undeclared name).
+    QVariant valueForKey(const QString &name) const;
+    // Stores `value` unchanged (a scalar property takes its numeric value). False, with
+    // `error` set, when the name is not declared or a scalar cannot take the value.
+    bool setValueForKey(const QVariant &value, const QString &name, QString *error = nullptr);
+    bool setValueForProperty(const ModelProperty &property, QVariant value,
+                             QString *error = nullptr);
+
+    // Property name to value, for every property that holds something.
+    QVariantMap toDictionary() const;
+    virtual bool isValid() const { return false; }
+
+    QString archiveClassName() const override { return modelClass().name(); }
+    void encodeWithCoder(KeyedArchiver &coder) const override;
+    void initWithCoder(const KeyedUnarchiver &coder) override;
+
+protected:
+    QVariant value(int slot) const {
+        return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
+    }
+    void setValue(int slot, QVariant value);
+
+private:
+    std::vector<QVariant> m_values;
+};

@@ -1,0 +1,3 @@
+#include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
+
+VYRO_MODEL_IMPL(MacRestAutoMappingObject)

@@ -1,0 +1,66 @@
+// Base of every window controller: builds its window once (windowDidLoad after it), has
+// the didAppear/didDisappear hooks, the shared reply check, the default-mode hop and a
+// list of child window controllers with a weak reference back to the parent.
+// Created with `create<T>()`, like the page controllers, and freed the same way.
+#pragma once
+
+#include "uikit/ControllerChildList.h"
+#include "uikit/DefaultModeScheduler.h"
+#include "uikit/DeferredDelete.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CocoaBaseWindowController : public QObject,
+                                  public std::enable_shared_from_this<CocoaBaseWindowController> {
+    Q_OBJECT
+public:
+    using Ptr = std::shared_ptr<CocoaBaseWindowController>;
+
+    template <class T, class... Args> static std::shared_ptr<T> create(Args &&...args) {
+        return makeDeferred<T>(std::forward<Args>(args)...);
+    }
+
+    CocoaBaseWindowController();
+    ~CocoaBaseWindowController() override;
+
+    // The window, built on first use (loadWindow, then windowDidLoad once); nullptr once
+    // something else destroyed it.
+    QWidget *window();
+    bool isWindowLoaded() const { return m_windowLoaded; }
+
+    virtual void didAppear(QObject *sender);
+    virtual void didDisappear();
+
+    template <class C, class O, class A>
+    void complete(void (C::*method)(A), O object, double delay) {
+        C *self = static_cast<C *>(this);
+        completeCall([self, method, object = std::move(object)] { (self->*method)(object); },
+                     delay);
+    }
+    void completeCall(std::function<void()> call, double delay);
+
+    void addChildWC(const Ptr &child);
+    void removeByChildWC(CocoaBaseWindowController *child);
+    void removeFromParentWC();
+    CocoaBaseWindowController *parentWC() const { return m_parentWC; }
+    void setParentWC(CocoaBaseWindowController *parent) { m_parentWC = parent; }
+    template <class C> C *childWCByClass() const { return m_childs.template byClass<C>(); }
+    const std::optional<QList<Ptr>> &childs() const { return m_childs.list(); }
+
+    Ptr sharedRef() { return weak_from_this().lock(); }
+
+protected:
+    // Builds the window; the default is an empty top-level widget.
+    virtual QWidget *loadWindow();
+    virtual void windowDidLoad();
+
+private:
+    ControllerChildList<CocoaBaseWindowController> m_childs;
+    QPointer<CocoaBaseWindowController> m_parentWC;
+    QPointer<QWidget> m_window;
+    bool m_windowLoaded = false;
+};

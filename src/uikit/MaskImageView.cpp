@@ -1,0 +1,110 @@
+#include "uikit/MaskImageView.h"
+
+#include "uikit/BaseButton.h"
+#include "uikit/TrackingArea.h"
+
+#include <QMouseEvent>
+
+MaskImageView::MaskImageView(QWidget *parent) : QWidget(parent) {
+    awakeFromNib();
+}
+
+MaskImageView::~MaskImageView() {
+    TrackingArea::clearTrackingAreas(this);
+}
+
+void MaskImageView::awakeFromNib() {
+    if (!m_panel) {
+        m_panel = MaskPanelView::loadFromNib();
+        if (m_panel) {
+            m_panel->setParent(this);
+            m_panel->hide();
+            m_panel->setDelegate(this);
+        }
+    }
+    if (m_panel)
+        m_panel->setGeometry(rect());
+    TrackingArea::clearTrackingAreas(this);
+    TrackingArea::addTrackingAreaWithRect(this, rect(), TrackingArea::kHoverOptions);
+}
+
+void MaskImageView::setMaskAttr(const QColor &color, const QPixmap &icon, bool closeHidden) {
+    if (!m_panel)
+        return;
+    m_panel->setBackgroundColor(color);
+    m_panel->setIconWithImage(icon);
+    m_panel->setCloseHidden(closeHidden);
+}
+
+void MaskImageView::mouseEntered() {
+    if (!m_panel)
+        return;
+    m_panel->raise();
+    m_panel->show();
+}
+
+void MaskImageView::mouseExited() {
+    if (m_panel)
+        m_panel->hide();
+}
+
+void MaskImageView::enterEvent(QEnterEvent *event) {
+    QWidget::enterEvent(event);
+    if (TrackingArea::isActive(this))
+        mouseEntered();
+}
+
+void MaskImageView::leaveEvent(QEvent *event) {
+    QWidget::leaveEvent(event);
+    mouseExited();
+}
+
+void MaskImageView::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    mouseExited();
+    if (m_delegate)
+        m_delegate->clickAction(this);
+}
+
+void MaskImageView::mouseDoubleClickEvent(QMouseEvent *event) {
+    // The first click of the pair was reported already.
+    event->accept();
+}
+
+void MaskImageView::closeAction(MaskPanelView *) {
+    const BaseButton *close = m_panel ? m_panel->close() : nullptr;
+    if (close && close->clickCount() > 1)
+        return;
+    if (m_delegate)
+        m_delegate->closeAction(this);
+}
+
+void MaskImageView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The panel covers the picture at every size, and so does the tracking.
+    if (m_panel)
+        m_panel->setGeometry(rect());
+    TrackingArea::clearTrackingAreas(this);
+    TrackingArea::addTrackingAreaWithRect(this, rect(), TrackingArea::kHoverOptions);
+    updateTrackingAreas();
+}
+
+void MaskImageView::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    updateTrackingAreas();
+}
+
+bool MaskImageView::event(QEvent *event) {
+    if (event->type() == TrackingArea::updateEventType()) {
+        updateTrackingAreas();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void MaskImageView::updateTrackingAreas() {
+    if (isPanelShown() && !TrackingArea::pointerInside(this))
+        mouseExited();
+}

@@ -1,0 +1,7 @@
+#include "uikit/RowListDataSource.h"
+
+#include "uikit/RowListView.h"
+
+double RowListDataSource::heightOfRow(RowListView *list, int) {
+    return list->rowHeight();
+}

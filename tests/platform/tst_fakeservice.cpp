@@ -1,0 +1,456 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+#include "support/FakeDirectory.h"
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+namespace {
+
+struct Fetched {
+    bool finished = false;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0;
+    QByteArray body;
+    QNetworkReply *reply = nullptr; // kept for header checks, deleted with the manager
+};
+
+QByteArray pattern(int size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char('a' + i % 26);
+    return data;
+}
+
+} // namespace
+
+class TestFakeService : public QObject {
+    Q_OBJECT
+
+    FakeService m_service;
+    QNetworkAccessManager *m_nam = nullptr;
+
+    Fetched finish(QNetworkReply *reply, int timeoutMs = 5000) {
+        Fetched f;
+        f.reply = reply;
+        f.finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, timeoutMs);
+        f.error = reply->error();
+        f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->isOpen())
+            f.body = reply->readAll();
+        return f;
+    }
+
+    // Writes `request` as is and reads until the service closes the connection.
+    QByteArray exchange(const QByteArray &request, int timeoutMs = 5000) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        if (!socket.waitForConnected(2000))
+            return {};
+        socket.write(request);
+        QByteArray received;
+        (void)QTest::qWaitFor(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            timeoutMs);
+        return received + socket.readAll();
+    }
+
+    Fetched get(const QString &pathAndQuery, const QByteArray &range = {}) {
+        QNetworkRequest request(m_service.url(pathAndQuery));
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        return finish(m_nam->get(request));
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_service.start());
+        QVERIFY(m_service.port() != 0);
+        m_nam = new QNetworkAccessManager;
+    }
+
+    void cleanup() {
+        delete m_nam;
+        m_nam = nullptr;
+        m_service.stop();
+        m_service.clearRoutes();
+        m_service.clearLog();
+        m_service.clearDrops();
+    }
+
+    void scriptedRoutes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("exact") << QByteArray("GET") << "/v1/a" << 200 << QByteArray("{\"a\":1}");
+        QTest::newRow("exact beats prefix")
+            << QByteArray("GET") << "/v1/b" << 201 << QByteArray("b");
+        QTest::newRow("longest prefix")
+            << QByteArray("GET") << "/v1/deep/x" << 202 << QByteArray("deep");
+        QTest::newRow("shorter prefix")
+            << QByteArray("GET") << "/v1/zzz" << 500 << QByteArray("v1");
+        QTest::newRow("handler sees the path")
+            << QByteArray("GET") << "/dyn/hello" << 200 << QByteArray("dyn:/dyn/hello");
+        QTest::newRow("method must match") << QByteArray("POST") << "/v1/a" << 404 << QByteArray();
+        QTest::newRow("any method") << QByteArray("POST") << "/any" << 200 << QByteArray("any");
+        QTest::newRow("unknown path") << QByteArray("GET") << "/nowhere" << 404 << QByteArray();
+        QTest::newRow("re-scripted route")
+            << QByteArray("GET") << "/again" << 200 << QByteArray("new");
+    }
+
+    void scriptedRoutes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+
+        m_service.route("GET", "/v1/a", FakeResponse::json("{\"a\":1}").header("X-Test", "yes"));
+        m_service.route("GET", "/v1/b", FakeResponse::text("b", 201));
+        m_service.routePrefix("GET", "/v1/", FakeResponse::withStatus(500, "v1"));
+        m_service.routePrefix("GET", "/v1/deep/", FakeResponse::withStatus(202, "deep"));
+        m_service.routePrefix("GET", "/dyn/", [](const FakeRequest &r) {
+            return FakeResponse::text("dyn:" + r.path.toUtf8());
+        });
+        m_service.route("*", "/any", FakeResponse::text("any"));
+        m_service.route("GET", "/again", FakeResponse::text("old"));
+        m_service.route("GET", "/again", FakeResponse::text("new"));
+
+        QNetworkRequest request(m_service.url(path));
+        Fetched f = finish(m_nam->sendCustomRequest(request, method, QByteArray("x")));
+        QVERIFY(f.finished);
+        QCOMPARE(f.status, status);
+        if (status < 400)
+            QCOMPARE(f.body, body);
+        if (path == "/v1/a" && status == 200) {
+            QCOMPARE(f.reply->rawHeader("X-Test"), QByteArray("yes"));
+            QVERIFY(f.reply->rawHeader("Content-Type").startsWith("application/json"));
+        }
+        QCOMPARE(m_service.requestCount(path), 1);
+    }
+
+    void logsTheRawRequestLineAndParts() {
+        m_service.route("GET", "/v1/channel/getMinorList", FakeResponse::json("{}"));
+        m_service.route("POST", "/form", FakeResponse::json("{}"));
+        QNetworkRequest request(QUrl::fromEncoded(
+            m_service.baseUrl().toEncoded() + "/v1/channel/getMinorList?a=b%20c&d=%E4%B8%AD+x"));
+        request.setRawHeader("X-Custom", "v 1");
+        QCOMPARE(finish(m_nam->get(request)).status, 200);
+
+        const auto logged = m_service.waitForRequest("/v1/channel/getMinorList");
+        QVERIFY(logged);
+        QCOMPARE(logged->requestLine,
+                 QByteArray("GET /v1/channel/getMinorList?a=b%20c&d=%E4%B8%AD+x HTTP/1.1"));
+        QCOMPARE(logged->method, QByteArray("GET"));
+        QCOMPARE(logged->query, QByteArray("a=b%20c&d=%E4%B8%AD+x"));
+        QCOMPARE(logged->queryItem("a"), QString("b c"));
+        QCOMPARE(logged->queryItem("d"), QString::fromUtf8("中 x"));
+        QCOMPARE(logged->header("x-custom"), QByteArray("v 1"));
+        QCOMPARE(logged->header("Host"), "127.0.0.1:" + QByteArray::number(m_service.port()));
+
+        // A second request reuses the kept-alive connection and logs its body.
+        QNetworkRequest post(m_service.url("/form"));
+        post.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QCOMPARE(finish(m_nam->post(post, QByteArray("k=v+w&e=%26"))).status, 200);
+        const auto form = m_service.lastRequest("/form");
+        QVERIFY(form);
+        QCOMPARE(form->body, QByteArray("k=v+w&e=%26"));
+        QCOMPARE(form->formItems(), (QList<QPair<QString, QString>>{{"k", "v w"}, {"e", "&"}}));
+        QCOMPARE(form->connection, logged->connection);
+        QCOMPARE(m_service.requestCount(), 2);
+    }
+
+    void parsesMultipartFields() {
+        m_service.route("POST", "/upload", FakeResponse::json("{}"));
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart text;
+        text.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"title\"");
+        text.setBody("hello\r\n--not a boundary");
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       "form-data; name=\"file\"; filename=\"crash.log\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        const QByteArray binary("\x00\x01\r\n\xff--", 7);
+        file.setBody(binary);
+        multi->append(text);
+        multi->append(file);
+        QNetworkReply *reply = m_nam->post(QNetworkRequest(m_service.url("/upload")), multi);
+        multi->setParent(reply);
+        QCOMPARE(finish(reply).status, 200);
+
+        const auto logged = m_service.lastRequest("/upload");
+        QVERIFY(logged);
+        QCOMPARE(logged->multipart.size(), 2);
+        QCOMPARE(logged->field("title")->data, QByteArray("hello\r\n--not a boundary"));
+        QVERIFY(logged->field("title")->fileName.isEmpty());
+        QCOMPARE(logged->field("file")->fileName, QByteArray("crash.log"));
+        QCOMPARE(logged->field("file")->contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(logged->field("file")->data, binary);
+        QVERIFY(!logged->field("missing"));
+    }
+
+    void servesRanges_data() {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentRange");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("length");
+
+        QTest::newRow("no range") << QByteArray() << 200 << QByteArray() << 0 << 100;
+        QTest::newRow("closed") << QByteArray("bytes=10-19") << 206 << QByteArray("bytes 10-19/100")
+                                << 10 << 10;
+        QTest::newRow("open end") << QByteArray("bytes=90-") << 206 << QByteArray("bytes 90-99/100")
+                                  << 90 << 10;
+        QTest::newRow("suffix") << QByteArray("bytes=-5") << 206 << QByteArray("bytes 95-99/100")
+                                << 95 << 5;
+        QTest::newRow("end beyond size")
+            << QByteArray("bytes=98-500") << 206 << QByteArray("bytes 98-99/100") << 98 << 2;
+        QTest::newRow("start beyond size")
+            << QByteArray("bytes=100-") << 416 << QByteArray("bytes */100") << 0 << 0;
+        QTest::newRow("malformed is ignored")
+            << QByteArray("bytes=x-y") << 200 << QByteArray() << 0 << 100;
+    }
+
+    void servesRanges() {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentRange);
+        QFETCH(int, from);
+        QFETCH(int, length);
+
+        const QByteArray data = pattern(100);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("clip.mp4"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        m_service.route("GET", "/buffer", FakeResponse::bytes(data));
+        m_service.route("GET", "/file", FakeResponse::file(file.fileName()));
+
+        for (const QString path : {"/buffer", "/file"}) {
+            const Fetched f = get(path, range);
+            QCOMPARE(f.status, status);
+            QCOMPARE(f.reply->rawHeader("Accept-Ranges"), QByteArray("bytes"));
+            QCOMPARE(f.reply->rawHeader("Content-Range"), contentRange);
+            if (status != 416)
+                QCOMPARE(f.body, data.mid(from, length));
+        }
+        QCOMPARE(get("/file").reply->rawHeader("Content-Type"), QByteArray("video/mp4"));
+    }
+
+    void cutsConnections_data() {
+        QTest::addColumn<int>("after");
+        QTest::newRow("after headers") << 0;
+        QTest::newRow("after 10 body bytes") << 10;
+    }
+
+    void cutsConnections() {
+        QFETCH(int, after);
+        m_service.route("GET", "/cut", FakeResponse::bytes(pattern(1000)).truncateAfter(after));
+        const QByteArray wire = exchange("GET /cut HTTP/1.1\r\nHost: x\r\n\r\n");
+        const qsizetype headEnd = wire.indexOf("\r\n\r\n");
+        QVERIFY(wire.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(wire.left(headEnd).contains("\r\nContent-Length: 1000"));
+        QCOMPARE(wire.mid(headEnd + 4), pattern(1000).left(after));
+        QVERIFY(m_service.wasDropped("/cut"));
+
+        // Qt's HTTP client now and then finishes such a cut answer without an error,
+        // so only the bytes are checked here; clients compare them with Content-Length.
+        const Fetched f = get("/cut");
+        QVERIFY(f.finished);
+        QCOMPARE(f.body, pattern(1000).left(after));
+    }
+
+    void pacesAnswers() {
+        // Lower bounds only: the service must not answer sooner than scripted.
+        m_service.route("GET", "/slow", FakeResponse::bytes(pattern(3000)).throttle(10000));
+        m_service.route("GET", "/late", FakeResponse::text("late").delayed(200));
+        QElapsedTimer clock;
+        clock.start();
+        const Fetched slow = get("/slow");
+        QCOMPARE(slow.body, pattern(3000));
+        QVERIFY2(clock.elapsed() >= 250, QByteArray::number(clock.elapsed()));
+        clock.restart();
+        QCOMPARE(get("/late").body, QByteArray("late"));
+        QVERIFY(clock.elapsed() >= 190);
+    }
+
+    void hangsUntilTheClientGivesUp() {
+        m_service.route("GET", "/hang", FakeResponse::hanging());
+        m_service.route("GET", "/stall", FakeResponse::bytes(pattern(100)).stallAfter(10));
+        for (const QString path : {"/hang", "/stall"}) {
+            QNetworkRequest request(m_service.url(path));
+            request.setTransferTimeout(300);
+            const Fetched f = finish(m_nam->get(request));
+            QVERIFY(f.finished);
+            QCOMPARE(f.error, QNetworkReply::OperationCanceledError);
+            QCOMPARE(m_service.requestCount(path), 1);
+        }
+        // The service keeps answering other requests meanwhile.
+        m_service.route("GET", "/ok", FakeResponse::text("ok"));
+        QCOMPARE(get("/ok").body, QByteArray("ok"));
+    }
+
+    void refusesRangeAfterADrop() {
+        const QByteArray data = pattern(5000);
+        std::atomic<int> calls{0};
+        m_service.route("GET", "/video", [&](const FakeRequest &) {
+            FakeResponse r = FakeResponse::bytes(data).refusingRangeAfterDrop(403);
+            if (++calls == 2)
+                r.stallAfter(100);
+            return r;
+        });
+        QCOMPARE(get("/video", "bytes=0-9").status, 206);
+        QVERIFY(!m_service.wasDropped("/video"));
+
+        // The client abandons the second answer half-way.
+        QNetworkReply *reply = m_nam->get(QNetworkRequest(m_service.url("/video")));
+        QVERIFY(QTest::qWaitFor([&] { return reply->bytesAvailable() >= 100; }, 5000));
+        reply->abort();
+        QVERIFY(QTest::qWaitFor([&] { return m_service.wasDropped("/video"); }, 5000));
+
+        QCOMPARE(get("/video", "bytes=100-").status, 403);
+        const Fetched whole = get("/video");
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.body, data);
+    }
+
+    void speaksHttpOnTheWire() {
+        m_service.route("GET", "/a", FakeResponse::text("first"));
+        m_service.route("POST", "/b",
+                        [](const FakeRequest &r) { return FakeResponse::text(r.body); });
+        m_service.route("GET", "/c", FakeResponse::text("body"));
+
+        // Two requests in one write on a kept-alive connection, the second chunked and
+        // closing; a target Qt would rewrite is logged untouched.
+        const QByteArray wire =
+            exchange("GET /a%2Fx/../a?q=%zz+1 HTTP/1.1\r\nHost: h\r\n\r\n"
+                     "POST /b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n"
+                     "Connection: close\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n");
+        QCOMPARE(wire.count("HTTP/1.1 "), 2);
+        QVERIFY(wire.contains("HTTP/1.1 404 Not Found\r\n"));
+        QVERIFY(wire.endsWith("Connection: close\r\n\r\nabcde"));
+        const QList<FakeRequest> log = m_service.requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].requestLine, QByteArray("GET /a%2Fx/../a?q=%zz+1 HTTP/1.1"));
+        QCOMPARE(log[0].path, QString("/a/x/../a"));
+        QCOMPARE(log[0].query, QByteArray("q=%zz+1"));
+        QCOMPARE(log[1].body, QByteArray("abcde"));
+        QCOMPARE(log[1].connection, log[0].connection);
+
+        // HEAD: the headers of the GET answer, no body; HTTP/1.0 closes by default.
+        const QByteArray head = exchange("HEAD /c HTTP/1.0\r\n\r\n");
+        QVERIFY(head.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(head.contains("\r\nContent-Length: 4\r\n"));
+        QVERIFY(head.endsWith("\r\n\r\n"));
+        QVERIFY(exchange("garbage\r\n\r\n").startsWith("HTTP/1.1 400 "));
+    }
+
+    void stopsWithAHangingRequestInFlight() {
+        m_service.route("GET", "/hang", FakeResponse::hanging());
+        m_service.routePrefix("GET", "/", FakeResponse::bytes(pattern(100000)).throttle(1000));
+        QNetworkReply *hanging = m_nam->get(QNetworkRequest(m_service.url("/hang")));
+        QNetworkReply *dripping = m_nam->get(QNetworkRequest(m_service.url("/drip")));
+        QVERIFY(m_service.waitForRequest("/hang"));
+        QVERIFY(m_service.waitForRequest("/drip"));
+
+        m_service.stop();
+        QVERIFY(!m_service.isRunning());
+        QVERIFY(
+            QTest::qWaitFor([&] { return hanging->isFinished() && dripping->isFinished(); }, 5000));
+        QVERIFY(hanging->error() != QNetworkReply::NoError);
+        QVERIFY(dripping->readAll().size() < 100000);
+        // The log survives the stop; a restart serves again.
+        QCOMPARE(m_service.requestCount("/hang"), 1);
+
+        // On the wire: the hanging connection is closed, not left open.
+        QVERIFY(m_service.start());
+        QByteArray received;
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_service.port());
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write("GET /hang HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY(m_service.waitForRequests("/hang", 2));
+        m_service.stop();
+        QVERIFY(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                5000));
+        QVERIFY(socket.readAll().isEmpty());
+        QVERIFY(m_service.start());
+        QCOMPARE(get("/x", "bytes=0-1").status, 206);
+    }
+
+    void servesAFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("file"); // relative to the root; empty: 404
+
+        QTest::newRow("answer file, query ignored") << "/v1/channel/getMinorList"
+                                                    << "v1/channel/getMinorList.json";
+        QTest::newRow("plain file") << "/media/clip.mp4"
+                                    << "media/clip.mp4";
+        QTest::newRow("answer file named in full") << "/v1/channel/getMinorList.json"
+                                                   << "v1/channel/getMinorList.json";
+        QTest::newRow("missing") << "/v1/channel/none"
+                                 << "";
+        QTest::newRow("folder") << "/media"
+                                << "";
+        QTest::newRow("root") << "/"
+                              << "";
+        QTest::newRow("parent folder") << "/../outside.json"
+                                       << "";
+        QTest::newRow("parent inside path") << "/media/../../outside.json"
+                                            << "";
+        QTest::newRow("link leaving the root") << "/media/escape"
+                                               << "";
+    }
+
+    void servesAFolder() {
+        QFETCH(QString, path);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString root = dir.filePath("root");
+        const auto write = [](const QString &name, const QByteArray &data) {
+            QDir().mkpath(QFileInfo(name).absolutePath());
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write(root + "/v1/channel/getMinorList.json", "{\"err_code\":200}");
+        write(root + "/media/clip.mp4", pattern(50));
+        write(dir.filePath("outside.json"), "secret");
+        QVERIFY(QFile::link(dir.filePath("outside.json"), root + "/media/escape"));
+
+        const FakeDirectory folder(root);
+        const QString resolved = folder.resolve(path);
+        QCOMPARE(resolved,
+                 file.isEmpty() ? QString() : QFileInfo(root + "/" + file).canonicalFilePath());
+
+        // Served through the service: JSON typed as JSON, other files with ranges.
+        folder.install(m_service);
+        const Fetched f = get(path + "?ignored=1", "bytes=1-4");
+        if (file.isEmpty()) {
+            QCOMPARE(f.status, 404);
+        } else if (file.endsWith(".json")) {
+            QCOMPARE(f.status, 206);
+            QVERIFY(f.reply->rawHeader("Content-Type").startsWith("application/json"));
+        } else {
+            QCOMPARE(f.status, 206);
+            QCOMPARE(f.body, pattern(50).mid(1, 4));
+        }
+    }
+};
+
+VYRO_TEST_MAIN_CORE(TestFakeService)
+#include "tst_fakeservice.moc"

@@ -1,0 +1,55 @@
+// What the fake service answers to one request, including scripted misbehaviour:
+// a delay, a hang, a connection cut after N body bytes, a stall, a throttle, and byte
+// ranges over a buffer or a file. Builders chain: FakeResponse::json(x).delayed(200).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct FakeResponse {
+    enum class Cut {
+        None,
+        Close, // close the connection after `cutAfter` body bytes (0 = right after the headers)
+        Stall, // stop sending after `cutAfter` body bytes and keep the connection open
+    };
+
+    int status = 200;
+    QByteArray reason; // empty: the usual phrase for the status
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QString filePath;                  // when set, the body is read from this file instead
+    bool ranges = false;               // honour "Range: bytes=..." (206/416) and send Accept-Ranges
+    bool refuseRangeAfterDrop = false; // once a response to this path was cut or
+                                       // abandoned, Range requests get `refusedRangeStatus`
+    int refusedRangeStatus = 403;
+    int delayMs = 0;   // before anything is sent
+    bool hang = false; // never answer (until the service stops)
+    Cut cut = Cut::None;
+    qint64 cutAfter = 0;
+    qint64 bytesPerSecond = 0;    // 0: as fast as the socket takes it
+    bool closeConnection = false; // "Connection: close" and close after the answer
+
+    static FakeResponse withStatus(int status, const QByteArray &body = {});
+    static FakeResponse json(const QByteArray &json, int status = 200);
+    static FakeResponse text(const QByteArray &text, int status = 200);
+    // A byte buffer or a file served with Range support.
+    static FakeResponse bytes(const QByteArray &data,
+                              const QByteArray &contentType = "application/octet-stream");
+    static FakeResponse file(const QString &path, const QByteArray &contentType = {});
+    static FakeResponse notFound();
+    static FakeResponse hanging();
+
+    FakeResponse &header(const QByteArray &name, const QByteArray &value);
+    FakeResponse &delayed(int ms);
+    FakeResponse &closeAfterHeaders();
+    FakeResponse &truncateAfter(qint64 bodyBytes);
+    FakeResponse &stallAfter(qint64 bodyBytes);
+    FakeResponse &throttle(qint64 bytesPerSecond);
+    FakeResponse &refusingRangeAfterDrop(int status = 403);
+    FakeResponse &closing();
+
+    // Header value set on this response (case-insensitive), null when absent.
+    QByteArray headerValue(const QByteArray &name) const;
+};

@@ -1,0 +1,67 @@
+// An HTTP/1.1 server on 127.0.0.1 (ephemeral port) standing in for the service's API,
+// CDN and other servers in tests. It runs on its own thread, so a test may block its
+// main thread or talk to it from a QNetworkAccessManager in the same process. Routes
+// are scripted per method and path; every request is logged byte-exact.
+#pragma once
+
+#include "FakeRequest.h"
+#include "FakeResponse.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FakeService {
+public:
+    // Runs on the service's thread; keep it quick and touch no widgets in it.
+    using Handler = std::function<FakeResponse(const FakeRequest &)>;
+
+    FakeService();
+    ~FakeService(); // stops
+    FakeService(const FakeService &) = delete;
+    FakeService &operator=(const FakeService &) = delete;
+
+    // Listens on 127.0.0.1:`port` (0 = ephemeral). False when it cannot listen.
+    bool start(quint16 port = 0);
+    // Closes every connection, hanging or not, and the listener. Never blocks on a route.
+    void stop();
+    bool isRunning() const;
+    quint16 port() const;
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>"
+    QUrl url(const QString &pathAndQuery) const;
+
+    // Method "" or "*" matches every method, "GET" also HEAD. An exact path wins over a prefix;
+    // among prefixes the longest wins; a route registered again replaces the earlier one. Unknown
+    // paths answer 404.
+    void route(const QByteArray &method, const QString &path, const FakeResponse &response);
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    void routePrefix(const QByteArray &method, const QString &prefix, const FakeResponse &response);
+    void routePrefix(const QByteArray &method, const QString &prefix, Handler handler);
+    void clearRoutes();
+    // Forgets that responses to paths were dropped (see FakeResponse::refuseRangeAfterDrop).
+    void clearDrops();
+    bool wasDropped(const QString &path) const;
+
+    // The request log (thread-safe snapshots).
+    QList<FakeRequest> requests() const;
+    QList<FakeRequest> requests(const QString &path) const;
+    int requestCount(const QString &path = {}) const; // empty path: all requests
+    std::optional<FakeRequest> lastRequest(const QString &path = {}) const;
+    void clearLog();
+    // Pump the Qt event loop until a request to `path` was logged (the latest is
+    // returned) or `count` requests to it were, or until the timeout.
+    std::optional<FakeRequest> waitForRequest(const QString &path, int timeoutMs = 5000) const;
+    bool waitForRequests(const QString &path, int count, int timeoutMs = 5000) const;
+
+    // Every request as received, one line each, to stdout (the standalone service).
+    void setLogToStdout(bool on);
+
+    struct Private;
+
+private:
+    std::shared_ptr<Private> d;
+};

@@ -1,0 +1,100 @@
+// The fake service as a program of its own: serves a demo folder on 127.0.0.1 for
+// ./run.sh and for trying the client by hand.
+//   vyro_fakeservice --root <dir> [--port N] [--port-file F]
+
+#include "FakeDirectory.h"
+#include "FakeService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalFds[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop from the loop itself, not from the handler.
+void quitOnSignals(QCoreApplication &app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("vyro_fakeservice"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Serves a demo folder on 127.0.0.1."));
+    parser.addHelpOption();
+    const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Folder to serve."),
+                                        QStringLiteral("dir"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port (0 = any free one)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                            QStringLiteral("Write the port to this file."),
+                                            QStringLiteral("F"));
+    parser.addOptions({rootOption, portOption, portFileOption});
+    parser.process(app);
+
+    const QString root = parser.value(rootOption);
+    if (root.isEmpty() || !QDir(root).exists()) {
+        std::fprintf(stderr, "vyro_fakeservice: --root must name an existing folder\n");
+        return 2;
+    }
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "vyro_fakeservice: --port must be a number from 0 to 65535\n");
+        return 2;
+    }
+
+    FakeService service;
+    service.setLogToStdout(true);
+    FakeDirectory(root).install(service);
+    if (!service.start(quint16(port))) {
+        std::fprintf(stderr, "vyro_fakeservice: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+
+    const QString portFile = parser.value(portFileOption);
+    if (!portFile.isEmpty()) {
+        QSaveFile file(portFile);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QByteArray::number(service.port()) + '\n') < 0 || !file.commit()) {
+            std::fprintf(stderr, "vyro_fakeservice: cannot write %s\n", qPrintable(portFile));
+            return 1;
+        }
+    }
+    std::printf("listening on 127.0.0.1:%u\n", unsigned(service.port()));
+    std::fflush(stdout);
+
+    quitOnSignals(app);
+    const int code = app.exec();
+    service.stop();
+    if (!portFile.isEmpty())
+        QFile::remove(portFile);
+    return code;
+}
