@@ -1,14 +1,14 @@
 #include "BaseKit/utils/OTFileCacheManager.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
+#include "BaseKit/utils/DataDiskCache.h"
+#include "BaseKit/utils/Encoding.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -40,18 +40,14 @@ bool removeEntry(const QFileInfo &entry) {
 } // namespace
 
 QString OTFileCacheManager::defaultCachePath() {
-    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (caches.isEmpty())
-        return {};
-    return caches + '/' +
-           QStringLiteral("%1/%2").arg(QCoreApplication::applicationName(), kCacheFolderName);
+    return DataDiskCache::cachePathForKeyPath(
+        QStringLiteral("%1/%2").arg(DataDiskCache::processName(), kCacheFolderName));
 }
 
 QString OTFileCacheManager::md5(const QString &text) {
     if (text.isNull())
         return {};
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper());
+    return Encoding::MD5EncodedString(text);
 }
 
 OTFileCacheManager::OTFileCacheManager() : OTFileCacheManager(defaultCachePath()) {}
