@@ -10,12 +10,16 @@
 #include "uikit/ControllerChildList.h"
 #include "uikit/DefaultModeScheduler.h"
 #include "uikit/DeferredDelete.h"
+#include "uikit/JsonReplyCheck.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+
+class BaseOperation;
 
 class CocoaBaseViewController : public QObject,
                                 public std::enable_shared_from_this<CocoaBaseViewController> {
@@ -50,6 +54,14 @@ public:
                      delay);
     }
     void completeCall(std::function<void()> call, double delay);
+
+    // The reply check every API handler runs first: false, silently, for an error, an
+    // answer that is not an envelope, or an err_code other than 200. The operation is not
+    // read; handlers pass their callback's arguments straight through.
+    static bool jsonProcess(const BaseOperation * /*operation*/, const QVariant &object,
+                            const HttpError &error) {
+        return JsonReplyCheck::passes(object, error);
+    }
 
     // Child controllers.
     void addChildVC(const Ptr &child);

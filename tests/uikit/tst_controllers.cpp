@@ -1,3 +1,4 @@
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 #include "support/TempHome.h"
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
@@ -13,6 +14,18 @@
 #include <QTimer>
 
 #include <thread>
+
+// Answers as the mapping delivers them: an endpoint envelope and a model that is not one.
+class HotWords : public MacJsonData {
+    VYRO_MODEL(HotWords, MacJsonData)
+};
+VYRO_MODEL_IMPL(HotWords)
+
+class Poster : public MacRestAutoMappingObject {
+    VYRO_MODEL(Poster, MacRestAutoMappingObject)
+    VYRO_NUMBER(err_code, setErr_code)
+};
+VYRO_MODEL_IMPL(Poster)
 
 namespace {
 
@@ -51,6 +64,13 @@ class UpdateWindow : public LoginWindow {
     Q_OBJECT
 };
 
+template <class T> QVariant mapped(const QByteArray &body) {
+    const MappingResult r = T::restObjectMapping()->mapData(body);
+    if (r.failed())
+        qFatal("fixture does not map: %s", qPrintable(r.error));
+    return QVariant::fromValue(ArchivablePtr(r.object));
+}
+
 void flushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -63,6 +83,52 @@ private slots:
     void cleanup() {
         QTRY_COMPARE(DefaultModeScheduler::shared().pendingCount(), 0);
         flushDeferredDeletes();
+    }
+
+    void replyCheck_data() {
+        QTest::addColumn<QVariant>("object");
+        QTest::addColumn<QString>("errorDomain"); // empty: no error
+        QTest::addColumn<bool>("passes");
+
+        const QVariant ok = mapped<MacJsonData>(R"({"err_code": 200, "data": [1, 2]})");
+        QTest::newRow("200 with data") << ok << QString() << true;
+        QTest::newRow("200 without data")
+            << mapped<MacJsonData>(R"({"err_code": 200, "err_msg": "ok"})") << QString() << true;
+        QTest::newRow("200 with null data")
+            << mapped<MacJsonData>(R"({"err_code": 200, "data": null})") << QString() << true;
+        QTest::newRow("text 200") << mapped<MacJsonData>(R"({"err_code": "200", "data": {}})")
+                                  << QString() << true;
+        QTest::newRow("endpoint envelope")
+            << mapped<HotWords>(R"({"err_code": 200, "data": ["a"]})") << QString() << true;
+
+        QTest::newRow("error beside a 200 envelope") << ok << "zelk.json.mapping" << false;
+        QTest::newRow("error, nothing delivered") << QVariant() << "NSURLErrorDomain" << false;
+        QTest::newRow("raw bytes with a parse error")
+            << QVariant(QByteArray("<html>")) << "NSCocoaErrorDomain" << false;
+        QTest::newRow("raw bytes without error (status 201)")
+            << QVariant(QByteArray(R"({"err_code": 200, "data": []})")) << QString() << false;
+        QTest::newRow("nothing") << QVariant() << QString() << false;
+        QTest::newRow("a model that is not an envelope")
+            << mapped<Poster>(R"({"err_code": 200})") << QString() << false;
+        QTest::newRow("no code") << mapped<MacJsonData>(R"({"data": [1]})") << QString() << false;
+        QTest::newRow("code 10007")
+            << mapped<MacJsonData>(R"({"err_code": 10007, "err_msg": "x", "data": [1]})")
+            << QString() << false;
+        QTest::newRow("code 201 (not a range)")
+            << mapped<MacJsonData>(R"({"err_code": 201, "data": [1]})") << QString() << false;
+        QTest::newRow("text that is not a number")
+            << mapped<MacJsonData>(R"({"err_code": "ok", "data": [1]})") << QString() << false;
+    }
+
+    void replyCheck() {
+        QFETCH(QVariant, object);
+        QFETCH(QString, errorDomain);
+        QFETCH(bool, passes);
+        HttpError error;
+        if (!errorDomain.isEmpty())
+            error = HttpError{-1, errorDomain, QStringLiteral("failed"), 0};
+        QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, object, error), passes);
+        QCOMPARE(CocoaBaseWindowController::jsonProcess(nullptr, object, error), passes);
     }
 
     void viewLoadsOnceAndDidLoadRunsOnce() {

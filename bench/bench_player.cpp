@@ -1,0 +1,154 @@
+// Start-up of playback on loopback: time from loadVideoWithTrack to Playing for a
+// 720p clip, beside libmpv alone loading the same URL to its first playback restart,
+// and the memory an engine adds while it plays. Prints its figures; run by hand.
+#include "player/MpvPlayer.h"
+#include "player/QKVideoPlayer.h"
+#include "player/QKVideoPlayerTrack.h"
+#include "support/FakeService.h"
+#include "support/MediaFixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRuns = 9;
+
+class UrlTrack : public QKVideoPlayerTrack {
+public:
+    QUrl url;
+    void getTruthUrl(TruthUrlCallback callback) override { callback(url); }
+};
+
+class PlayingWatch : public QKVideoPlayerDelegate {
+public:
+    QElapsedTimer clock;
+    qint64 playingAt = -1;
+    void videoPlayerOldState(QKVideoPlayer *, qint32, qint32 newState) override {
+        if (newState == QKVideoPlayerStatePlaying && playingAt < 0)
+            playingAt = clock.nsecsElapsed();
+    }
+};
+
+long rssKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One engine run: ms to Playing, and the RSS it adds after a second of playing.
+std::pair<double, long> engineRun(const QUrl &url) {
+    const long before = rssKiB();
+    UrlTrack track;
+    track.url = url;
+    PlayingWatch watch;
+    auto *engine = new QKVideoPlayer;
+    engine->setDelegate(&watch);
+    watch.clock.start();
+    engine->loadVideoWithTrack(&track);
+    if (!QTest::qWaitFor([&] { return watch.playingAt >= 0; }, 10000))
+        std::fprintf(stderr, "engine did not reach Playing\n");
+    QTest::qWait(1000);
+    const long added = rssKiB() - before;
+    delete engine;
+    return {watch.playingAt / 1e6, added};
+}
+
+std::pair<double, long> mpvRun(const QUrl &url) {
+    const long before = rssKiB();
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_handle *mpv = mpv_create();
+    for (const auto &[k, v] : {std::pair{"config", "no"},
+                               {"ytdl", "no"},
+                               {"load-scripts", "no"},
+                               {"osc", "no"},
+                               {"input-default-bindings", "no"},
+                               {"tls-verify", "yes"},
+                               {"terminal", "no"},
+                               {"keep-open", "yes"},
+                               {"idle", "yes"},
+                               {"vo", "null"},
+                               {"ao", "null"}})
+        mpv_set_option_string(mpv, k, v);
+    mpv_initialize(mpv);
+    const QByteArray u = url.toString().toUtf8();
+    const char *load[] = {"loadfile", u.constData(), nullptr};
+    QElapsedTimer clock;
+    clock.start();
+    mpv_command(mpv, load);
+    double ms = -1;
+    while (clock.elapsed() < 10000) {
+        mpv_event *e = mpv_wait_event(mpv, 1);
+        if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) {
+            ms = clock.nsecsElapsed() / 1e6;
+            break;
+        }
+    }
+    QTest::qWait(1000);
+    const long added = rssKiB() - before;
+    mpv_terminate_destroy(mpv);
+    return {ms, added};
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MpvPlayer::Options options;
+    options.videoOutput = QStringLiteral("null");
+    options.audioOutput = QStringLiteral("null");
+    MpvPlayer::setDefaultOptions(options);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("clip720.mp4"));
+    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
+        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+        return 1;
+    }
+    FakeService service;
+    service.route("GET", "/clip720.mp4", FakeResponse::file(path, "video/mp4"));
+    if (!service.start())
+        return 1;
+    const QUrl url = service.url(QStringLiteral("/clip720.mp4"));
+
+    // One warm-up of each so both find the codecs and the disk cache warm.
+    engineRun(url);
+    mpvRun(url);
+    std::vector<double> engineMs, mpvMs, engineKiB, mpvKiB;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto [m, mk] = mpvRun(url);
+        const auto [e, ek] = engineRun(url);
+        mpvMs.push_back(m);
+        mpvKiB.push_back(double(mk));
+        engineMs.push_back(e);
+        engineKiB.push_back(double(ek));
+    }
+    const double e = median(engineMs), m = median(mpvMs);
+    std::printf("720p clip on loopback, median of %d runs\n", kRuns);
+    std::printf("  engine loadVideoWithTrack -> Playing : %7.1f ms\n", e);
+    std::printf("  libmpv loadfile -> playback-restart  : %7.1f ms\n", m);
+    std::printf("  ratio engine / libmpv                : %7.2f\n", e / m);
+    std::printf("  RSS added while playing, engine      : %7.0f KiB\n", median(engineKiB));
+    std::printf("  RSS added while playing, libmpv alone: %7.0f KiB\n", median(mpvKiB));
+    std::printf("  memory the engine adds over libmpv   : %7.0f KiB\n",
+                median(engineKiB) - median(mpvKiB));
+    return 0;
+}

@@ -1,0 +1,41 @@
+// An HTTP request operation: the request, its cache key, and the one exchange it runs on
+// the shared HTTP client. Operations are shared (std::shared_ptr) and keep themselves
+// alive while they run.
+#pragma once
+
+#include "platform/HttpClient.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class BaseOperation : public std::enable_shared_from_this<BaseOperation> {
+public:
+    explicit BaseOperation(const HttpRequest &request) : m_request(request) {}
+    virtual ~BaseOperation();
+
+    const HttpRequest &request() const { return m_request; }
+    QString key() const { return m_key; }
+    void setKey(const QString &key) { m_key = key; }
+    virtual void reset() { m_key.clear(); }
+
+    // Stops the exchange; the cancellation (-999) is reported later from the event loop.
+    virtual void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    bool isFinished() const { return m_finished; }
+
+protected:
+    // Sends the request (once); `done` runs on the main thread.
+    void send(std::function<void(const HttpResponse &)> done);
+    void markFinished() { m_finished = true; }
+
+private:
+    HttpRequest m_request;
+    QString m_key;
+    QPointer<HttpTask> m_task;
+    std::atomic<bool> m_cancelled{false};
+    bool m_sent = false;
+    bool m_finished = false;
+    std::function<void(const HttpResponse &)> m_pendingDone;
+};

@@ -1,0 +1,47 @@
+// The answer cache: mapped API answers by key, in memory and as one keyed-archive file per
+// key under "<process>/JSONCache" in the Caches folder, so a screen can show the last answer
+// at once and an unchanged answer is not delivered twice. Safe to use from any thread.
+#pragma once
+
+#include <QHash>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QVariant>
+
+class LogChannel;
+
+class JsonDataCache {
+public:
+    static constexpr const char *kFolderName = "JSONCache";
+
+    static JsonDataCache &singleton();
+    // `name` is the folder's path relative to the Caches folder.
+    explicit JsonDataCache(const QString &name);
+
+    QString cachePath() const { return m_cachePath; }
+    // Lower-case MD5 of the key; keys starting with "http" get ".<app version>" after it.
+    QString cachePathForKey(const QString &key) const;
+
+    bool saveData(const QVariant &object, const QString &key);
+    QVariant loadFromDiskWithKey(const QString &key);
+    // True when the object's archive differs from the key's file, or there is no file.
+    bool needUpdateCacheWithData(const QVariant &object, const QString &key);
+
+    void removeFromDiskWithKey(const QString &key);
+    void clear();
+    void clearMemory();
+    void clearDisk();
+    static void clean();
+    qint64 cacheSize() const;
+    // Deletes every entry not changed for 7 days.
+    void cleanDisk();
+
+private:
+    void initDirectory(const QString &name);
+    LogChannel &log() const;
+
+    QString m_cachePath;
+    QString m_name;
+    QHash<QString, QVariant> m_memCache;
+    mutable QRecursiveMutex m_lock;
+};

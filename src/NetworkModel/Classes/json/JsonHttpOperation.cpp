@@ -1,0 +1,157 @@
+#include "NetworkModel/Classes/json/JsonHttpOperation.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "NetworkModel/Classes/json/JsonOperationManager.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QThreadPool>
+
+namespace {
+
+void onMainThread(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void onWorker(std::function<void()> work) {
+    QThreadPool::globalInstance()->start(std::move(work));
+}
+
+} // namespace
+
+JsonHttpOperation::JsonHttpOperation(QObject *delegate, const HttpRequest &request,
+                                     const std::shared_ptr<RestObjectMapping> &mapping,
+                                     const QString &key, bool enableCache, bool exceptionEnable)
+    : BaseOperation(request), m_delegate(delegate), m_mapping(mapping), m_enableCache(enableCache),
+      m_exceptionEnable(exceptionEnable) {
+    setKey(key);
+}
+
+HttpError JsonHttpOperation::parseError() {
+    return {0, QString::fromLatin1(kParseErrorDomain), QString::fromLatin1(kParseErrorText), 0};
+}
+
+HttpError JsonHttpOperation::mappingError() {
+    return {0, QString::fromLatin1(kMappingErrorDomain), QString::fromLatin1(kMappingErrorText), 0};
+}
+
+void JsonHttpOperation::reset() {
+    BaseOperation::reset();
+    m_delegate = nullptr;
+    m_mapping.reset();
+}
+
+JsonHttpOperationDelegate *JsonHttpOperation::answeringDelegate() const {
+    return m_delegate ? dynamic_cast<JsonHttpOperationDelegate *>(m_delegate.data()) : nullptr;
+}
+
+bool JsonHttpOperation::existCacheForKey(const QString &key) {
+    const QVariant cached = JsonDataCache::singleton().loadFromDiskWithKey(key);
+    return cached.isValid() && !cached.isNull();
+}
+
+void JsonHttpOperation::startOperation() {
+    auto self = std::static_pointer_cast<JsonHttpOperation>(weak_from_this().lock());
+    if (!self) {
+        qWarning("JsonHttpOperation::startOperation needs an operation held by a shared pointer");
+        return;
+    }
+    if (!m_enableCache) {
+        sendRequest();
+        return;
+    }
+    // The cached answer is read off the main thread and handed over before the request goes
+    // out, so it always reaches the delegate first.
+    const QString key = this->key();
+    onWorker([self, key] {
+        const QVariant cached = JsonDataCache::singleton().loadFromDiskWithKey(key);
+        onMainThread([self, cached] {
+            if (cached.isValid() && !cached.isNull())
+                self->deliver(cached, {});
+            self->sendRequest();
+        });
+    });
+}
+
+void JsonHttpOperation::sendRequest() {
+    auto self = std::static_pointer_cast<JsonHttpOperation>(shared_from_this());
+    send([self](const HttpResponse &response) {
+        const HttpError failure = JsonOperationManager::failureOf(response);
+        if (failure.isError())
+            self->downloadFailed(failure);
+        else
+            self->downloadFinished(response);
+    });
+}
+
+void JsonHttpOperation::downloadFailed(const HttpError &error) {
+    markFinished();
+    deliver({}, error);
+}
+
+void JsonHttpOperation::downloadFinished(const HttpResponse &response) {
+    if (!answeringDelegate()) {
+        markFinished();
+        return;
+    }
+    auto self = std::static_pointer_cast<JsonHttpOperation>(shared_from_this());
+    onWorker([self, response, mapping = m_mapping, key = key(), enableCache = m_enableCache] {
+        const Outcome outcome = evaluate(response, mapping, key, enableCache);
+        onMainThread([self, outcome] {
+            self->markFinished();
+            if (outcome.deliver)
+                self->deliver(outcome.object, outcome.error);
+        });
+    });
+}
+
+JsonHttpOperation::Outcome
+JsonHttpOperation::evaluate(const HttpResponse &response,
+                            const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
+                            bool enableCache) {
+    Outcome out;
+    out.deliver = true;
+    const QByteArray &body = response.body;
+    if (body.isEmpty()) {
+        // The platform parser refuses an empty body outright.
+        out.error = parseError();
+        return out;
+    }
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
+    HttpError parserError;
+    if (parse.error != QJsonParseError::NoError)
+        parserError = {kParserErrorCode, QString::fromLatin1(kParserErrorDomain),
+                       parse.errorString(), 0};
+    if (response.statusCode != 200 || parserError.isError()) {
+        out.object = body;
+        out.error = parserError;
+        return out;
+    }
+    if (!mapping) {
+        out.error = mappingError();
+        return out;
+    }
+    const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    const MappingResult mapped = mapping->_processObject(root);
+    if (mapped.failed() || !mapped.object) {
+        out.error = mappingError();
+        return out;
+    }
+    const QVariant object = QVariant::fromValue(ArchivablePtr(mapped.object));
+    auto &cache = JsonDataCache::singleton();
+    const bool valid = mapped.object->isValid();
+    const bool changed = valid && cache.needUpdateCacheWithData(object, key);
+    if (changed && enableCache)
+        cache.saveData(object, key);
+    out.object = object;
+    out.deliver = changed || !enableCache || !existCacheForKey(key);
+    return out;
+}
+
+void JsonHttpOperation::deliver(const QVariant &object, const HttpError &error) {
+    if (JsonHttpOperationDelegate *d = answeringDelegate())
+        d->didDownloadedJsonData(this, object, error);
+}

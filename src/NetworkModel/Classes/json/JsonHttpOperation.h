@@ -1,0 +1,76 @@
+// One API operation: sends its request, turns the answer into a mapped envelope, keeps the
+// answer cache up to date and hands the result to its delegate. With the cache on, the
+// delegate first gets the cached answer, then the network answer only when it changed.
+// Parsing, mapping and cache I/O run on worker threads; the delegate is called on the
+// main thread only, and only while it exists.
+#pragma once
+
+#include "NetworkModel/Classes/json/BaseOperation.h"
+#include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class RestObjectMapping;
+
+class JsonHttpOperation : public BaseOperation {
+public:
+    static constexpr const char *kParseErrorDomain = "zelk.json.parse";
+    static constexpr const char *kParseErrorText = "json parse exception.";
+    static constexpr const char *kMappingErrorDomain = "zelk.json.mapping";
+    static constexpr const char *kMappingErrorText = "json mapping exception.";
+    // The JSON parser's own error for a body that is not JSON.
+    static constexpr const char *kParserErrorDomain = "NSCocoaErrorDomain";
+    static constexpr int kParserErrorCode = 3840;
+
+    // `delegate` is a QObject deriving from JsonHttpOperationDelegate; one that does not
+    // derive from it gets nothing (and the answer is not even parsed).
+    JsonHttpOperation(QObject *delegate, const HttpRequest &request,
+                      const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
+                      bool enableCache, bool exceptionEnable = true);
+
+    // Starts on the main thread; returns at once. Call once, on an operation held by a
+    // std::shared_ptr.
+    void startOperation();
+
+    QObject *delegate() const { return m_delegate; }
+    std::shared_ptr<RestObjectMapping> mapping() const { return m_mapping; }
+    bool enableCache() const { return m_enableCache; }
+    bool exceptionEnable() const { return m_exceptionEnable; }
+    bool useDefaultParams() const { return m_useDefaultParams; }
+    void setUseDefaultParams(bool on) { m_useDefaultParams = on; }
+    QString method() const { return m_method; }
+    void setMethod(const QString &method) { m_method = method; }
+    void reset() override;
+
+    // True when the answer cache holds an object for the key (reads the file into memory).
+    static bool existCacheForKey(const QString &key);
+
+    static HttpError parseError();
+    static HttpError mappingError();
+
+private:
+    struct Outcome {
+        bool deliver = false;
+        QVariant object;
+        HttpError error;
+    };
+    static Outcome evaluate(const HttpResponse &response,
+                            const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
+                            bool enableCache);
+
+    void sendRequest();
+    void downloadFinished(const HttpResponse &response);
+    void downloadFailed(const HttpError &error);
+    void deliver(const QVariant &object, const HttpError &error);
+    JsonHttpOperationDelegate *answeringDelegate() const;
+
+    QPointer<QObject> m_delegate;
+    std::shared_ptr<RestObjectMapping> m_mapping;
+    bool m_enableCache = false;
+    bool m_exceptionEnable = true;
+    bool m_useDefaultParams = false;
+    QString m_method;
+};

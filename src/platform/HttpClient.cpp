@@ -1,0 +1,103 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+constexpr char kSyncOnMainText[] = "a blocking request on the main thread";
+}
+
+HttpClient &HttpClient::shared() {
+    static HttpClient client;
+    return client;
+}
+
+QNetworkAccessManager *HttpClient::networkAccessManager() {
+    if (!m_manager) {
+        // Owned by the application so it goes away before Qt does.
+        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
+        m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return m_manager;
+}
+
+HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion completion) {
+    auto *app = QCoreApplication::instance();
+    Q_ASSERT(app);
+    auto *task = new HttpTask(request, std::move(completion));
+    if (QThread::currentThread() != app->thread())
+        task->moveToThread(app->thread());
+    // Always from the event loop, so that no failure is reported inside this call.
+    QMetaObject::invokeMethod(
+        task, [this, task] { task->begin(networkAccessManager()); }, Qt::QueuedConnection);
+    return task;
+}
+
+HttpResponse HttpClient::sendAndWait(const HttpRequest &request) {
+    auto *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        HttpResponse refused;
+        refused.url = request.url;
+        refused.error =
+            HttpError::urlError(HttpError::kUnknown, QString::fromLatin1(kSyncOnMainText));
+        return refused;
+    }
+    struct Shared {
+        QSemaphore done;
+        HttpResponse response;
+    };
+    auto state = std::make_shared<Shared>();
+    start(request, [state](const HttpResponse &response) {
+        state->response = response;
+        state->done.release();
+    });
+    state->done.acquire();
+    return state->response;
+}
+
+HttpError HttpClient::errorFor(QNetworkReply::NetworkError error, int statusCode,
+                               const QString &text) {
+    switch (error) {
+    case QNetworkReply::NoError:
+        return {};
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return HttpError::urlError(HttpError::kCannotConnectToHost, text);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return HttpError::urlError(HttpError::kNetworkConnectionLost, text);
+    case QNetworkReply::HostNotFoundError:
+        return HttpError::urlError(HttpError::kCannotFindHost, text);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpError::urlError(HttpError::kTimedOut, text);
+    case QNetworkReply::OperationCanceledError:
+        return HttpError::urlError(HttpError::kCancelled, text);
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpError::urlError(HttpError::kSecureConnectionFailed, text);
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return HttpError::urlError(HttpError::kNotConnectedToInternet, text);
+    case QNetworkReply::ProtocolUnknownError:
+        return HttpError::urlError(HttpError::kUnsupportedURL, text);
+    default:
+        break;
+    }
+    // Content and server errors only restate the HTTP status, which the caller judges.
+    const bool statusError = (error >= QNetworkReply::ContentAccessDenied &&
+                              error <= QNetworkReply::UnknownContentError) ||
+                             (error >= QNetworkReply::InternalServerError &&
+                              error <= QNetworkReply::UnknownServerError) ||
+                             error == QNetworkReply::ProtocolInvalidOperationError;
+    if (statusError && statusCode > 0)
+        return {};
+    if (error == QNetworkReply::ProtocolFailure)
+        return HttpError::urlError(HttpError::kBadServerResponse, text);
+    return HttpError::urlError(HttpError::kUnknown, text);
+}

@@ -1,0 +1,37 @@
+// The HTTP client every request of the program goes through: one QNetworkAccessManager on
+// the main thread, HTTP/1.1 only, http and https only, idle time-outs, and transport
+// failures reported with the platform's error codes.
+#pragma once
+
+#include "platform/HttpTask.h"
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+
+class QNetworkAccessManager;
+
+class HttpClient {
+public:
+    static HttpClient &shared();
+
+    // Starts `request` on the main thread (also when called from another thread). The
+    // completion and `finished` run on the main thread, once. A URL other than http or
+    // https fails with "unsupported URL", reported from the event loop.
+    HttpTask *start(const HttpRequest &request, HttpTask::Completion completion = {});
+
+    // Sends `request` and waits for its end. Refused on the main thread, which must stay
+    // free to run the request.
+    HttpResponse sendAndWait(const HttpRequest &request);
+
+    // The platform error for a failed reply; a reply that failed only because of its HTTP
+    // status (`statusCode` > 0) is not an error here.
+    static HttpError errorFor(QNetworkReply::NetworkError error, int statusCode,
+                              const QString &text);
+
+    QNetworkAccessManager *networkAccessManager();
+
+private:
+    HttpClient() = default;
+    QPointer<QNetworkAccessManager> m_manager;
+};

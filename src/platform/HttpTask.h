@@ -1,0 +1,59 @@
+// One running HTTP request of HttpClient. It lives on the main thread, reports exactly once
+// through `finished` (and the completion given to HttpClient::start), then deletes itself;
+// hold it in a QPointer to cancel it.
+#pragma once
+
+#include "platform/HttpRequest.h"
+#include "platform/HttpResponse.h"
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+
+class QNetworkAccessManager;
+class QTimer;
+
+class HttpTask : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const HttpResponse &)>;
+
+    const HttpRequest &request() const { return m_request; }
+    bool isFinished() const { return m_finished; }
+    bool isCancelled() const { return m_cancelRequested.load(); }
+
+    // Stops the request; the cancellation (-999) is reported later from the event loop,
+    // never from inside this call. Any thread; a finished task ignores it.
+    void cancel();
+
+signals:
+    void responseStarted(int statusCode);
+    void dataReceived(const QByteArray &chunk);
+    void downloadProgress(qint64 received, qint64 total);
+    void finished(const HttpResponse &response);
+
+private:
+    friend class HttpClient;
+    HttpTask(const HttpRequest &request, Completion completion);
+
+    void begin(QNetworkAccessManager *manager);
+    void cancelOnMainThread();
+    void touch();
+    void onReadyRead();
+    void onReplyFinished();
+    void onIdleTimeout();
+    void finish(const HttpError &error);
+
+    HttpRequest m_request;
+    Completion m_completion;
+    HttpResponse m_response;
+    QPointer<QNetworkReply> m_reply;
+    QTimer *m_idleTimer = nullptr;
+    std::atomic<bool> m_cancelRequested{false};
+    bool m_finished = false;
+    bool m_finishQueued = false;
+    bool m_started = false;
+};

@@ -1,0 +1,624 @@
+#include "player/MpvPlayer.h"
+
+#include "player/QKPlayerObserver.h"
+#include "player/QKPlayerRenderer.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+#include <mpv/render_gl.h>
+
+#include <clocale>
+#include <limits>
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// mpv says nothing when a stream stops short of its end: these texts say it instead.
+constexpr char kEndedEarlyMessage[] = "The stream ended before the end of the item.";
+constexpr char kLiveEndedMessage[] = "The live stream ended.";
+constexpr char kNotLoadedMessage[] = "The stream holds nothing playable.";
+// loadfile waits for the first START_FILE when mpv does not answer the entry's id.
+constexpr qint64 kAwaitingEntry = -2;
+
+enum PropertyId : quint64 { TimePos = 1, Pause, PausedForCache, EofReached };
+
+MpvPlayer::Options &defaults() {
+    static MpvPlayer::Options options;
+    return options;
+}
+
+QString errorText(int error) {
+    return QString::fromUtf8(mpv_error_string(error));
+}
+} // namespace
+
+// ---- Renderer
+
+class MpvRenderer : public QKPlayerRenderer {
+public:
+    MpvRenderer(MpvPlayer *owner, mpv_render_context *context)
+        : m_owner(owner), m_context(context) {}
+    ~MpvRenderer() override {
+        if (m_owner)
+            m_owner->unregisterRenderer(this);
+        release();
+    }
+
+    void render(unsigned fbo, int width, int height) override {
+        if (!m_context)
+            return;
+        mpv_opengl_fbo target{int(fbo), width, height, 0};
+        int flipY = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(m_context, params);
+    }
+
+    void setUpdateCallback(std::function<void()> callback) override {
+        if (!m_context)
+            return;
+        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        m_update = std::move(callback);
+        if (m_update)
+            mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
+    }
+
+    void setCoreClosingCallback(std::function<void()> callback) override {
+        m_closing = std::move(callback);
+    }
+
+    // The core is going away: the owner frees us in its GL context, or we free the
+    // context here when nobody asked to be told.
+    void coreClosing() {
+        m_owner = nullptr;
+        if (m_closing) {
+            auto closing = std::move(m_closing);
+            closing(); // deletes this
+            return;
+        }
+        release();
+    }
+
+private:
+    static void onUpdate(void *self) {
+        auto *renderer = static_cast<MpvRenderer *>(self);
+        if (renderer->m_update)
+            renderer->m_update();
+    }
+    void release() {
+        if (!m_context)
+            return;
+        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        mpv_render_context_free(m_context);
+        m_context = nullptr;
+    }
+
+    MpvPlayer *m_owner;
+    mpv_render_context *m_context;
+    std::function<void()> m_update;
+    std::function<void()> m_closing;
+};
+
+// ---- Core
+
+void MpvPlayer::setDefaultOptions(const Options &options) {
+    defaults() = options;
+}
+
+MpvPlayer::Options MpvPlayer::defaultOptions() {
+    return defaults();
+}
+
+MpvPlayer::MpvPlayer() : MpvPlayer(defaults()) {}
+
+MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
+    // mpv refuses to start under a locale whose decimal point is not '.'; Qt set the
+    // locale from the environment when the application object was made.
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        qFatal("mpv_create failed");
+
+    auto set = [this](const char *name, const QString &value) {
+        mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
+    };
+    // No external downloader, no scripts, no user configuration, no key handling of
+    // mpv's own, and certificates checked.
+    set("config", "no");
+    set("ytdl", "no");
+    set("load-scripts", "no");
+    set("load-stats-overlay", "no");
+    set("load-osd-console", "no");
+    set("load-auto-profiles", "no");
+    set("osc", "no");
+    set("input-default-bindings", "no");
+    set("input-vo-keyboard", "no");
+    set("tls-verify", "yes");
+    set("terminal", "no");
+    // The engine decides when a file is over: stay on the last frame at the end.
+    set("keep-open", "yes");
+    set("idle", "yes");
+    set("pause", "yes");
+    set("vo", m_options.videoOutput);
+    // Decoding stays in software, so no hardware interop is probed for the renderer.
+    set("gpu-hwdec-interop", "no");
+    if (!m_options.audioOutput.isEmpty())
+        set("ao", m_options.audioOutput);
+    if (m_options.networkTimeoutSeconds > 0)
+        set("network-timeout", QString::number(m_options.networkTimeoutSeconds));
+    if (m_options.reconnectDelayMaxSeconds > 0)
+        set("stream-lavf-o",
+            QStringLiteral("reconnect_delay_max=%1").arg(m_options.reconnectDelayMaxSeconds));
+
+    if (mpv_initialize(m_mpv) < 0)
+        qFatal("mpv_initialize failed");
+
+    // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
+    if (const QByteArray level = qgetenv("VYRO_MPV_LOG"); !level.isEmpty())
+        mpv_request_log_messages(m_mpv, level.constData());
+
+    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+
+    mpv_set_wakeup_callback(
+        m_mpv, [](void *self) { static_cast<MpvPlayer *>(self)->scheduleDrain(); }, this);
+}
+
+MpvPlayer::~MpvPlayer() {
+    finishSeek(false);
+    // Render contexts must go before the core.
+    const auto renderers = m_renderers;
+    for (MpvRenderer *r : renderers)
+        r->coreClosing();
+    m_renderers.clear();
+    // After this returns mpv calls no wakeup of ours; a queued drain dies with us.
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    mpv_terminate_destroy(m_mpv);
+}
+
+void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
+    std::erase(m_renderers, renderer);
+}
+
+std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
+                                                            void *context) {
+    // mpv draws into one render context per core.
+    if (m_options.videoOutput != QLatin1String("libmpv") || !m_renderers.empty())
+        return nullptr;
+    mpv_opengl_init_params gl{getProcAddress, context};
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
+        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_INVALID, nullptr}};
+    mpv_render_context *renderContext = nullptr;
+    if (mpv_render_context_create(&renderContext, m_mpv, params) < 0)
+        return nullptr;
+    auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
+    m_renderers.push_back(renderer.get());
+    return renderer;
+}
+
+// ---- Commands
+
+void MpvPlayer::resetItem() {
+    ++m_generation;
+    m_started = false;
+    m_loaded = false;
+    m_ready = false;
+    m_ended = false;
+    m_fileEnded = false;
+    m_live = false;
+    m_itemStatus = Status::Unknown;
+    m_playerStatus = Status::Unknown;
+    m_itemError.clear();
+    m_playerError.clear();
+    m_pausedForCache = false;
+    m_stalled = false;
+    m_timePos = kNaN;
+    m_lastTickSecond = kNaN;
+    finishSeek(false);
+}
+
+void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
+    resetItem();
+    m_url = url;
+    // Loaded paused: the engine starts playback once the first frame is decoded.
+    setPause(true);
+
+    const QByteArray urlText = url.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray start = QByteArray::number(qint64(startSeconds));
+    // Only a real resume position is passed: a start at 0 would make mpv seek in a
+    // stream whose time stamps begin later.
+    mpv_node_list optionList{};
+    mpv_node optionValues[1];
+    char *optionKeys[1] = {const_cast<char *>("start")};
+    optionValues[0].format = MPV_FORMAT_STRING;
+    optionValues[0].u.string = const_cast<char *>(start.constData());
+    optionList.num = startSeconds > 0 ? 1 : 0;
+    optionList.values = optionValues;
+    optionList.keys = optionKeys;
+
+    mpv_node args[4];
+    char *keys[4] = {const_cast<char *>("name"), const_cast<char *>("url"),
+                     const_cast<char *>("flags"), const_cast<char *>("options")};
+    args[0].format = MPV_FORMAT_STRING;
+    args[0].u.string = const_cast<char *>("loadfile");
+    args[1].format = MPV_FORMAT_STRING;
+    args[1].u.string = const_cast<char *>(urlText.constData());
+    args[2].format = MPV_FORMAT_STRING;
+    args[2].u.string = const_cast<char *>("replace");
+    args[3].format = MPV_FORMAT_NODE_MAP;
+    args[3].u.list = &optionList;
+    mpv_node_list argList{4, args, keys};
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &argList;
+
+    mpv_node result{};
+    const int error = mpv_command_node(m_mpv, &command, &result);
+    if (error < 0) {
+        m_entryId = -1;
+        // Reported from the event loop, as a load failure would be.
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, url, error] {
+                if (generation == m_generation && observer())
+                    observer()->playerAssetDidFail(url, errorText(error));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_entryId = kAwaitingEntry;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 &&
+                result.u.list->values[i].format == MPV_FORMAT_INT64)
+                m_entryId = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+}
+
+void MpvPlayer::cancelAsset() {
+    close();
+}
+
+void MpvPlayer::close() {
+    const bool open = m_entryId != -1;
+    resetItem();
+    m_entryId = -1;
+    m_url.clear();
+    if (open) {
+        const char *stop[] = {"stop", nullptr};
+        mpv_command(m_mpv, stop);
+    }
+}
+
+void MpvPlayer::setPause(bool pause) {
+    int flag = pause ? 1 : 0;
+    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    m_pause = pause;
+}
+
+void MpvPlayer::play() {
+    m_stalled = false;
+    setPause(false);
+}
+
+void MpvPlayer::pause() {
+    setPause(true);
+}
+
+double MpvPlayer::rate() const {
+    return (m_ready && !m_fileEnded && !m_pause && !m_pausedForCache && !m_stalled) ? 1.0 : 0.0;
+}
+
+std::optional<double> MpvPlayer::doubleProperty(const char *name) const {
+    double value = 0;
+    if (mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+double MpvPlayer::currentCMTime() const {
+    if (!m_loaded)
+        return kNaN;
+    if (m_fileEnded)
+        return m_timePos;
+    return doubleProperty("time-pos").value_or(m_timePos);
+}
+
+double MpvPlayer::currentItemDuration() const {
+    if (!m_loaded)
+        return kNaN;
+    return doubleProperty("duration").value_or(kNaN);
+}
+
+double MpvPlayer::loadedTimeRangeEnd() const {
+    if (!m_loaded || m_fileEnded)
+        return 0;
+    return doubleProperty("demuxer-cache-time").value_or(0);
+}
+
+void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> completion) {
+    finishSeek(false); // superseded
+    if (!m_loaded || m_fileEnded) {
+        if (completion)
+            completion(false);
+        return;
+    }
+    const quint64 sequence = ++m_seekSequence;
+    m_pendingSeek = PendingSeek{sequence, false, std::move(completion)};
+
+    mpv_node args[3];
+    char *keys[3] = {const_cast<char *>("name"), const_cast<char *>("target"),
+                     const_cast<char *>("flags")};
+    args[0].format = MPV_FORMAT_STRING;
+    args[0].u.string = const_cast<char *>("seek");
+    args[1].format = MPV_FORMAT_DOUBLE;
+    args[1].u.double_ = wholeSeconds;
+    args[2].format = MPV_FORMAT_STRING;
+    args[2].u.string = const_cast<char *>("absolute+exact");
+    mpv_node_list argList{3, args, keys};
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &argList;
+    // The reply arrives among the events, so the restart that follows it is this seek's.
+    if (mpv_command_node_async(m_mpv, sequence, &command) < 0)
+        finishSeek(false);
+}
+
+void MpvPlayer::cancelPendingSeeks() {
+    finishSeek(false);
+}
+
+void MpvPlayer::finishSeek(bool finished) {
+    if (!m_pendingSeek)
+        return;
+    auto completion = std::move(m_pendingSeek->completion);
+    m_pendingSeek.reset();
+    if (completion)
+        completion(finished);
+}
+
+// ---- Events
+
+void MpvPlayer::scheduleDrain() {
+    // From any mpv thread: one queued drain at a time on ours.
+    if (m_drainQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_drainQueued = false;
+            drainEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents() {
+    QPointer<QObject> self(this);
+    while (self) {
+        mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto *start = static_cast<const mpv_event_start_file *>(event.data);
+        if (m_entryId == kAwaitingEntry)
+            m_entryId = start->playlist_entry_id;
+        if (start->playlist_entry_id == m_entryId)
+            m_started = true;
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED: {
+        // The file of the latest START_FILE, which is ours only when we saw it start.
+        if (!m_started || m_loaded)
+            break;
+        m_loaded = true;
+        QUrl loaded = m_url;
+        if (char *path = mpv_get_property_string(m_mpv, "path")) {
+            loaded = QUrl(QString::fromUtf8(path), QUrl::StrictMode);
+            mpv_free(path);
+        }
+        // A stream with no fixed duration is live; its length counts as 0.
+        // A live stream has no fixed duration: mpv then either has none or, for an
+        // unseekable stream, reports the span it has probed so far. A file served
+        // without byte ranges is unseekable too, but the server declared its length; a
+        // live progressive stream has none, and a live playlist is unseekable (one with
+        // an end marker can be sought) while its length is only the playlist's own.
+        const std::optional<double> duration = doubleProperty("duration");
+        int seekable = 0;
+        mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
+        qint64 size = -1;
+        const bool sized =
+            mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+        bool playlist = false;
+        if (char *format = mpv_get_property_string(m_mpv, "file-format")) {
+            playlist = QByteArray(format).split(',').contains("hls");
+            mpv_free(format);
+        }
+        m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
+                 (!seekable && (!sized || playlist));
+        if (observer())
+            observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
+        break;
+    }
+    case MPV_EVENT_END_FILE:
+        handleEndFile(event);
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART: {
+        if (!m_loaded || m_fileEnded)
+            break;
+        if (!m_ready) {
+            // The first frame after loading: item and player are ready together.
+            m_ready = true;
+            const quint64 generation = m_generation;
+            m_itemStatus = Status::ReadyToPlay;
+            if (observer())
+                observer()->playerItemStatusDidChange();
+            if (generation != m_generation)
+                break;
+            m_playerStatus = Status::ReadyToPlay;
+            if (observer())
+                observer()->playerStatusDidChange();
+            break;
+        }
+        if (m_pendingSeek && m_pendingSeek->replied) {
+            const quint64 generation = m_generation;
+            finishSeek(true);
+            if (generation == m_generation)
+                tick(true);
+        }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (m_pendingSeek && event.reply_userdata == m_pendingSeek->sequence) {
+            if (event.error < 0)
+                finishSeek(false);
+            else
+                m_pendingSeek->replied = true;
+        }
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        qDebug("mpv [%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handleEndFile(const mpv_event &event) {
+    const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+    if (end->playlist_entry_id != m_entryId || !m_started)
+        return;
+    if (end->reason == MPV_END_FILE_REASON_STOP || end->reason == MPV_END_FILE_REASON_QUIT ||
+        end->reason == MPV_END_FILE_REASON_REDIRECT)
+        return;
+    const bool wasEnded = m_fileEnded;
+    m_fileEnded = true;
+    finishSeek(false);
+    if (!m_loaded) {
+        const QString error = end->reason == MPV_END_FILE_REASON_ERROR
+                                  ? errorText(end->error)
+                                  : QString::fromLatin1(kNotLoadedMessage);
+        if (observer())
+            observer()->playerAssetDidFail(m_url, error);
+        return;
+    }
+    if (end->reason == MPV_END_FILE_REASON_ERROR) {
+        if (end->error == MPV_ERROR_AO_INIT_FAILED || end->error == MPV_ERROR_VO_INIT_FAILED) {
+            m_playerStatus = Status::Failed;
+            m_playerError = errorText(end->error);
+            if (observer())
+                observer()->playerStatusDidChange();
+        } else {
+            m_itemStatus = Status::Failed;
+            m_itemError = errorText(end->error);
+            if (observer())
+                observer()->playerItemStatusDidChange();
+        }
+        return;
+    }
+    // An end of file that keep-open did not hold.
+    if (!wasEnded && !m_ended)
+        reportEnd();
+}
+
+void MpvPlayer::reportEnd() {
+    m_ended = true;
+    const double position = currentCMTime();
+    const double duration = currentItemDuration();
+    if (!observer())
+        return;
+    if (m_live)
+        observer()->playerItemDidFailToPlayToEnd(QString::fromLatin1(kLiveEndedMessage));
+    else if (std::isfinite(duration) && position >= duration - 1)
+        observer()->playerItemDidPlayToEnd();
+    else
+        observer()->playerItemDidFailToPlayToEnd(QString::fromLatin1(kEndedEarlyMessage));
+}
+
+void MpvPlayer::handlePropertyChange(const mpv_event &event) {
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    auto flag = [property] {
+        return property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0;
+    };
+    switch (event.reply_userdata) {
+    case TimePos:
+        m_timePos =
+            property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : kNaN;
+        tick(false);
+        break;
+    case Pause: {
+        const bool pause = flag();
+        m_pause = pause;
+        if (pause != m_reportedPause) {
+            m_reportedPause = pause;
+            tick(true);
+        }
+        break;
+    }
+    case PausedForCache: {
+        const bool stalled = flag();
+        if (stalled == m_pausedForCache)
+            break;
+        m_pausedForCache = stalled;
+        if (!m_loaded || m_fileEnded)
+            break;
+        const quint64 generation = m_generation;
+        if (stalled) {
+            m_stalled = true;
+            if (observer())
+                observer()->playerBufferEmptyDidChange();
+        } else {
+            if (observer())
+                observer()->playerLikelyToKeepUpDidChange();
+            if (generation == m_generation)
+                m_stalled = false;
+        }
+        break;
+    }
+    case EofReached:
+        if (!flag()) {
+            m_ended = false; // seeking back from the end plays to it again
+            break;
+        }
+        if (m_ready && !m_ended && !m_fileEnded)
+            reportEnd();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::tick(bool force) {
+    if (!m_ready || m_fileEnded || m_pausedForCache || !observer())
+        return;
+    double position = m_timePos;
+    if (force)
+        position = doubleProperty("time-pos").value_or(m_timePos);
+    if (!std::isfinite(position))
+        return;
+    const double second = std::floor(position);
+    if (!force && (m_reportedPause || second == m_lastTickSecond))
+        return;
+    m_lastTickSecond = second;
+    observer()->playerPeriodicTime(position);
+}

@@ -1,0 +1,122 @@
+// The media core over libmpv: one mpv core per engine, events drained on the GUI
+// thread through the wakeup callback, mpv's file and playback events mapped onto the
+// asset, item and player reports the engine expects.
+#pragma once
+
+#include "player/QKPlayer.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct mpv_handle;
+struct mpv_event;
+class MpvRenderer;
+
+class MpvPlayer : public QKPlayer {
+public:
+    struct Options {
+        // "libmpv" draws through a QKVideoPlayerLayerView; "null" draws nothing.
+        QString videoOutput = QStringLiteral("libmpv");
+        // Empty: mpv's own choice (a machine without sound plays silently).
+        QString audioOutput;
+        // mpv's network time-out in seconds; 0 keeps mpv's default.
+        double networkTimeoutSeconds = 0;
+        // How long the HTTP layer keeps backing off between attempts to resume a
+        // dropped connection before it calls the stream ended; 0 keeps mpv's default.
+        int reconnectDelayMaxSeconds = 0;
+    };
+
+    // Options every core made from now on gets.
+    static void setDefaultOptions(const Options &options);
+    static Options defaultOptions();
+
+    MpvPlayer();
+    explicit MpvPlayer(const Options &options);
+    ~MpvPlayer() override;
+
+    void openAsset(const QUrl &url, double startSeconds) override;
+    void cancelAsset() override;
+    void close() override;
+    void play() override;
+    void pause() override;
+    double rate() const override;
+    Status itemStatus() const override { return m_itemStatus; }
+    QString itemErrorString() const override { return m_itemError; }
+    Status playerStatus() const override { return m_playerStatus; }
+    QString playerErrorString() const override { return m_playerError; }
+    bool isPlaybackBufferEmpty() const override { return m_loaded && m_pausedForCache; }
+    bool isPlaybackLikelyToKeepUp() const override { return m_ready && !m_pausedForCache; }
+    double currentCMTime() const override;
+    double currentItemDuration() const override;
+    double loadedTimeRangeEnd() const override;
+    void cancelPendingSeeks() override;
+    std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
+                                                     void *context) override;
+
+    mpv_handle *handle() const { return m_mpv; }
+
+protected:
+    void seekExactly(double wholeSeconds, std::function<void(bool)> completion) override;
+
+private:
+    friend class MpvRenderer;
+    struct PendingSeek {
+        quint64 sequence = 0;
+        bool replied = false;
+        std::function<void(bool)> completion;
+    };
+
+    void scheduleDrain();
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(const mpv_event &event);
+    void handleEndFile(const mpv_event &event);
+    void reportEnd();
+    void tick(bool force);
+    void finishSeek(bool finished);
+    void resetItem();
+    void setPause(bool pause);
+    std::optional<double> doubleProperty(const char *name) const;
+    void unregisterRenderer(MpvRenderer *renderer);
+
+    Options m_options;
+    mpv_handle *m_mpv = nullptr;
+    std::atomic<bool> m_drainQueued{false};
+
+    // The asset: its playlist entry in mpv, and how far it got.
+    QUrl m_url;
+    qint64 m_entryId = -1;
+    quint64 m_generation = 0;
+    bool m_started = false;
+    bool m_loaded = false;
+    bool m_ready = false;
+    bool m_ended = false;
+    bool m_fileEnded = false;
+    // Loaded without a fixed duration: its end is never the end of the item.
+    bool m_live = false;
+    Status m_itemStatus = Status::Unknown;
+    Status m_playerStatus = Status::Unknown;
+    QString m_itemError;
+    QString m_playerError;
+
+    // Observed properties.
+    bool m_pause = true;
+    bool m_reportedPause = true;
+    bool m_pausedForCache = false;
+    // A stall holds the rate at 0 until play() or until the stall's end was reported,
+    // as the platform's stalled player does.
+    bool m_stalled = false;
+    double m_timePos = NAN;
+    double m_lastTickSecond = NAN;
+
+    std::optional<PendingSeek> m_pendingSeek;
+    quint64 m_seekSequence = 0;
+
+    std::vector<MpvRenderer *> m_renderers;
+};

@@ -1,0 +1,68 @@
+// The media core behind the engine: one asset, item and player at a time, with the
+// status, buffering and timing queries the engine makes. MpvPlayer is the real one;
+// tests script their own.
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QKPlayerObserver;
+#include "player/QKPlayerRenderer.h"
+
+class QKPlayer : public QObject {
+public:
+    enum class Status { Unknown, ReadyToPlay, Failed };
+    using GetProcAddress = void *(*)(void *context, const char *name);
+
+    using QObject::QObject;
+    ~QKPlayer() override = default;
+
+    void setObserver(QKPlayerObserver *observer) { m_observer = observer; }
+    QKPlayerObserver *observer() const { return m_observer; }
+
+    // Starts loading `url` paused, positioned at `startSeconds` (whole, non-negative).
+    // Whatever was open before is dropped and reports nothing more.
+    virtual void openAsset(const QUrl &url, double startSeconds) = 0;
+    // Cancels the loading of the current asset.
+    virtual void cancelAsset() = 0;
+    // Drops the asset, item and player.
+    virtual void close() = 0;
+
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // 0 while paused, stalled or with nothing loaded.
+    virtual double rate() const = 0;
+
+    virtual Status itemStatus() const = 0;
+    virtual QString itemErrorString() const = 0;
+    virtual Status playerStatus() const = 0;
+    virtual QString playerErrorString() const = 0;
+    virtual bool isPlaybackBufferEmpty() const = 0;
+    virtual bool isPlaybackLikelyToKeepUp() const = 0;
+
+    // Seconds; not a number without an item.
+    virtual double currentCMTime() const = 0;
+    virtual double currentItemDuration() const = 0;
+    // The end of the first loaded time range in seconds; 0 when nothing is loaded.
+    virtual double loadedTimeRangeEnd() const = 0;
+
+    // Seeks with zero tolerance to `seconds` rounded to the nearest whole second.
+    // `completion` gets NO when a newer seek or a cancel supersedes this one.
+    void seekToTimeInSeconds(float seconds, std::function<void(bool finished)> completion);
+    virtual void cancelPendingSeeks() = 0;
+
+    // A renderer drawing this core's video; none when the core draws no video.
+    virtual std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress, void *) {
+        return nullptr;
+    }
+
+protected:
+    virtual void seekExactly(double wholeSeconds,
+                             std::function<void(bool finished)> completion) = 0;
+
+private:
+    QKPlayerObserver *m_observer = nullptr;
+};

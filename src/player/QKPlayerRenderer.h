@@ -1,0 +1,17 @@
+// Draws a media core's video into the current OpenGL context's framebuffer.
+#pragma once
+
+#include <functional>
+
+class QKPlayerRenderer {
+public:
+    virtual ~QKPlayerRenderer() = default;
+
+    // Draws the latest frame into framebuffer object `fbo` of `width` x `height` pixels.
+    virtual void render(unsigned fbo, int width, int height) = 0;
+    // `callback` runs on any thread whenever a new frame is ready to be drawn.
+    virtual void setUpdateCallback(std::function<void()> callback) = 0;
+    // `callback` runs on the main thread just before the core goes away; the owner must
+    // make its GL context current and delete the renderer in it.
+    virtual void setCoreClosingCallback(std::function<void()> callback) = 0;
+};

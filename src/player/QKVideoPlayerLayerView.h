@@ -1,0 +1,40 @@
+// Shows one media core's video at a time, drawn through OpenGL. The engine hides the
+// picture around loading, errors and stops; the GL surface stays alive meanwhile so
+// the core can keep handing over frames.
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QPointer>
+
+#include <memory>
+
+class QKPlayer;
+class QKPlayerRenderer;
+
+class QKVideoPlayerLayerView : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit QKVideoPlayerLayerView(QWidget *parent = nullptr);
+    ~QKVideoPlayerLayerView() override;
+
+    // Shows `player`, dropping the one shown before.
+    void setPlayer(QKPlayer *player);
+    QKPlayer *player() const { return m_player; }
+
+    // While hidden the view draws black instead of the video.
+    void setPlayerHidden(bool hidden);
+    bool isPlayerHidden() const { return m_playerHidden; }
+    bool hasRenderer() const { return m_renderer != nullptr; }
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+
+private:
+    void attachRenderer();
+    void dropRenderer();
+
+    QPointer<QKPlayer> m_player;
+    std::unique_ptr<QKPlayerRenderer> m_renderer;
+    bool m_playerHidden = false;
+};

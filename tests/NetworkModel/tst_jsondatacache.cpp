@@ -1,0 +1,127 @@
+#include "BaseKit/utils/KeyedArchiver.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "NetworkModel/NetworkModel.h"
+#include "platform/LogFacility.h"
+#include "platform/LogRedaction.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "JsonTestSupport.h"
+#include "support/TempHome.h"
+
+namespace {
+
+class RecordingLogger : public Logger {
+public:
+    void write(const QString &line) override { lines << line.mid(25); }
+    QStringList lines;
+};
+
+QVariant mapEnvelope(const QByteArray &json) {
+    const MappingResult r =
+        MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
+    return QVariant::fromValue(ArchivablePtr(r.object));
+}
+
+} // namespace
+
+class TestJsonDataCache : public QObject {
+    Q_OBJECT
+    std::shared_ptr<RecordingLogger> m_log = std::make_shared<RecordingLogger>();
+
+private slots:
+    void initTestCase() {
+        LogChannel &channel = LogFacility::channel(NetworkModel::kLogChannel);
+        channel.setMask(LogFlagError | LogFlagDebug);
+        channel.addLogger(m_log);
+    }
+    void init() { m_log->lines.clear(); }
+
+    void fileNamesFollowTheKey() {
+        auto &cache = JsonDataCache::singleton();
+        QCOMPARE(cache.cachePath(), qEnvironmentVariable("XDG_CACHE_HOME") + "/VyroTV/JSONCache");
+        QVERIFY(QDir(cache.cachePath()).exists());
+        const QString url = "http://127.0.0.1/v1/channel/getMinorList?a=1";
+        const QString md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+        QCOMPARE(cache.cachePathForKey(url),
+                 cache.cachePath() + "/" + md5 + "." + QCoreApplication::applicationVersion());
+        const QString moduleKey = "Method:GET Url:http://h/e Argument:";
+        const QString name = QFileInfo(cache.cachePathForKey(moduleKey)).fileName();
+        QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(name).hasMatch());
+        QVERIFY(cache.cachePathForKey("").isEmpty());
+    }
+
+    void changeTestComparesArchiveBytes() {
+        auto &cache = JsonDataCache::singleton();
+        const QString key = "http://h/change";
+        const QVariant a = mapEnvelope(envelope(200, "{\"v\":1}"));
+        QVERIFY(cache.needUpdateCacheWithData(a, key)); // no file yet
+        QVERIFY(cache.saveData(a, key));
+        QVERIFY(!cache.needUpdateCacheWithData(a, key));
+        QVERIFY(!cache.needUpdateCacheWithData(mapEnvelope(envelope(200, "{\"v\":1}")), key));
+        QVERIFY(cache.needUpdateCacheWithData(mapEnvelope(envelope(200, "{\"v\":2}")), key));
+        QFile::remove(cache.cachePathForKey(key));
+        QVERIFY(cache.needUpdateCacheWithData(a, key));
+        QVERIFY(!cache.needUpdateCacheWithData(QVariant(), key));
+    }
+
+    void entriesSurviveARestart() {
+        const QString key = "http://h/restart?ticket=SECRET&x=1";
+        const QByteArray json = envelope(200, "[\"a\",\"b\"]");
+        {
+            JsonDataCache first(QCoreApplication::applicationName() + "/JSONCache");
+            QVERIFY(first.saveData(mapEnvelope(json), key));
+        }
+        JsonDataCache second(QCoreApplication::applicationName() + "/JSONCache");
+        const QVariant loaded = second.loadFromDiskWithKey(key);
+        QVERIFY(loaded.value<ArchivablePtr>());
+        QCOMPARE(KeyedArchiver::archivedDataWithRootObject(loaded),
+                 KeyedArchiver::archivedDataWithRootObject(mapEnvelope(json)));
+        // Later loads give the very same object.
+        QCOMPARE(second.loadFromDiskWithKey(key).value<ArchivablePtr>(),
+                 loaded.value<ArchivablePtr>());
+        // The key is logged without the ticket's value.
+        QVERIFY(m_log->lines.contains(
+            "-[JsonDataCache loadFromDiskWithKey:] start.key = http://h/restart?ticket=&x=1"));
+        for (const QString &line : std::as_const(m_log->lines))
+            QVERIFY2(!line.contains("SECRET"), qPrintable(line));
+    }
+
+    void aCorruptFileIsAMiss() {
+        const QString key = "http://h/corrupt";
+        JsonDataCache cache(QCoreApplication::applicationName() + "/JSONCache");
+        for (const QByteArray &bytes :
+             {QByteArray("not an archive"),
+              KeyedArchiver::archivedDataWithRootObject(mapEnvelope(envelope(200, "{}")))
+                  .left(7)}) {
+            QFile f(cache.cachePathForKey(key));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            m_log->lines.clear();
+            QVERIFY(cache.loadFromDiskWithKey(key).isNull());
+            QVERIFY(m_log->lines.filter("*** load json object exception = ").size() == 1);
+            QVERIFY(m_log->lines.filter("end.key").isEmpty());
+        }
+    }
+
+    void anEmptyKeyLivesInMemoryOnly() {
+        JsonDataCache cache(QCoreApplication::applicationName() + "/JSONCache");
+        const QVariant a = mapEnvelope(envelope(200, "{}"));
+        cache.saveData(a, "");
+        QCOMPARE(cache.loadFromDiskWithKey("").value<ArchivablePtr>(), a.value<ArchivablePtr>());
+    }
+};
+
+VYRO_TEST_MAIN_CORE(TestJsonDataCache)
+#include "tst_jsondatacache.moc"

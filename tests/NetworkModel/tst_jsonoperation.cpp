@@ -1,0 +1,225 @@
+#include "BaseKit/utils/KeyedArchiver.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "JsonTestSupport.h"
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+namespace {
+
+QVariant mapEnvelope(const QByteArray &json) {
+    const MappingResult r =
+        MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
+    return QVariant::fromValue(ArchivablePtr(r.object));
+}
+
+std::shared_ptr<MacJsonData> envelopeOf(const QVariant &v) {
+    return std::dynamic_pointer_cast<MacJsonData>(v.value<ArchivablePtr>());
+}
+
+} // namespace
+
+class TestJsonOperation : public QObject {
+    Q_OBJECT
+
+    FakeService m_service;
+
+    std::shared_ptr<MacJsonHttpOperation> operation(QObject *delegate, const QString &path,
+                                                    bool cache, double timeout = 0) {
+        HttpRequest request;
+        request.url = m_service.url(path);
+        request.timeoutInterval = timeout;
+        return std::make_shared<MacJsonHttpOperation>(
+            delegate, request, MacJsonData::restObjectMapping(), request.url.toString(), cache);
+    }
+
+    // Starts an operation and waits until it has reported its network outcome (or nothing).
+    QList<DeliveredCall> run(const QString &path, bool cache, double timeout = 0) {
+        RecordingDelegate delegate;
+        auto op = operation(&delegate, path, cache, timeout);
+        op->startOperation();
+        if (!QTest::qWaitFor([&] { return op->isFinished(); }, 10000))
+            qWarning("operation did not finish");
+        QTest::qWait(20); // anything late would show now
+        for (const auto &c : delegate.calls)
+            if (c.operation != op.get())
+                qWarning("callback for another operation");
+        return delegate.calls;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_service.start()); }
+
+    void deliveryRule_data() {
+        QTest::addColumn<bool>("cacheOn");
+        QTest::addColumn<QByteArray>("cachedAnswer"); // null: no entry
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("expected"); // "cached", "network"
+        QTest::addColumn<QString>("fileAfter");    // "none", "cached", "answer"
+
+        const QByteArray a = envelope(200, "{\"v\":1}");
+        const QByteArray b = envelope(200, "{\"v\":2}");
+        const QByteArray invalid = envelope(500, "{\"v\":3}");
+        QTest::newRow("off, valid")
+            << false << QByteArray() << a << QStringList{"network"} << "none";
+        QTest::newRow("off, entry, changed")
+            << false << a << b << QStringList{"network"} << "cached";
+        QTest::newRow("off, invalid")
+            << false << QByteArray() << invalid << QStringList{"network"} << "none";
+        QTest::newRow("on, no entry, valid")
+            << true << QByteArray() << a << QStringList{"network"} << "answer";
+        QTest::newRow("on, entry, changed")
+            << true << a << b << QStringList{"cached", "network"} << "answer";
+        QTest::newRow("on, entry, unchanged")
+            << true << a << a << QStringList{"cached"} << "answer";
+        QTest::newRow("on, entry, invalid")
+            << true << a << invalid << QStringList{"cached"} << "cached";
+        QTest::newRow("on, no entry, invalid")
+            << true << QByteArray() << invalid << QStringList{"network"} << "none";
+    }
+    void deliveryRule() {
+        QFETCH(bool, cacheOn);
+        QFETCH(QByteArray, cachedAnswer);
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, fileAfter);
+
+        const QString path = "/rule/" + QString::number(qHash(QString(QTest::currentDataTag())));
+        const QString key = m_service.url(path).toString();
+        auto &cache = JsonDataCache::singleton();
+        ArchivablePtr cachedObject;
+        if (!cachedAnswer.isNull()) {
+            const QVariant cached = mapEnvelope(cachedAnswer);
+            QVERIFY(cache.saveData(cached, key));
+            cachedObject = cached.value<ArchivablePtr>();
+        }
+        m_service.route("GET", path, FakeResponse::json(answer));
+
+        const QList<DeliveredCall> calls = run(path, cacheOn);
+        QStringList kinds;
+        for (const auto &c : calls) {
+            QVERIFY(c.onMainThread);
+            QVERIFY(!c.error);
+            QVERIFY(envelopeOf(c.object));
+            // The cache hands out the very object it holds; a network answer is a new one.
+            kinds << (cachedObject && c.object.value<ArchivablePtr>() == cachedObject ? "cached"
+                                                                                      : "network");
+        }
+        QCOMPARE(kinds, expected);
+        // The last delivery is the server's answer whenever the network answer was delivered.
+        if (expected.last() == "network")
+            QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls.last().object),
+                     KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+
+        QFile file(cache.cachePathForKey(key));
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QByteArray expectedBytes =
+            fileAfter == "none" ? QByteArray()
+                                : KeyedArchiver::archivedDataWithRootObject(
+                                      mapEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
+        QCOMPARE(bytes, expectedBytes);
+    }
+
+    void failuresReachTheDelegate_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("objectKind"); // "raw", "none"
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<int>("code");
+        QTest::newRow("201 JSON: raw, no error") << 201 << envelope(200, "{}") << "raw"
+                                                 << "" << 0;
+        QTest::newRow("201 not JSON: raw, parser error") << 201 << QByteArray("<html>") << "raw"
+                                                         << "NSCocoaErrorDomain" << 3840;
+        QTest::newRow("200 not JSON: raw, parser error") << 200 << QByteArray("oops") << "raw"
+                                                         << "NSCocoaErrorDomain" << 3840;
+        QTest::newRow("200 empty body") << 200 << QByteArray("") << "none"
+                                        << "zelk.json.parse" << 0;
+        QTest::newRow("200 list on an object table") << 200 << QByteArray("[1,2]") << "none"
+                                                     << "zelk.json.mapping" << 0;
+        QTest::newRow("404") << 404 << envelope(404, "{}") << "none"
+                             << "NSURLErrorDomain" << HttpError::kBadServerResponse;
+        QTest::newRow("503") << 503 << QByteArray() << "none"
+                             << "NSURLErrorDomain" << HttpError::kBadServerResponse;
+    }
+    void failuresReachTheDelegate() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, objectKind);
+        QFETCH(QString, domain);
+        QFETCH(int, code);
+        const QString path = "/fail/" + QString::number(qHash(QString(QTest::currentDataTag())));
+        m_service.route("GET", path, FakeResponse::text(body, status));
+        for (bool cacheOn : {false, true}) {
+            const QList<DeliveredCall> calls = run(path, cacheOn);
+            QCOMPARE(calls.size(), 1);
+            QVERIFY(calls[0].onMainThread);
+            QCOMPARE(calls[0].error.domain, domain);
+            QCOMPARE(calls[0].error.code, code);
+            if (objectKind == "raw")
+                QCOMPARE(calls[0].object.toByteArray(), body);
+            else
+                QVERIFY(calls[0].object.isNull());
+            if (domain == "zelk.json.parse")
+                QCOMPARE(calls[0].error.text, QString("json parse exception."));
+            if (domain == "zelk.json.mapping")
+                QCOMPARE(calls[0].error.text, QString("json mapping exception."));
+        }
+        QVERIFY(!QFile::exists(
+            JsonDataCache::singleton().cachePathForKey(m_service.url(path).toString())));
+    }
+
+    void transportFailuresCarryTheirCodes() {
+        m_service.route(
+            "GET", "/cut",
+            FakeResponse::json(envelope(200, "{\"long\":\"0123456789\"}")).truncateAfter(5));
+        m_service.route("GET", "/hang", FakeResponse::hanging());
+        const auto cut = run("/cut", true);
+        QCOMPARE(cut.size(), 1);
+        QCOMPARE(cut[0].error.code, HttpError::kNetworkConnectionLost);
+        const auto hang = run("/hang", false, 0.3);
+        QCOMPARE(hang.size(), 1);
+        QCOMPARE(hang[0].error.code, HttpError::kTimedOut);
+    }
+
+    void cancelReportsLaterToTheDelegateItWasBuiltWith() {
+        m_service.route("GET", "/slow", FakeResponse::json(envelope(200, "{}")).delayed(300));
+        for (bool cacheOn : {false, true}) {
+            RecordingDelegate delegate;
+            auto op = operation(&delegate, "/slow", cacheOn);
+            op->startOperation();
+            op->cancel();
+            op->setDelegate(nullptr); // what screens do; the report still comes
+            QVERIFY(delegate.calls.isEmpty());
+            QTRY_COMPARE(delegate.calls.size(), 1);
+            QCOMPARE(delegate.calls[0].error.code, HttpError::kCancelled);
+            QVERIFY(delegate.calls[0].onMainThread);
+            QTest::qWait(400);
+            QCOMPARE(delegate.calls.size(), 1);
+        }
+    }
+
+    void aDelegateThatIsGoneOrDoesNotAnswerGetsNothing() {
+        m_service.route("GET", "/gone", FakeResponse::json(envelope(200, "{}")).delayed(100));
+        auto *delegate = new RecordingDelegate;
+        auto op = operation(delegate, "/gone", true);
+        op->startOperation();
+        delete delegate;
+        QTRY_VERIFY(op->isFinished());
+
+        QObject plain; // not a JsonHttpOperationDelegate
+        auto other = operation(&plain, "/gone", false);
+        other->startOperation();
+        QTRY_VERIFY(other->isFinished());
+    }
+};
+
+VYRO_TEST_MAIN_CORE(TestJsonOperation)
+#include "tst_jsonoperation.moc"

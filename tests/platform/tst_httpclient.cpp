@@ -1,0 +1,233 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include "support/TempHome.h"
+
+namespace {
+
+// A few raw HTTP/1.1 misbehaviours the client must survive, by path.
+class RawServer : public QTcpServer {
+public:
+    RawServer() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { onData(s); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url(const QString &path) const {
+        return QUrl(QString("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
+    }
+    QStringList requestLines;
+
+private:
+    void onData(QTcpSocket *s) {
+        QByteArray &buffer = m_buffers[s];
+        buffer += s->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
+        requestLines << QString::fromLatin1(line);
+        const QByteArray path = line.split(' ').value(1);
+        if (path == "/ok") {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Test: yes\r\n"
+                     "Content-Length: 5\r\nConnection: close\r\n\r\nhello");
+            s->disconnectFromHost();
+        } else if (path == "/missing") {
+            s->write(
+                "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnope");
+            s->disconnectFromHost();
+        } else if (path == "/truncate") {
+            s->write(
+                "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789");
+            s->flush();
+            s->disconnectFromHost();
+        } else if (path == "/drip") {
+            // 6 bytes 120 ms apart: slower in total than the idle time-out, never idle that long.
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n");
+            auto *timer = new QTimer(s);
+            auto sent = std::make_shared<int>(0);
+            connect(timer, &QTimer::timeout, s, [s, timer, sent] {
+                s->write("x");
+                if (++*sent == 6) {
+                    timer->stop();
+                    s->disconnectFromHost();
+                }
+            });
+            timer->start(120);
+        }
+        // "/hang": read the request and never answer.
+    }
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+HttpResponse run(const HttpRequest &request) {
+    HttpResponse result;
+    bool done = false;
+    HttpClient::shared().start(request, [&](const HttpResponse &r) {
+        result = r;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("request did not finish");
+    return result;
+}
+
+HttpRequest get(const QUrl &url, double timeout = 0) {
+    HttpRequest r;
+    r.url = url;
+    r.timeoutInterval = timeout;
+    return r;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void answersWithStatusHeadersAndBody() {
+        RawServer server;
+        const HttpResponse ok = run(get(server.url("/ok")));
+        QVERIFY(!ok.error);
+        QCOMPARE(ok.statusCode, 200);
+        QCOMPARE(ok.header("x-test"), QByteArray("yes"));
+        QCOMPARE(ok.body, QByteArray("hello"));
+
+        // A status outside 2xx is the caller's to judge, not a transport error.
+        const HttpResponse missing = run(get(server.url("/missing")));
+        QVERIFY(!missing.error);
+        QCOMPARE(missing.statusCode, 404);
+        QCOMPARE(missing.body, QByteArray("nope"));
+        QVERIFY(server.requestLines.contains("GET /ok HTTP/1.1"));
+    }
+
+    void idleTimeOutFailsASilentServerButNotASlowOne() {
+        RawServer server;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse silent = run(get(server.url("/hang"), 0.3));
+        QCOMPARE(silent.error.code, HttpError::kTimedOut);
+        QCOMPARE(silent.error.domain, QString("NSURLErrorDomain"));
+        QVERIFY(clock.elapsed() < 5000);
+
+        const HttpResponse slow = run(get(server.url("/drip"), 0.4));
+        QVERIFY2(!slow.error, qPrintable(slow.error.text));
+        QCOMPARE(slow.body, QByteArray("xxxxxx"));
+
+        QCOMPARE(get(QUrl()).effectiveTimeout(), 60.0);
+    }
+
+    void transportFailuresCarryThePlatformCodes() {
+        RawServer server;
+        const HttpResponse truncated = run(get(server.url("/truncate")));
+        QCOMPARE(truncated.error.code, HttpError::kNetworkConnectionLost);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const HttpResponse refused = run(get(QUrl(QString("http://127.0.0.1:%1/").arg(port))));
+        QCOMPARE(refused.error.code, HttpError::kCannotConnectToHost);
+    }
+
+    void onlyHttpAndHttpsAreSent() {
+        for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "not a url"}) {
+            bool called = false;
+            HttpResponse response;
+            HttpClient::shared().start(get(QUrl(url)), [&](const HttpResponse &r) {
+                called = true;
+                response = r;
+            });
+            QVERIFY(!called); // never from inside start()
+            QTRY_VERIFY(called);
+            QCOMPARE(response.error.code, HttpError::kUnsupportedURL);
+            QVERIFY(response.body.isEmpty());
+        }
+    }
+
+    void cancelReportsLaterFromTheEventLoop() {
+        RawServer server;
+        bool called = false;
+        HttpResponse response;
+        QPointer<HttpTask> task =
+            HttpClient::shared().start(get(server.url("/hang")), [&](const HttpResponse &r) {
+                called = true;
+                response = r;
+            });
+        QTRY_VERIFY(!server.requestLines.isEmpty()); // the request is on the wire
+        task->cancel();
+        task->cancel();
+        QVERIFY(!called);
+        QTRY_VERIFY(called);
+        QCOMPARE(response.error.code, HttpError::kCancelled);
+        QTRY_VERIFY(!task); // deleted after reporting
+
+        // Cancelled before it even began.
+        called = false;
+        QPointer<HttpTask> early =
+            HttpClient::shared().start(get(server.url("/ok")), [&](const HttpResponse &r) {
+                called = true;
+                response = r;
+            });
+        early->cancel();
+        QVERIFY(!called);
+        QTRY_VERIFY(called);
+        QCOMPARE(response.error.code, HttpError::kCancelled);
+    }
+
+    void blockingSendWorksOffTheMainThreadOnly() {
+        RawServer server;
+        const QUrl url = server.url("/ok");
+        QFuture<HttpResponse> worker =
+            QtConcurrent::run([url] { return HttpClient::shared().sendAndWait(get(url)); });
+        QTRY_VERIFY(worker.isFinished());
+        QCOMPARE(worker.result().body, QByteArray("hello"));
+
+        const HttpResponse refused = HttpClient::shared().sendAndWait(get(url));
+        QVERIFY(refused.error.isError());
+    }
+
+    void mapsNetworkErrors_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::newRow("host not found")
+            << int(QNetworkReply::HostNotFoundError) << 0 << HttpError::kCannotFindHost;
+        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0
+                                 << HttpError::kCannotConnectToHost;
+        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << 200
+                                << HttpError::kNetworkConnectionLost;
+        QTest::newRow("timeout") << int(QNetworkReply::TimeoutError) << 0 << HttpError::kTimedOut;
+        QTest::newRow("cancelled")
+            << int(QNetworkReply::OperationCanceledError) << 0 << HttpError::kCancelled;
+        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << 0
+                             << HttpError::kSecureConnectionFailed;
+        QTest::newRow("404 is a status") << int(QNetworkReply::ContentNotFoundError) << 404 << 0;
+        QTest::newRow("500 is a status") << int(QNetworkReply::InternalServerError) << 500 << 0;
+        QTest::newRow("garbled reply")
+            << int(QNetworkReply::ProtocolFailure) << 0 << HttpError::kBadServerResponse;
+    }
+    void mapsNetworkErrors() {
+        QFETCH(int, error);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        const HttpError e =
+            HttpClient::errorFor(QNetworkReply::NetworkError(error), status, "text");
+        QCOMPARE(e.code, code);
+        QCOMPARE(e.isError(), code != 0);
+    }
+};
+
+VYRO_TEST_MAIN_CORE(TestHttpClient)
+#include "tst_httpclient.moc"

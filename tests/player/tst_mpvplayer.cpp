@@ -1,0 +1,258 @@
+// The engine on real libmpv (no picture, no sound) playing clips made with ffmpeg and
+// served on loopback, including a throttled, a hanging and a cut-off server.
+#include "PlayerRig.h"
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+#include "player/MpvPlayer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// The calls of a normal start, from the load to Playing.
+const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
+                              "initVideoView", "view 1>3",   "did 1",      "will 2",
+                              "view 3>2",      "oldnew 3>2", "did 3"};
+
+QStringList stateCalls(const QStringList &log) {
+    QStringList out;
+    for (const QString &l : log)
+        if (!l.startsWith("tick") && l != "hideControls" && l != "timerFired" &&
+            !l.startsWith("save"))
+            out << l;
+    return out;
+}
+} // namespace
+
+struct MpvRig {
+    QStringList log;
+    RecordingView view{&log};
+    RecordingTrack track{&log};
+    RecordingDelegate delegate{&log};
+    QKVideoPlayer engine{&view};
+    MpvRig(const QUrl &url) {
+        engine.setDelegate(&delegate);
+        track.url = url;
+    }
+    void waitForState(int state) { QTRY_COMPARE_WITH_TIMEOUT(engine.state(), state, 10000); }
+    bool logged(const QString &line) const { return log.contains(line); }
+};
+
+class tst_MpvPlayer : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QByteArray m_short; // 4 s, picture and sound
+    QByteArray m_long;  // 12 s, one key frame
+    QByteArray m_livePlaylist;
+    QMap<QString, QByteArray> m_liveSegments;
+
+    QByteArray makeClip(const QString &name, const QStringList &args) {
+        const QString path = m_dir.filePath(name);
+        QStringList all{"-v", "error", "-y"};
+        all << args << path;
+        if (QProcess::execute("ffmpeg", all) != 0)
+            return {};
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The service with the clip under every misbehaviour the tests need.
+    std::unique_ptr<FakeService> serve(const QByteArray &clip) {
+        auto service = std::make_unique<FakeService>();
+        service->route("GET", "/clip.mp4", FakeResponse::bytes(clip, "video/mp4"));
+        service->route("GET", "/slow.mp4",
+                       FakeResponse::bytes(clip, "video/mp4").throttle(clip.size() / 8));
+        service->route("GET", "/drop.mp4",
+                       FakeResponse::bytes(clip, "video/mp4")
+                           .truncateAfter(clip.size() / 2)
+                           .refusingRangeAfterDrop(416));
+        service->route("GET", "/hang.mp4", FakeResponse::hanging());
+        FakeResponse whole = FakeResponse::bytes(clip, "video/mp4");
+        whole.ranges = false;
+        service->route("GET", "/norange.mp4", whole);
+        // A live playlist: no end marker, segments of one second.
+        service->route("GET", "/live.m3u8",
+                       FakeResponse::bytes(m_livePlaylist, "application/vnd.apple.mpegurl"));
+        for (auto it = m_liveSegments.cbegin(); it != m_liveSegments.cend(); ++it)
+            service->route("GET", "/" + it.key(), FakeResponse::bytes(it.value(), "video/mp2t"));
+        if (!service->start())
+            return nullptr;
+        return service;
+    }
+
+private slots:
+    void initTestCase() {
+        MpvPlayer::Options options;
+        options.videoOutput = "null";
+        options.audioOutput = "null";
+        options.networkTimeoutSeconds = 3;
+        options.reconnectDelayMaxSeconds = 1;
+        MpvPlayer::setDefaultOptions(options);
+        const QStringList video{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"};
+        const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+        m_short = makeClip("short.mp4",
+                           video +
+                               QStringList{"-f", "lavfi", "-i",
+                                           "sine=frequency=440:sample_rate=44100", "-t", "4", "-g",
+                                           "25", "-c:a", "aac", "-movflags", "+faststart"} +
+                               h264);
+        m_long = makeClip("long.mp4",
+                          video + QStringList{"-t", "12", "-g", "300", "-movflags", "+faststart"} +
+                              h264);
+        QVERIFY(!m_short.isEmpty() && !m_long.isEmpty());
+        QVERIFY(!makeClip("live.m3u8",
+                          video +
+                              QStringList{"-t", "4", "-g", "25", "-f", "hls", "-hls_time", "1",
+                                          "-hls_list_size", "0", "-hls_flags", "omit_endlist",
+                                          "-hls_segment_filename", m_dir.filePath("seg%d.ts")} +
+                              h264)
+                     .isEmpty());
+        QFile playlist(m_dir.filePath("live.m3u8"));
+        QVERIFY(playlist.open(QIODevice::ReadOnly));
+        m_livePlaylist = playlist.readAll();
+        QVERIFY(!m_livePlaylist.contains("ENDLIST"));
+        for (const QString &name : QDir(m_dir.path()).entryList({"seg*.ts"})) {
+            QFile segment(m_dir.filePath(name));
+            QVERIFY(segment.open(QIODevice::ReadOnly));
+            m_liveSegments.insert(name, segment.readAll());
+        }
+    }
+    void init() {
+        QKVideoPlayer::setLoadingTimeOutTime(60);
+        QKVideoPlayer::setSeekTimeOutTime(60);
+        QKVideoPlayer::setSuspendTimeOutTime(60);
+    }
+
+    void startsWithTheFullCallbackSequence() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        int urlNotes = 0;
+        NotificationBus::shared().subscribe(kNotifyPlayerGetURL, &rig.engine,
+                                            [&](const Notification &) { ++urlNotes; });
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        QCOMPARE(stateCalls(rig.log), kStartCalls);
+        QCOMPARE(urlNotes, 1);
+        QVERIFY(!rig.track.isLiving());
+        QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
+        QVERIFY(rig.engine.isPlayingVideo());
+        // Ticks follow while playing.
+        QTRY_VERIFY(rig.log.filter("tick").size() >= 1);
+    }
+
+    void resumesFiveSecondsBeforeTheSavedPosition() {
+        const auto server = serve(m_long);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        rig.track.setLastDurationWatchedInSeconds(9.6);
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        const double t = rig.engine.currentTime();
+        QVERIFY2(t >= 4 && t < 4.5, qPrintable(QString::number(t)));
+    }
+
+    void exactSeekLandsThroughPausedToPlaying() {
+        const auto server = serve(m_long);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.log.clear();
+        rig.engine.seekTime(5.4f); // whole seconds: 5, far from the key frame at 0
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateSeeking));
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        const QStringList calls = stateCalls(rig.log);
+        QCOMPARE(calls,
+                 (QStringList{"will 5", "view 2>5", "oldnew 2>5", "did 2", "will 3", "view 5>3",
+                              "oldnew 5>3", "did 5", "will 2", "view 3>2", "oldnew 3>2", "did 3"}));
+        const double landed = rig.track.lastDurationWatchedInSeconds().value_or(-1);
+        QVERIFY2(qAbs(landed - 5) < 0.05, qPrintable(QString::number(landed)));
+    }
+
+    void playsToTheEnd() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        rig.track.setLastDurationWatchedInSeconds(7); // starts at 2 s
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged("end"), 10000);
+        QVERIFY(rig.track.isPlayedToEnd());
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePaused));
+        QVERIFY(rig.log.filter("error").isEmpty());
+    }
+
+    void missingFileGives903() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/missing.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.log.filter("error 903").isEmpty(), 10000);
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateLoading));
+        QVERIFY(!rig.engine.isExistPlayer());
+    }
+
+    void throttledServerSuspendsThenPlays() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/slow.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged("view 2>4"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged("view 4>2"), 15000);
+        QVERIFY(rig.log.filter("error").isEmpty());
+    }
+
+    void droppedConnectionGives907() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/drop.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.log.filter("error 907").isEmpty(), 15000);
+        QVERIFY(!rig.logged("end"));
+        QVERIFY(!rig.track.isPlayedToEnd());
+        QVERIFY(server->wasDropped("/drop.mp4"));
+    }
+
+    void hangingServerTimesOutWhileLoading() {
+        QKVideoPlayer::setLoadingTimeOutTime(1);
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/hang.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.logged("timeout 0"), 5000);
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateLoading));
+        rig.engine.stop();
+    }
+
+    // A live stream has no length and no fixed duration; a file served without byte
+    // ranges still declares its duration in its header.
+    void liveStreamIsToldApartFromAFileWithoutRanges() {
+        {
+            const auto server = serve(m_short);
+            QVERIFY(server);
+            MpvRig rig(server->url("/live.m3u8"));
+            rig.engine.loadVideoWithTrack(&rig.track);
+            rig.waitForState(QKVideoPlayerStatePlaying);
+            QVERIFY(rig.track.isLiving());
+            QCOMPARE(rig.track.totalVideoDuration(), std::optional<double>(0));
+            rig.engine.stop();
+        }
+        {
+            const auto server = serve(m_short);
+            QVERIFY(server);
+            MpvRig rig(server->url("/norange.mp4"));
+            rig.engine.loadVideoWithTrack(&rig.track);
+            rig.waitForState(QKVideoPlayerStatePlaying);
+            QVERIFY(!rig.track.isLiving());
+            QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
+        }
+    }
+};
+
+VYRO_TEST_MAIN(tst_MpvPlayer)
+#include "tst_mpvplayer.moc"

@@ -1,0 +1,89 @@
+// The layer view draws the core's video through OpenGL (needs a display).
+#include "PlayerRig.h"
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+#include "player/MpvPlayer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dlfcn.h>
+
+class tst_PlayerLayer : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QByteArray m_clip;
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(
+            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                         "testsrc=size=320x240:rate=25", "-t", "3", "-c:v",
+                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                         "-movflags", "+faststart", m_dir.filePath("clip.mp4")}),
+            0);
+        QFile f(m_dir.filePath("clip.mp4"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        m_clip = f.readAll();
+    }
+
+    void cleanupTestCase() {
+        // Mesa's driver keeps a few allocations until exit and is unloaded before the
+        // leak checker runs, which then cannot match its suppression: keep it mapped.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const int slash = line.indexOf('/');
+            if (slash > 0 && line.endsWith("_dri.so"))
+                dlopen(line.mid(slash).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+
+    void showsAFrameOfTheClip() {
+        MpvPlayer::Options options;
+        options.videoOutput = QStringLiteral("libmpv");
+        options.audioOutput = QStringLiteral("null");
+        options.networkTimeoutSeconds = 5;
+        MpvPlayer::setDefaultOptions(options);
+        FakeService server;
+        server.route("GET", "/clip.mp4", FakeResponse::bytes(m_clip, "video/mp4"));
+        QVERIFY(server.start());
+
+        QStringList log;
+        RecordingView view(&log);
+        view.resize(320, 240);
+        view.playerLayerView()->setGeometry(0, 0, 320, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordingTrack track(&log);
+        track.url = server.url("/clip.mp4");
+        QKVideoPlayer engine(&view);
+        QVERIFY(view.playerLayerView()->hasRenderer());
+
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QVERIFY(!log.join(',').contains("error"));
+        // The picture is shown once Playing; wait for a drawn frame that is not black.
+        auto bright = [&] {
+            const QImage image = view.playerLayerView()->grabFramebuffer();
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); y += 8)
+                for (int x = 0; x < image.width(); x += 8)
+                    sum += qGray(image.pixel(x, y));
+            return sum;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bright() > 1000, 5000);
+
+        // Stopping hides the picture: the view draws black.
+        engine.stop();
+        QVERIFY(view.playerLayerView()->isPlayerHidden());
+        QTRY_COMPARE(bright(), 0);
+    }
+};
+
+VYRO_TEST_MAIN(tst_PlayerLayer)
+#include "tst_playerlayer.moc"
