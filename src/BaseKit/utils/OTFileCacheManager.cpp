@@ -15,7 +15,7 @@
 namespace {
 
 const char *const kCacheFolderName = "OTFileCache";
-// A Finder marker on the original platform; it never expires.
+// A folder-view marker file some systems leave behind; it never expires.
 const char *const kFolderMarkerName = ".DS_Store";
 
 QFileInfoList topLevelEntries(const QString &folder) {
