@@ -1,6 +1,7 @@
 // Program entry: one client per session (a second launch brings the running one's
 // window back), then the application's start-up and its event loop.
 #include "app/AppDelegate.h"
+#include "app/ReachabilityControlFile.h"
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char *argv[]) {
     SingleInstance instance;
     instance.listen();
 
+    ReachabilityControlFile::installFromEnvironment();
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
         delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());

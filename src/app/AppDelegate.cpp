@@ -3,6 +3,8 @@
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/ServiceConfig.h"
+#include "StatisticsModel/VyroStatisticsConn.h"
+#include "StatisticsModel/VyroStatisticsHelper.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/VyroApplication.h"
@@ -11,12 +13,17 @@
 
 #include <QApplication>
 
-AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
+AppDelegate::AppDelegate(QObject *parent)
+    : QObject(parent), m_errorPublisher(&VyroStatisticsConn::buildError) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // Every API request carries the device identity: store it before the first one.
     CocoaSystemInformation::saveUUID();
     CocoaSystemInformation::saveDeviceModel();
+
+    // Statistics: the module subscribes on first use, then the app-open event goes out at
+    // once with a stored GUID, else after the GUID request has ended.
+    VyroStatisticsHelper::shared().sendAppOpenAtLaunch();
 
     if (CocoaSystemInformation::minorVersion() > 10) {
         UserDefaults &defaults = UserDefaults::standardUserDefaults();

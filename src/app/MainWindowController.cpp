@@ -5,6 +5,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "account/UpdateCheckWindowController.h"
+#include "account/UpdateVersionInfoOperation.h"
 #include "account/UpdateVersionWindowController.h"
 #include "account/UserInfoMgr.h"
 #include "app/ContentViewController.h"
@@ -17,7 +18,10 @@
 #include "app/UpdateCheckRule.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
+#include "platform/ReachabilityMonitor.h"
 #include "player/PlayerViewController.h"
+#include "search/SearchViewHotWordsOperation.h"
+#include "search/VyroTVHotWords.h"
 #include "uikit/AutoresizingMask.h"
 #include "uikit/ModalRunner.h"
 
@@ -87,6 +91,7 @@ void MainWindowController::windowDidLoad() {
     root->show();
 
     m_userWindowModalCode = 0;
+    ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
 }
 
@@ -165,13 +170,6 @@ void MainWindowController::checkNewVersion() {
 }
 
 namespace {
-std::shared_ptr<MacJsonHttpOperation> buildGet(QObject *delegate, const char *path) {
-    // Only the default parameters; answers of the launch requests are never cached.
-    return MacJsonHttpOperation::buildOperation(delegate, QStringLiteral("GET"),
-                                                QString::fromLatin1(path), {},
-                                                MacJsonData::restObjectMapping(), false);
-}
-
 void cancelSlot(std::shared_ptr<MacJsonHttpOperation> &slot) {
     if (!slot)
         return;
@@ -203,17 +201,29 @@ void MainWindowController::startBackgroundRequest() {
 }
 
 bool MainWindowController::isNetworkReachable() {
-    return true;
+    return ReachabilityMonitor::shared().isReachable();
 }
 
 void MainWindowController::startUpdateVersionOperation() {
-    if (isNetworkReachable())
+    if (isNetworkReachable()) {
         requestUpdateVersionInfo();
+        return;
+    }
+    // Stays for the whole run: every later change to a reachable network asks again (a
+    // check in flight is not repeated).
+    if (m_reachabilityWatched)
+        return;
+    m_reachabilityWatched = true;
+    connect(&ReachabilityMonitor::shared(), &ReachabilityMonitor::statusChanged, this,
+            [this](const ReachabilityStatus &status) {
+                if (status.online)
+                    requestUpdateVersionInfo();
+            });
 }
 
 void MainWindowController::startHotWordsOperation() {
     cancelHotWordsOperation();
-    m_hotWordsOperation = buildGet(this, kHotWordsPath);
+    m_hotWordsOperation = SearchViewHotWordsOperation::getHotWordsWithDelegate(this);
     m_hotWordsOperation->startOperation();
 }
 
@@ -232,14 +242,16 @@ void MainWindowController::cancelUpdateVersionActiveOperation() {
 void MainWindowController::requestUpdateVersionInfo() {
     if (m_updateVersionInfoOperation)
         return;
-    m_updateVersionInfoOperation = buildGet(this, kUpdatePath);
+    m_updateVersionInfoOperation =
+        UpdateVersionInfoOperation::getUpdateVersionInfoWithDelegate(this);
     m_updateVersionInfoOperation->startOperation();
 }
 
 void MainWindowController::requestUpdateVersionActiveInfo() {
     if (m_updateVersionInfoActiveOperation)
         return;
-    m_updateVersionInfoActiveOperation = buildGet(this, kUpdatePath);
+    m_updateVersionInfoActiveOperation =
+        UpdateVersionInfoOperation::getUpdateVersionInfoWithDelegate(this);
     m_updateVersionInfoActiveOperation->startOperation();
 }
 
@@ -274,8 +286,9 @@ void MainWindowController::didDownloadedJsonData(JsonHttpOperation *operation,
 void MainWindowController::processHotWordsOperation(std::shared_ptr<MacJsonData> answer) {
     if (!answer)
         return;
-    const QStringList words = answer->data().texts();
-    m_hotWords = words.mid(0, kShownHotWords);
+    VyroTVHotWords &store = VyroTVHotWords::singleton();
+    store.addWordFromArray(answer->data().texts());
+    m_hotWords = store.getHotwords();
     if (m_hotWords.isEmpty())
         return;
     const QString word =

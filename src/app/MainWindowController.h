@@ -32,13 +32,9 @@ public:
     static constexpr const char *kKeyDownNotification = "NSKeyDownNotification";
     static constexpr const char *kKeyUpNotification = "NSKeyUpNotification";
     static constexpr const char *kWindowTitle = "VyroTV";
-    static constexpr const char *kHotWordsPath = "v1/search/getHotWords";
-    static constexpr const char *kUpdatePath = "v1/detect/update";
     static constexpr const char *kNoShowNoticeVersion = "NoShowNoticeVersion";
     // Accepted update answers are handled this long after they arrive.
     static constexpr double kUpdateAnswerDelay = 1.5;
-    // Hot words shown in the search drop-down at most.
-    static constexpr int kShownHotWords = 8;
 
     MainWindowController();
     ~MainWindowController() override;
@@ -122,6 +118,7 @@ private:
     std::shared_ptr<MacJsonHttpOperation> m_updateVersionInfoOperation;
     std::shared_ptr<MacJsonHttpOperation> m_updateVersionInfoActiveOperation;
     QStringList m_hotWords;
+    bool m_reachabilityWatched = false;
     std::shared_ptr<MainViewController> m_mainViewController;
     qint64 m_userWindowModalCode = 0;
 };

@@ -169,9 +169,9 @@ void TopPanelView::clickSearch() {
         searchWords(m_textField->text());
         return;
     }
-    const auto records = VyroTVSearchRecords::singleton()->getSearchRecords();
+    const QStringList records = VyroTVSearchRecords::singleton().getSearchRecords();
     const QString placeholder = m_textField->placeholderText();
-    if (records && !records->isEmpty() && !placeholder.isEmpty()) {
+    if (!records.isEmpty() && !placeholder.isEmpty()) {
         m_textField->setText(placeholder);
         searchWords(placeholder);
     }
@@ -187,7 +187,7 @@ void TopPanelView::searchWords(const QString &word) {
     if (word.isEmpty() || searchInFlight())
         return;
     const QMap<QString, QString> params = searchParameters();
-    VyroTVSearchRecords::singleton()->addRecord(word);
+    VyroTVSearchRecords::singleton().addRecord(word);
     setKeyWords(word);
     closeDropDown();
     MainWindowController *mwc = MainWindowController::singleton();

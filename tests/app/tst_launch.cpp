@@ -85,20 +85,30 @@ private slots:
             "GET", "/v1/detect/update",
             FakeResponse::json(R"({"err_code":200,"err_msg":"ok","data":{"needUpdate":0}})"));
         writeBundle(bundle.path(), service);
+        // The network counts as up from the start.
+        QFile network(bundle.filePath("network"));
+        QVERIFY(network.open(QIODevice::WriteOnly));
+        network.write("online\n");
+        network.close();
 
         QProcess client;
         QProcessEnvironment env = TempHome::environment(home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VYROTV_BUNDLE_DIR", bundle.path());
+        env.insert("VYROTV_REACHABILITY_FILE", network.fileName());
         client.setProcessEnvironment(env);
         client.start(ProcessRunner::clientPath(), {});
         QVERIFY(client.waitForStarted());
         QVERIFY(service.waitForRequests("/v1/detect/update", 1, 20000));
         const auto hotWords = service.lastRequest("/v1/search/getHotWords");
         QVERIFY(hotWords);
-        // Hot words first, then the update check; each exactly once.
-        const QList<FakeRequest> all = service.requests();
-        QCOMPARE(all.first().path, QStringLiteral("/v1/search/getHotWords"));
+        // Without a stored GUID the GUID service is asked first, once; then the window's
+        // hot words and the update check, each exactly once.
+        QStringList order;
+        for (const FakeRequest &r : service.requests())
+            order << r.path;
+        QCOMPARE(order.mid(0, 2), (QStringList{"/pcc/distribute.do", "/v1/search/getHotWords"}));
+        QCOMPARE(service.requestCount("/pcc/distribute.do"), 1);
         QCOMPARE(service.requestCount("/v1/search/getHotWords"), 1);
         QCOMPARE(service.requestCount("/v1/detect/update"), 1);
 

@@ -8,6 +8,8 @@
 #include "app/MainWindowController.h"
 #include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
+#include "platform/DrivenReachabilitySource.h"
+#include "platform/ReachabilityMonitor.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
@@ -50,6 +52,7 @@ class TestLaunchRequests : public QObject {
     Q_OBJECT
     FakeService m_service;
     QTemporaryDir m_bundle;
+    DrivenReachabilitySource *m_network = nullptr;
 
 private slots:
     void initTestCase() {
@@ -70,7 +73,34 @@ private slots:
             "/</string><key>developmentBaseUrl</key><string>x</string></dict></plist>");
         network.close();
         qputenv("VYROTV_BUNDLE_DIR", m_bundle.path().toUtf8());
+        // The network is down at launch.
+        auto source = std::make_unique<DrivenReachabilitySource>();
+        m_network = source.get();
+        ReachabilityMonitor::shared().setSource(std::move(source));
+        m_service.route("GET", kUpdate, FakeResponse::hanging());
         MainWindowController::singleton()->mainWindow()->show();
+    }
+
+    void automaticCheckWaitsForTheNetworkAndIsSentOnce() {
+        MainWindowController *mwc = MainWindowController::singleton();
+        QVERIFY(m_service.waitForRequests("/v1/search/getHotWords", 1));
+        QTest::qWait(200);
+        QCOMPARE(m_service.requestCount(kUpdate), 0);
+        m_network->goOnline();
+        QVERIFY(m_service.waitForRequests(kUpdate, 1));
+        // Another reachable report while the check is in flight sends nothing more.
+        m_network->goOffline();
+        m_network->goOnline(QStringLiteral("wlan0"), true);
+        QTest::qWait(200);
+        QCOMPARE(m_service.requestCount(kUpdate), 1);
+        QVERIFY(mwc->isUpdateVersionRequest());
+        mwc->cancelUpdateVersionOperation();
+        // Once it is over, the next reachable report asks again.
+        m_service.route("GET", kUpdate, FakeResponse::json(updateAnswer(0, 0, "1.0.0")));
+        m_network->goOffline();
+        m_network->goOnline();
+        QVERIFY(m_service.waitForRequests(kUpdate, 2));
+        QTRY_VERIFY(!mwc->isUpdateVersionRequest());
     }
 
     void hotWordBecomesTheFieldsTextAndPlaceholder() {
@@ -81,8 +111,6 @@ private slots:
         QCOMPARE(box->textField()->placeholderText(), box->textField()->text());
         QVERIFY(!box->fork()->isVisibleTo(box));
         QCOMPARE(mwc->hotWords(), (QStringList{"x", "y", "z"}));
-        QTRY_VERIFY(!mwc->isUpdateVersionRequest());
-        QCOMPARE(m_service.requestCount(kUpdate), 1);
     }
 
     void automaticAnswers() {

@@ -50,7 +50,7 @@ private slots:
 
     void init() {
         searchPage()->setIsRequest(false);
-        VyroTVSearchRecords::singleton()->clear();
+        VyroTVSearchRecords::singleton().clear();
         box()->setKeyWords(QString());
         field()->setPlaceholderText(QStringLiteral("搜索"));
         mwc()->contentViewController()->switchHomeViewController();
@@ -135,8 +135,7 @@ private slots:
         QCOMPARE(searchPage()->requestedParams(), expected);
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 2);
         QVERIFY(!mwc()->topViewController()->topSwitchView()->buttonByType(0)->isEnabled());
-        QCOMPARE(VyroTVSearchRecords::singleton()->getSearchRecords(),
-                 std::optional<QStringList>(QStringList{"jilupian"}));
+        QCOMPARE(VyroTVSearchRecords::singleton().getSearchRecords(), QStringList{"jilupian"});
         QVERIFY(!dropDown());
         QCOMPARE(searchPage()->view()->pos(), QPoint(0, 0));
     }
@@ -149,7 +148,7 @@ private slots:
         QCOMPARE(searchPage()->requestCount(), before);
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 0);
         // With history: the placeholder (a hot word, else "搜索") is searched.
-        VyroTVSearchRecords::singleton()->addRecord(QStringLiteral("old"));
+        VyroTVSearchRecords::singleton().addRecord(QStringLiteral("old"));
         field()->setPlaceholderText(QStringLiteral("热词"));
         QTest::keyClick(field(), Qt::Key_Enter);
         QCOMPARE(searchPage()->requestCount(), before + 1);
@@ -173,7 +172,7 @@ private slots:
         QTest::keyClick(field(), Qt::Key_Return);
         box()->searchWords(QStringLiteral("x"));
         QCOMPARE(searchPage()->requestCount(), searches);
-        QVERIFY(!VyroTVSearchRecords::singleton()->getSearchRecords());
+        QVERIFY(VyroTVSearchRecords::singleton().getSearchRecords().isEmpty());
         clickAt(box()->fork());
         QCOMPARE(field()->text(), QStringLiteral("abc"));
         searchPage()->setIsRequest(false);
