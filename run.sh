@@ -65,7 +65,19 @@ cat >"$BUNDLE/NetworkConfig.plist" <<PLIST
   <key>canStatistics</key><true/>
 </dict></plist>
 PLIST
-plist StatisticsConfig baseUrl "$BASE/stat/"
+cat >"$BUNDLE/StatisticsConfig.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>version</key><string>1.0</string>
+  <key>reviewMode</key><integer>0</integer>
+  <key>developmentEnvironment</key><false/>
+  <key>logLevel</key><integer>0</integer>
+  <key>logEnabled</key><false/>
+  <key>enableCatchException</key><true/>
+  <key>baseUrl</key><string>$BASE/stat/</string>
+  <key>developmentBaseUrl</key><string>$BASE/stat/</string>
+</dict></plist>
+PLIST
 plist ServiceConfig guidBaseUrl "$BASE" liveLogBaseUrl "$BASE/livelog/" \
     cdnStatisticsBaseUrl "$BASE/cdnstat/" crashReportUrl "$BASE/crash/report" \
     accountWebBaseUrl "$BASE/account/" purchaseUrl "$BASE/purchase/"
