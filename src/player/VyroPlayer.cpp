@@ -1,16 +1,10 @@
 #include "player/VyroPlayer.h"
 
-#include <QSettings>
+#include "BaseKit/utils/UserDefaults.h"
 
 namespace {
 constexpr char kDefineKey[] = "zelk_define_flag";
 constexpr char kVersion[] = "1.3.151021";
-
-// The user defaults, until the shared wrapper is in place.
-QSettings &userDefaults() {
-    static QSettings settings;
-    return settings;
-}
 } // namespace
 
 VyroPlayer &VyroPlayer::shareInstance() {
@@ -24,11 +18,12 @@ QString VyroPlayer::currentVersion() {
 
 int VyroPlayer::getVyroDefine() const {
     bool ok = false;
-    const int define = userDefaults().value(QString::fromLatin1(kDefineKey)).toInt(&ok);
+    const int define =
+        UserDefaults::standardUserDefaults().objectForKey(QString::fromLatin1(kDefineKey)).toInt(&ok);
     return ok ? define : 1;
 }
 
 void VyroPlayer::setVyroDefine(int define) {
-    userDefaults().setValue(QString::fromLatin1(kDefineKey), define);
-    userDefaults().sync();
+    UserDefaults::standardUserDefaults().setInteger(define, QString::fromLatin1(kDefineKey));
+    UserDefaults::standardUserDefaults().synchronize();
 }

@@ -1,0 +1,136 @@
+// First: GLib's headers use "signals" as a field name, which Qt's headers define away.
+#include <libsecret/secret.h>
+
+#include "platform/CredentialStore.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+
+const char *const kSchemaName = "org.vyrotv.VyroTV.Credential";
+const char *const kScopeAttribute = "scope";
+const char *const kKeyAttribute = "key";
+const char *const kDefaultScope = "VyroTV";
+
+const SecretSchema *schema() {
+    static const SecretSchema s = [] {
+        SecretSchema v{};
+        v.name = kSchemaName;
+        v.flags = SECRET_SCHEMA_NONE;
+        v.attributes[0] = {kScopeAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        v.attributes[1] = {kKeyAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        v.attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return v;
+    }();
+    return &s;
+}
+
+// The attribute table of one entry; the strings are owned by the table.
+struct Attributes {
+    Attributes(const QString &scope, const QString &key)
+        : table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)) {
+        g_hash_table_insert(table, g_strdup(kScopeAttribute), g_strdup(scope.toUtf8().constData()));
+        g_hash_table_insert(table, g_strdup(kKeyAttribute), g_strdup(key.toUtf8().constData()));
+    }
+    ~Attributes() { g_hash_table_unref(table); }
+    Attributes(const Attributes &) = delete;
+    Attributes &operator=(const Attributes &) = delete;
+    GHashTable *table;
+};
+
+QString takeMessage(GError *error) {
+    const QString text = error ? QString::fromUtf8(error->message) : QString();
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+CredentialStore &CredentialStore::shared() {
+    static CredentialStore store;
+    return store;
+}
+
+CredentialStore::CredentialStore() : m_scope(QString::fromLatin1(kDefaultScope)) {}
+
+void CredentialStore::setScope(const QString &scope) {
+    QMutexLocker lock(&m_mutex);
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    if (m_persistent)
+        m_copy.clear();
+}
+
+QString CredentialStore::scope() const {
+    QMutexLocker lock(&m_mutex);
+    return m_scope;
+}
+
+bool CredentialStore::isPersistent() const {
+    QMutexLocker lock(&m_mutex);
+    return m_persistent;
+}
+
+std::optional<QString> CredentialStore::value(const QString &key) {
+    QMutexLocker lock(&m_mutex);
+    if (auto it = m_copy.constFind(key); it != m_copy.constEnd())
+        return *it;
+    if (!m_persistent)
+        return std::nullopt;
+
+    Attributes attributes(m_scope, key);
+    GError *error = nullptr;
+    gchar *secret = secret_password_lookupv_sync(schema(), attributes.table, nullptr, &error);
+    if (error) {
+        fallBackToMemory(takeMessage(error));
+        return std::nullopt;
+    }
+    std::optional<QString> result;
+    if (secret) {
+        result = QString::fromUtf8(secret);
+        secret_password_free(secret);
+    }
+    m_copy.insert(key, result);
+    return result;
+}
+
+void CredentialStore::setValue(const QString &key, const QString &value) {
+    QMutexLocker lock(&m_mutex);
+    m_copy.insert(key, value);
+    if (!m_persistent)
+        return;
+
+    Attributes attributes(m_scope, key);
+    const QByteArray label = QStringLiteral("VyroTV: %1").arg(key).toUtf8();
+    GError *error = nullptr;
+    const bool stored =
+        secret_password_storev_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+                                    label.constData(), value.toUtf8().constData(), nullptr, &error);
+    if (!stored || error)
+        fallBackToMemory(error ? takeMessage(error) : QStringLiteral("the item was not stored"));
+}
+
+void CredentialStore::remove(const QString &key) {
+    QMutexLocker lock(&m_mutex);
+    m_copy.insert(key, std::nullopt);
+    if (!m_persistent)
+        return;
+
+    Attributes attributes(m_scope, key);
+    GError *error = nullptr;
+    // FALSE without an error only means there was nothing to delete.
+    secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
+    if (error)
+        fallBackToMemory(takeMessage(error));
+}
+
+void CredentialStore::fallBackToMemory(const QString &reason) {
+    // Called with the lock held; the copy already holds every value this process has
+    // written, so it simply becomes the only place they live.
+    m_persistent = false;
+    qWarning().noquote() << "The secure credential store is unavailable (" + reason +
+                                "); the sign-in state is kept in memory only.";
+}

@@ -1,0 +1,158 @@
+#include "platform/CredentialStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include "support/TempHome.h"
+
+#include <cstdio>
+
+// The test runs itself as a second process to check what another process of the
+// client sees: "--child <scope> <op> <key> [value]..." performs the operations in order
+// and prints one line per read ("absent" or "value:<text>").
+static int runChild(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(2);
+    CredentialStore &store = CredentialStore::shared();
+    store.setScope(args.value(0));
+    QTextStream out(stdout);
+    for (int i = 1; i < args.size();) {
+        const QString op = args[i++];
+        const QString key = args.value(i++);
+        if (op == "get") {
+            const auto v = store.value(key);
+            out << (v ? "value:" + *v : QStringLiteral("absent")) << "\n";
+        } else if (op == "set") {
+            store.setValue(key, args.value(i++));
+        } else if (op == "remove") {
+            store.remove(key);
+        }
+    }
+    out << (store.isPersistent() ? "persistent" : "memory") << "\n";
+    return 0;
+}
+
+struct ChildResult {
+    QStringList lines;
+    QString errors;
+};
+
+class TestCredentialStore : public QObject {
+    Q_OBJECT
+
+    QString m_scope;
+
+    ChildResult child(const QStringList &ops, const QString &scope = {},
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                QStringList{"--child", scope.isEmpty() ? m_scope : scope} + ops);
+        if (!p.waitForFinished(30000))
+            qFatal("credential child did not finish");
+        ChildResult r;
+        r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        r.errors = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+private slots:
+    void initTestCase() {
+        // One scope per run keeps this test apart from others sharing the keyring.
+        m_scope = QStringLiteral("test-credentials-%1").arg(QCoreApplication::applicationPid());
+        CredentialStore::shared().setScope(m_scope);
+        QVERIFY2(CredentialStore::shared().value("probe") == std::nullopt,
+                 "fresh scope holds nothing");
+        QVERIFY2(CredentialStore::shared().isPersistent(), "the test needs the keyring daemon");
+    }
+
+    void storesReplacesAndRemoves_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "t0k3n";
+        QTest::newRow("empty is stored, not absent") << "";
+        QTest::newRow("unicode") << QString::fromUtf8("票据 ✓");
+        QTest::newRow("long archive text") << QString(20000, QChar('A')) + "==";
+    }
+    void storesReplacesAndRemoves() {
+        QFETCH(QString, value);
+        CredentialStore &store = CredentialStore::shared();
+        const QString key = QStringLiteral("k-%1").arg(QTest::currentDataTag());
+        store.setValue(key, "first");
+        store.setValue(key, value);
+        QCOMPARE(store.value(key), std::optional<QString>(value));
+        QCOMPARE(child({"get", key}).lines.value(0), "value:" + value);
+
+        store.remove(key);
+        QCOMPARE(store.value(key), std::nullopt);
+        QCOMPARE(child({"get", key}).lines.value(0), QString("absent"));
+        store.remove(key); // removing twice is harmless
+        QVERIFY(store.isPersistent());
+    }
+
+    // One process writes, a later one reads; a removal is seen the same way.
+    void persistsAcrossProcesses() {
+        child({"set", "vyrotv.iphone.userticket", "abc", "set", "other", "x"});
+        QCOMPARE(CredentialStore::shared().value("vyrotv.iphone.userticket"),
+                 std::optional<QString>("abc"));
+        QCOMPARE(child({"get", "vyrotv.iphone.userticket", "remove", "other"}).lines,
+                 QStringList({"value:abc", "persistent"}));
+        QCOMPARE(child({"get", "other", "get", "vyrotv.iphone.userticket"}).lines,
+                 QStringList({"absent", "value:abc", "persistent"}));
+        CredentialStore::shared().remove("vyrotv.iphone.userticket");
+    }
+
+    void scopesAreSeparate() {
+        CredentialStore::shared().setValue("shared-key", "mine");
+        QCOMPARE(child({"get", "shared-key"}, m_scope + "-other").lines.value(0),
+                 QString("absent"));
+        CredentialStore::shared().remove("shared-key");
+    }
+
+    // Without a reachable secret service the values still work within the process,
+    // one warning says so, and nothing reaches the disk or the real keyring.
+    void withoutServiceKeepsMemoryOnly() {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
+        env.remove("DISPLAY");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        const QString secret = "s3cr3t-ticket-value";
+
+        const ChildResult r = child({"get", "t", "set", "t", secret, "get", "t", "set", "u", "1",
+                                     "remove", "t", "get", "t", "get", "u"},
+                                    {}, env);
+        QCOMPARE(r.lines,
+                 QStringList({"absent", "value:" + secret, "absent", "value:1", "memory"}));
+        QCOMPARE(r.errors.count("kept in memory only"), 1);
+        QVERIFY(!r.errors.contains(secret));
+
+        QDirIterator files(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile f(files.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains(secret.toUtf8()), qPrintable(f.fileName()));
+        }
+        QCOMPARE(child({"get", "t", "get", "u"}).lines,
+                 QStringList({"absent", "absent", "persistent"}));
+    }
+};
+
+int main(int argc, char *argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    TempHome home;
+    QCoreApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("VyroTV"));
+    TestCredentialStore tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_credentialstore.moc"
