@@ -1,6 +1,6 @@
 #include "browse/ChannelMajor.h"
 
-#include "browse/ApiOperationBuilder.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "browse/ChannelData.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
@@ -15,7 +15,7 @@ std::shared_ptr<RestObjectMapping> ChannelMajor::makeObjectMapping(const ModelCl
 }
 
 std::shared_ptr<MacJsonHttpOperation> ChannelMajor::buildOperation(QObject *delegate) {
-    return ApiOperationBuilder::buildOperation(
+    return MacJsonHttpOperation::buildOperation(
         delegate, QStringLiteral("GET"), QString::fromLatin1(kPath), {}, restObjectMapping(), true);
 }
 

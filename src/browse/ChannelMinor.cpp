@@ -1,6 +1,6 @@
 #include "browse/ChannelMinor.h"
 
-#include "browse/ApiOperationBuilder.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "browse/ChannelData.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
@@ -15,7 +15,7 @@ std::shared_ptr<RestObjectMapping> ChannelMinor::makeObjectMapping(const ModelCl
 }
 
 std::shared_ptr<MacJsonHttpOperation> ChannelMinor::buildOperation(QObject *delegate) {
-    return ApiOperationBuilder::buildOperation(
+    return MacJsonHttpOperation::buildOperation(
         delegate, QStringLiteral("GET"), QString::fromLatin1(kPath), {}, restObjectMapping(), true);
 }
 

@@ -1,6 +1,6 @@
 #include "browse/Template.h"
 
-#include "browse/ApiOperationBuilder.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "browse/TemplateItem.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
@@ -16,14 +16,14 @@ std::shared_ptr<RestObjectMapping> Template::makeObjectMapping(const ModelClass 
 
 std::shared_ptr<MacJsonHttpOperation> Template::buildOperation(QObject *delegate,
                                                                const QString &channelId) {
-    return ApiOperationBuilder::buildOperation(
+    return MacJsonHttpOperation::buildOperation(
         delegate, QStringLiteral("GET"), QString::fromLatin1(kPath),
         {{QString::fromLatin1(kChannelIdKey), channelId}}, restObjectMapping(), true);
 }
 
 std::shared_ptr<MacJsonHttpOperation> Template::buildSubOperation(QObject *delegate,
                                                                   qint64 subjectId) {
-    return ApiOperationBuilder::buildOperation(
+    return MacJsonHttpOperation::buildOperation(
         delegate, QStringLiteral("GET"), QString::fromLatin1(kSubPath),
         {{QString::fromLatin1(kSubjectIdKey), QString::number(subjectId)}}, restObjectMapping(),
         true);

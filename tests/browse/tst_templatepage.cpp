@@ -8,8 +8,8 @@
 #include "browse/TemplateJumpHandler.h"
 #include "browse/TemplateViewController.h"
 
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
-#include "NetworkModel/NetworkConfig.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/MaskImageView.h"
@@ -71,7 +71,7 @@ class TestTemplatePage : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
-        NetworkConfig::sharedConfig()->setBaseUrl(m_service.baseUrl().toString());
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         TemplateJumpHandler::setShared(&m_jumps);
     }
     void init() {
