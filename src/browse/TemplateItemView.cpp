@@ -33,6 +33,7 @@ TemplateItemView::TemplateItemView(QWidget *parent) : QWidget(parent) {
     m_tagText->hide();
     m_name = new ElidedLabel(this);
     m_name->setFont(pixelFont(14, QFont::Medium));
+    m_name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::WindowText, kTextGrey);
     m_name->setPalette(palette);
@@ -87,6 +88,9 @@ void TemplateItemView::layoutParts() {
 void TemplateItemView::setDescTitle(const QString &text, Qt::Alignment alignment) {
     m_descText = text;
     m_descAlignment = alignment;
+    // The title lines up with the text under it.
+    m_name->setAlignment((alignment & Qt::AlignLeft ? Qt::AlignLeft : Qt::AlignHCenter) |
+                         Qt::AlignVCenter);
     applyDescTitle();
 }
 
