@@ -296,6 +296,22 @@ void CommUtils::saveDownloadsClick() {
     writeDefault(kDownloadsClickDefault, QStringLiteral("1"));
 }
 
+namespace {
+std::function<bool()> &playRecordsQuery() {
+    static std::function<bool()> query;
+    return query;
+}
+} // namespace
+
+bool CommUtils::havePlayRecords() {
+    const auto &query = playRecordsQuery();
+    return query && query();
+}
+
+void CommUtils::setPlayRecordsQuery(std::function<bool()> query) {
+    playRecordsQuery() = std::move(query);
+}
+
 bool CommUtils::getDownloadsClick() {
     return defaultText(kDownloadsClickDefault).compare(QLatin1String("1"), Qt::CaseInsensitive) ==
            0;

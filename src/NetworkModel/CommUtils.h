@@ -9,6 +9,7 @@
 
 #include <openssl/types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,10 @@ public:
     static bool getUserFavoritesClick();
     static void saveDownloadsClick();
     static bool getDownloadsClick();
+    // Whether the local play history holds a record. The history lives above this library;
+    // it hands in the question when it is linked (none: NO).
+    static bool havePlayRecords();
+    static void setPlayRecordsQuery(std::function<bool()> query);
     static bool isFirstUpdateAndStart();
     static void saveFirstUpdateAndStartStaus(const QVariant &status);
     static qint64 getDownDefine();

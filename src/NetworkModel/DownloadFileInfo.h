@@ -1,0 +1,108 @@
+// One installer download: its transfer, its progress figures and state, and the
+// callbacks of whoever queued it. Lives on the main thread, shared by the
+// manager's queues; the transfer continues a partial earlier one of the same
+// file.
+#pragma once
+
+#include "platform/HttpError.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class ResumableFileDownload;
+
+class DownloadFileInfo : public QObject, public std::enable_shared_from_this<DownloadFileInfo> {
+    Q_OBJECT
+public:
+    enum State {
+        NotDownloaded = 0,
+        Waiting = 1,
+        Downloading = 2,
+        Paused = 3,
+        Failed = 4,
+        Finished = 5,
+    };
+    static constexpr int kProgressIntervalMs = 1000;
+    static constexpr double kRequestTimeout = 120;
+
+    using StateCB = std::function<void(DownloadFileInfo *task)>;
+    using ProgressCB = std::function<void(DownloadFileInfo *task)>;
+    using FinishCB = std::function<void(DownloadFileInfo *task, bool success)>;
+
+    // initWithURL
+    explicit DownloadFileInfo(const QString &url);
+    ~DownloadFileInfo() override;
+
+    static QString getStateDesc(int state);
+
+    void startDownload();
+    void pauseDownload();
+    void cancelDownload();
+
+    void handlerDownloadSuccess();
+    void handerDownloadFailed(const HttpError &error);
+    void handlerDownloading(qint64 totalBytes, qint64 receivedBytes);
+    void monitorDownloadProgress();
+    void notifyProgressChanged();
+    void notifyStateChanged();
+    void saveData() {}
+    void loadData() {}
+
+    bool isFirstRevByte() const { return m_isFirstRevByte; }
+    bool allowResumeForFileDownloads() const { return m_allowResume; }
+    void setAllowResumeForFileDownloads(bool allow) { m_allowResume = allow; }
+    int downloadState() const { return m_downloadState; }
+    // Stores the state and its text and calls the state callback, when it
+    // changed.
+    void setDownloadState(int state);
+    QUrl url() const { return m_url; }
+    QString urlString() const { return m_urlString; }
+    QString taskName() const { return m_taskName; }
+    void setTaskName(const QString &name) { m_taskName = name; }
+    QString downloadDestinationPath() const { return m_destination; }
+    void setDownloadDestinationPath(const QString &path) { m_destination = path; }
+    QString desc() const { return m_desc; }
+    QString md5Str() const { return m_md5Str; }
+    void setMd5Str(const QString &md5) { m_md5Str = md5; }
+    QDateTime createDate() const { return m_createDate; }
+    void setCreateDate(const QDateTime &date) { m_createDate = date; }
+    double revLen() const { return m_revLen; }
+    void setRevLen(double bytes) { m_revLen = bytes; }
+    double totalLen() const { return m_totalLen; }
+    void setTotalLen(double bytes) { m_totalLen = bytes; }
+    double downloadPercentage() const { return m_downloadPercentage; }
+    void setDownloadPercentage(double fraction) { m_downloadPercentage = fraction; }
+    void setDownloadStateCB(StateCB cb) { m_stateCB = std::move(cb); }
+    void setDownloadProgressCB(ProgressCB cb) { m_progressCB = std::move(cb); }
+    void setDownloadFinishCB(FinishCB cb) { m_finishCB = std::move(cb); }
+    bool isTransferring() const { return m_operation != nullptr; }
+
+private:
+    void stopTimer();
+    void finish(bool success);
+
+    QTimer *m_progressTimer = nullptr;
+    bool m_isFirstRevByte = false;
+    ResumableFileDownload *m_operation = nullptr;
+    bool m_allowResume = false;
+    int m_downloadState = NotDownloaded;
+    QString m_urlString;
+    QUrl m_url;
+    QString m_taskName;
+    QString m_destination;
+    QString m_desc;
+    QString m_md5Str;
+    QDateTime m_createDate;
+    double m_revLen = 0;
+    double m_totalLen = 0;
+    double m_downloadPercentage = 0;
+    StateCB m_stateCB;
+    ProgressCB m_progressCB;
+    FinishCB m_finishCB;
+};

@@ -1,0 +1,3 @@
+#include "search/SearchViewAutoCompleteItem.h"
+
+VYRO_MODEL_IMPL(SearchViewAutoCompleteItem)

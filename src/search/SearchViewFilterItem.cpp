@@ -1,0 +1,3 @@
+#include "search/SearchViewFilterItem.h"
+
+VYRO_MODEL_IMPL(SearchViewFilterItem)

@@ -1,0 +1,3 @@
+#include "search/SearchViewResultOtherTemplateData.h"
+
+VYRO_MODEL_IMPL(SearchViewResultOtherTemplateData)

@@ -1,0 +1,16 @@
+// One other matching video of the search result: a poster item of the grid.
+#pragma once
+
+#include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
+
+class SearchViewResultOtherTemplateData : public MacRestAutoMappingObject {
+    VYRO_MODEL(SearchViewResultOtherTemplateData, MacRestAutoMappingObject)
+    VYRO_TEXT(name, setName)
+    VYRO_TEXT(jumpType, setJumpType)
+    VYRO_TEXT(picUrl, setPicUrl)
+    VYRO_TEXT(icon, setIcon)
+    VYRO_TEXT(tag, setTag)
+    VYRO_TEXT(desc, setDesc)
+    VYRO_TEXT(duration, setDuration)
+    VYRO_TEXT(videoId, setVideoId)
+};

@@ -1,0 +1,3 @@
+#include "search/SearchViewResultRelateItem.h"
+
+VYRO_MODEL_IMPL(SearchViewResultRelateItem)

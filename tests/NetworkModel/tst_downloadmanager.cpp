@@ -1,0 +1,293 @@
+#include "NetworkModel/DownloadManager.h"
+
+#include "BaseKit/utils/Encoding.h"
+#include "BaseKit/utils/UserDefaults.h"
+#include "platform/DrivenReachabilitySource.h"
+#include "platform/ReachabilityMonitor.h"
+#include "platform/SystemOpener.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray payload(int size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131) % 251);
+    return bytes;
+}
+
+// What one queued download told its caller.
+struct Outcome {
+    int progress = 0;
+    QList<bool> finished;
+    QList<double> fractions;
+    DownloadFileInfo::ProgressCB progressCB() {
+        return [this](DownloadFileInfo *task) {
+            ++progress;
+            fractions << task->downloadPercentage();
+        };
+    }
+    DownloadFileInfo::FinishCB finishCB() {
+        return [this](DownloadFileInfo *, bool success) { finished << success; };
+    }
+};
+
+using Kind = SystemOpener::Call::Kind;
+
+} // namespace
+
+class TestDownloadManager : public QObject {
+    Q_OBJECT
+
+    FakeService service;
+    DrivenReachabilitySource *network = nullptr;
+    QString folder;
+    DownloadManager &manager = DownloadManager::singleton();
+
+    QString url(const QString &path) const { return service.url(path).toString(); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(service.start());
+        SystemOpener::setRecording(true);
+        auto source = std::make_unique<DrivenReachabilitySource>();
+        network = source.get();
+        ReachabilityMonitor::shared().setSource(std::move(source));
+        ReachabilityMonitor::shared().startMonitoring();
+        folder = DownloadManager::privateDownloadFolder();
+        QVERIFY(!folder.isEmpty());
+    }
+
+    void init() {
+        network->goOnline();
+        SystemOpener::clearRecordedCalls();
+        service.clearRoutes();
+        service.clearLog();
+        service.clearDrops();
+    }
+
+    void cleanup() {
+        manager.cancelAllDownloadTask();
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            dir.remove(name);
+    }
+
+    void downloadFolderIsPrivate() {
+        QVERIFY(folder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
+        QVERIFY(folder.endsWith("/Orvex-Download/"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+    }
+
+    void refusesWithoutAnyCallback_data() {
+        QTest::addColumn<QString>("path"); // appended to the service's URL unless absolute
+        QTest::addColumn<bool>("online");
+        QTest::newRow("offline") << "/dl/a.deb" << false;
+        QTest::newRow("empty url") << "" << true;
+        QTest::newRow("file url") << "file:///etc/hostname" << true;
+        QTest::newRow("data url") << "data:application/octet-stream,abc" << true;
+        QTest::newRow("no file name") << "/dl/" << true;
+        QTest::newRow("dot-dot name") << "/dl/%2E%2E" << true;
+    }
+    void refusesWithoutAnyCallback() {
+        QFETCH(QString, path);
+        QFETCH(bool, online);
+        if (!online)
+            network->goOffline();
+        service.routePrefix("GET", "/dl/", FakeResponse::bytes("x"));
+        const QString target = path.isEmpty() || !path.startsWith('/') ? path : url(path);
+        Outcome outcome;
+        QVERIFY(
+            !manager.startDownload(target, "", folder, outcome.progressCB(), outcome.finishCB()));
+        QTest::qWait(50);
+        QCOMPARE(outcome.finished.size(), 0);
+        QCOMPARE(service.requestCount(), 0);
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
+    void refusesBeforeTheMonitorStartedAndOutsideAPrivateFolder() {
+        service.routePrefix("GET", "/dl/", FakeResponse::bytes("x"));
+        ReachabilityMonitor::shared().stopMonitoring();
+        QVERIFY(!manager.startDownload(url("/dl/a.deb"), "", folder));
+        ReachabilityMonitor::shared().startMonitoring();
+
+        const QString open = QDir::temp().filePath(QString("vyro-open-%1").arg(getpid()));
+        QVERIFY(QDir().mkpath(open));
+        QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QVERIFY(!manager.startDownload(url("/dl/a.deb"), "", open));
+        QDir(open).removeRecursively();
+        QCOMPARE(service.requestCount(), 0);
+    }
+
+    // The expected checksum matches in any letter case: the file is opened only then.
+    void verifiedFileIsOpenedAndWrongOneDeleted_data() {
+        QTest::addColumn<bool>("rightSum");
+        QTest::newRow("right sum, lower case") << true;
+        QTest::newRow("wrong sum") << false;
+    }
+    void verifiedFileIsOpenedAndWrongOneDeleted() {
+        QFETCH(bool, rightSum);
+        const QByteArray data = payload(20000);
+        service.route("GET", "/dl/Setup.deb", FakeResponse::bytes(data));
+        const QString md5 = rightSum ? Encoding::MD5EncodedString(data).toLower()
+                                     : Encoding::MD5EncodedString(QByteArray("other"));
+        Outcome outcome;
+        QVERIFY(manager.startDownload(url("/dl/Setup.deb"), md5, folder, outcome.progressCB(),
+                                      outcome.finishCB()));
+        QVERIFY(manager.isExistInDowningQueue(url("/dl/Setup.deb")));
+        QTRY_COMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first(), rightSum);
+        QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("Setup.deb"), md5);
+        QVERIFY(!manager.getDownloadItemByUrl(url("/dl/Setup.deb")));
+        QCOMPARE(QFileInfo::exists(folder + "Setup.deb"), rightSum);
+        QVERIFY(!QFileInfo::exists(folder + "Setup.deb.part"));
+        const auto expected = rightSum
+                                  ? QList<SystemOpener::Call>{{Kind::File, folder + "Setup.deb"}}
+                                  : QList<SystemOpener::Call>{};
+        QCOMPARE(SystemOpener::recordedCalls(), expected);
+        QTest::qWait(50);
+        QCOMPARE(outcome.finished.size(), 1);
+    }
+
+    void serverClosingEarlyIsAFailure() {
+        const QByteArray data = payload(50000);
+        service.route("GET", "/dl/cut.deb", FakeResponse::bytes(data).truncateAfter(20000));
+        Outcome outcome;
+        QVERIFY(manager.startDownload(url("/dl/cut.deb"), Encoding::MD5EncodedString(data), folder,
+                                      {}, outcome.finishCB()));
+        QTRY_COMPARE(outcome.finished, QList<bool>{false});
+        QVERIFY(!QFileInfo::exists(folder + "cut.deb"));
+        QVERIFY(SystemOpener::recordedCalls().isEmpty());
+    }
+
+    // An installer already there is opened again only when it matches this call's sum;
+    // an older one of the same name is replaced.
+    void existingFileIsComparedWithThisCallsSum() {
+        const QByteArray old = payload(1000), fresh = payload(3000);
+        QFile f(folder + "App.deb");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        UserDefaults::standardUserDefaults().setObject(Encoding::MD5EncodedString(old), "App.deb");
+        service.route("GET", "/dl/App.deb", FakeResponse::bytes(fresh));
+
+        Outcome outcome;
+        QVERIFY(!manager.startDownload(url("/dl/App.deb"),
+                                       Encoding::MD5EncodedString(old).toLower(), folder, {},
+                                       outcome.finishCB()));
+        QCOMPARE(SystemOpener::recordedCalls(),
+                 QList<SystemOpener::Call>({{Kind::File, folder + "App.deb"}}));
+        QCOMPARE(service.requestCount(), 0);
+
+        SystemOpener::clearRecordedCalls();
+        QVERIFY(manager.startDownload(url("/dl/App.deb"), Encoding::MD5EncodedString(fresh), folder,
+                                      {}, outcome.finishCB()));
+        QTRY_COMPARE(outcome.finished, QList<bool>{true});
+        QFile done(folder + "App.deb");
+        QVERIFY(done.open(QIODevice::ReadOnly));
+        QCOMPARE(done.readAll(), fresh);
+    }
+
+    // Progress comes about once a second, also while a nested (modal) loop runs; a
+    // pause gives one last progress report and no finish; queueing again resumes with
+    // Range from the partial file, starting at the paused fraction.
+    void pausedDownloadResumesWithRange() {
+        const QByteArray data = payload(120000);
+        service.route("GET", "/dl/big.deb", FakeResponse::bytes(data).throttle(40000));
+        const QString u = url("/dl/big.deb");
+        const QString md5 = Encoding::MD5EncodedString(data);
+        Outcome first;
+        QVERIFY(manager.startDownload(u, md5, folder, first.progressCB(), first.finishCB()));
+        QVERIFY(!manager.startDownload(u, md5, folder)); // already running
+
+        QEventLoop modal;
+        QTimer::singleShot(1600, &modal, &QEventLoop::quit);
+        modal.exec();
+        QVERIFY(first.progress >= 1);
+        QVERIFY(first.fractions.last() > 0 && first.fractions.last() < 1);
+
+        const int before = first.progress;
+        manager.pauseDownload(u);
+        QCOMPARE(first.progress, before + 1);
+        const auto paused = manager.getDownloadItemByUrl(u);
+        QVERIFY(paused && paused->downloadState() == DownloadFileInfo::Paused);
+        const double fraction = paused->downloadPercentage();
+        QVERIFY(fraction > 0);
+        const qint64 partial = QFileInfo(folder + "big.deb.part").size();
+        QVERIFY(partial > 0);
+
+        service.route("GET", "/dl/big.deb", FakeResponse::bytes(data));
+        Outcome second;
+        QVERIFY(manager.startDownload(u, md5, folder, second.progressCB(), second.finishCB()));
+        QCOMPARE(manager.getDownloadItemByUrl(u)->downloadPercentage(), fraction);
+        QTRY_COMPARE(second.finished, QList<bool>{true});
+        QCOMPARE(first.finished.size(), 0);
+        QCOMPARE(service.requests("/dl/big.deb").size(), 2);
+        QCOMPARE(service.lastRequest("/dl/big.deb")->header("Range"),
+                 "bytes=" + QByteArray::number(partial) + "-");
+    }
+
+    // A server that refuses the rest of a dropped answer still serves the whole file.
+    void refusedRangeStartsOver() {
+        const QByteArray data = payload(60000);
+        const QString md5 = Encoding::MD5EncodedString(data);
+        service.route("GET", "/dl/r.deb",
+                      FakeResponse::bytes(data).truncateAfter(10000).refusingRangeAfterDrop());
+        Outcome first;
+        QVERIFY(manager.startDownload(url("/dl/r.deb"), md5, folder, {}, first.finishCB()));
+        QTRY_COMPARE(first.finished, QList<bool>{false});
+        QVERIFY(QFileInfo(folder + "r.deb.part").size() > 0);
+
+        service.route("GET", "/dl/r.deb", FakeResponse::bytes(data).refusingRangeAfterDrop());
+        Outcome second;
+        QVERIFY(manager.startDownload(url("/dl/r.deb"), md5, folder, {}, second.finishCB()));
+        QTRY_COMPARE(second.finished, QList<bool>{true});
+        const auto log = service.requests("/dl/r.deb");
+        QCOMPARE(log.size(), 3);
+        QVERIFY(log[1].hasHeader("Range"));
+        QVERIFY(!log[2].hasHeader("Range"));
+    }
+
+    // Five run at once; a sixth waits and starts as soon as a slot frees.
+    void atMostFiveRunAndAWaitingOneStartsWhenASlotFrees() {
+        service.routePrefix("GET", "/slow/", FakeResponse::hanging());
+        QList<Outcome> outcomes(6);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(manager.startDownload(url(QString("/slow/f%1.deb").arg(i)), "x", folder,
+                                          outcomes[i].progressCB(), outcomes[i].finishCB()));
+        QCOMPARE(manager.downloadingQueue().size(), 5);
+        QCOMPARE(manager.waitingQueue().size(), 1);
+        QVERIFY(service.waitForRequests("/slow/f4.deb", 1));
+        QTest::qWait(100);
+        QCOMPARE(service.requestCount(), 5);
+
+        manager.cancelDownload(url("/slow/f0.deb"));
+        QCOMPARE(manager.downloadingQueue().size(), 5);
+        QVERIFY(manager.waitingQueue().isEmpty());
+        QVERIFY(service.waitForRequests("/slow/f5.deb", 1));
+
+        manager.pauseAllDownloadTask();
+        QCOMPARE(manager.pauseQueue().size(), 5);
+        QTest::qWait(100);
+        for (const Outcome &o : outcomes)
+            QCOMPARE(o.finished.size(), 0);
+    }
+};
+
+VYRO_TEST_MAIN_CORE(TestDownloadManager)
+#include "tst_downloadmanager.moc"

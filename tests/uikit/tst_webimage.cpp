@@ -1,0 +1,241 @@
+#include "uikit/WebCacheImageView.h"
+
+#include "BaseKit/utils/OTFileCacheManager.h"
+#include "uikit/ModalRunner.h"
+#include "uikit/OTWebImageDownloadRequest.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+
+namespace {
+
+QByteArray png(QColor color, QSize size = {300, 420}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Records what the view tells its delegate, and whether it came inside setImageURL.
+struct Recorder : WebCacheImageViewDelegate {
+    struct Event {
+        bool success;
+        QSize size;
+        bool duringCall;
+    };
+    QList<Event> events;
+    bool inCall = false;
+    void imageViewDownloadImageSuccessed(WebCacheImageView *, const QImage &image,
+                                         const QByteArray &) override {
+        events << Event{true, image.size(), inCall};
+    }
+    void imageViewDownloadImageFailed(WebCacheImageView *) override {
+        events << Event{false, {}, inCall};
+    }
+    void load(WebCacheImageView &view, const QUrl &url) {
+        inCall = true;
+        view.setImageURL(url);
+        inCall = false;
+    }
+};
+
+QColor centre(const WebCacheImageView &view) {
+    return view.image().isNull() ? QColor() : view.image().pixelColor(10, 10);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeResponse)
+
+class TestWebImage : public QObject {
+    Q_OBJECT
+    FakeService service;
+
+private slots:
+    void initTestCase() { QVERIFY(service.start()); }
+    void init() {
+        service.clearRoutes();
+        service.clearLog();
+    }
+
+    // The first view downloads and fades in; a second view of the same URL is served
+    // from the picture cache inside setImageURL, with no request.
+    void downloadsThenServesFromTheCache() {
+        service.route("GET", "/p/a.png", FakeResponse::bytes(png(Qt::red), "image/png"));
+        const QUrl url = service.url("/p/a.png");
+        WebCacheImageView first;
+        Recorder r1;
+        first.setWebCacheDelegate(&r1);
+        r1.load(first, url);
+        QCOMPARE(first.imageURL(), url);
+        QVERIFY(r1.events.isEmpty());
+        QTRY_COMPARE(r1.events.size(), 1);
+        QVERIFY(r1.events[0].success);
+        QCOMPARE(r1.events[0].size, QSize(300, 420));
+        QVERIFY(first.isFading());
+        QVERIFY(first.imageURL().isEmpty());
+        QTRY_VERIFY(!first.isFading());
+        QCOMPARE(centre(first), QColor(Qt::red));
+
+        const QString file =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+            "/VyroTV/OTFileCache/OTImageWebCache/" +
+            OTFileCacheManager::md5(url.toString(QUrl::FullyEncoded));
+        QVERIFY(QFileInfo::exists(file));
+
+        WebCacheImageView second;
+        Recorder r2;
+        second.setWebCacheDelegate(&r2);
+        r2.load(second, url);
+        QCOMPARE(r2.events.size(), 1);
+        QVERIFY(r2.events[0].success && r2.events[0].duringCall);
+        QVERIFY(second.isFading()); // a cached picture fades in like a downloaded one
+        QCOMPARE(service.requestCount("/p/a.png"), 1);
+    }
+
+    void cancelledLoadReportsNothing() {
+        service.route("GET", "/p/c.png", FakeResponse::bytes(png(Qt::blue)).delayed(100));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/c.png"));
+        view.cancelWebImageLoad();
+        QVERIFY(view.imageURL().isEmpty());
+        QTest::qWait(400);
+        QVERIFY(r.events.isEmpty());
+        QVERIFY(view.image().isNull());
+    }
+
+    // Once the view has a new URL, the earlier answer never reaches it, and the picture
+    // it shows stays until the new one arrives.
+    void newUrlWinsAndOldPictureStays() {
+        service.route("GET", "/p/old.png", FakeResponse::bytes(png(Qt::green)));
+        service.route("GET", "/p/slow.png", FakeResponse::bytes(png(Qt::yellow)).delayed(300));
+        service.route("GET", "/p/new.png", FakeResponse::bytes(png(Qt::cyan)).delayed(150));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/old.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+
+        r.load(view, service.url("/p/slow.png"));
+        r.load(view, service.url("/p/new.png"));
+        QCOMPARE(centre(view), QColor(Qt::green));
+        QTRY_COMPARE(r.events.size(), 2);
+        QCOMPARE(centre(view), QColor(Qt::cyan));
+        QTest::qWait(400);
+        QCOMPARE(r.events.size(), 2);
+        QCOMPARE(centre(view), QColor(Qt::cyan));
+    }
+
+    // An error page, an empty answer or a lost connection is a failure: the delegate is
+    // told, the picture stays, and nothing is cached.
+    void badAnswersFailAndCacheNothing_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeResponse>("response");
+        QTest::newRow("404 with a body") << "/p/404.png" << FakeResponse::withStatus(404, "<html>");
+        QTest::newRow("empty 200") << "/p/empty.png" << FakeResponse::bytes(QByteArray());
+        QTest::newRow("connection cut")
+            << "/p/cut.png" << FakeResponse::bytes(png(Qt::red)).truncateAfter(10);
+    }
+    void badAnswersFailAndCacheNothing() {
+        QFETCH(QString, path);
+        QFETCH(FakeResponse, response);
+        service.route("GET", "/p/shown.png", FakeResponse::bytes(png(Qt::magenta)));
+        service.route("GET", path, response);
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/shown.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+
+        r.load(view, service.url(path));
+        QTRY_COMPARE(r.events.size(), 2);
+        QVERIFY(!r.events[1].success);
+        QCOMPARE(centre(view), QColor(Qt::magenta));
+        QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
+            service.url(path).toString(QUrl::FullyEncoded)));
+    }
+
+    // Bytes that are no picture still count as an answer: the view is cleared and the
+    // delegate gets a null picture.
+    void bytesThatAreNoPictureClearTheView() {
+        service.route("GET", "/p/ok.png", FakeResponse::bytes(png(Qt::red)));
+        service.route("GET", "/p/text", FakeResponse::text("not a picture"));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/ok.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+        r.load(view, service.url("/p/text"));
+        QTRY_COMPARE(r.events.size(), 2);
+        QVERIFY(r.events[1].success);
+        QVERIFY(r.events[1].size.isEmpty());
+        QVERIFY(view.image().isNull());
+    }
+
+    // Only web addresses are fetched; no picture is read from the local disk.
+    void onlyWebUrlsAreFetched() {
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        const QString local = QDir::temp().filePath("vyro-local.png");
+        QFile f(local);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(png(Qt::red));
+        f.close();
+        r.load(view, QUrl::fromLocalFile(local));
+        QTRY_COMPARE(r.events.size(), 1);
+        QVERIFY(!r.events[0].success);
+        QVERIFY(view.image().isNull());
+        QFile::remove(local);
+    }
+
+    // Picture loads wait while a modal window runs, then go on.
+    void loadsWaitForTheModalRun() {
+        service.route("GET", "/p/modal.png", FakeResponse::bytes(png(Qt::red)));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        QWidget window;
+        int requestsDuringRun = -1;
+        qsizetype eventsDuringRun = -1;
+        QTimer::singleShot(0, &window, [&] { view.setImageURL(service.url("/p/modal.png")); });
+        QTimer::singleShot(300, &window, [&] {
+            requestsDuringRun = service.requestCount("/p/modal.png");
+            eventsDuringRun = r.events.size();
+            ModalRunner::shared().stopModal();
+        });
+        ModalRunner::shared().runModalForWindow(&window);
+        QCOMPARE(requestsDuringRun, 0);
+        QCOMPARE(eventsDuringRun, 0);
+        QTRY_COMPARE(r.events.size(), 1);
+        QVERIFY(r.events[0].success);
+    }
+
+    // A view that goes away while its picture downloads hears nothing and stores nothing.
+    void viewGoneMeansNothingStored() {
+        service.route("GET", "/p/gone.png", FakeResponse::bytes(png(Qt::red)).delayed(100));
+        auto *view = new WebCacheImageView;
+        view->setImageURL(service.url("/p/gone.png"));
+        QVERIFY(service.waitForRequest("/p/gone.png"));
+        delete view;
+        QTest::qWait(300);
+        QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
+            service.url("/p/gone.png").toString(QUrl::FullyEncoded)));
+    }
+};
+
+VYRO_TEST_MAIN(TestWebImage)
+#include "tst_webimage.moc"
