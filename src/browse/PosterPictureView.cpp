@@ -1,12 +1,15 @@
 #include "browse/PosterPictureView.h"
 
-#include "platform/HttpClient.h"
+#include "uikit/WebCacheImageView.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_loader = new WebCacheImageView(this);
+    m_loader->hide();
+    m_loader->setWebCacheDelegate(this);
     m_fadeAnimation.setStartValue(0.0);
     m_fadeAnimation.setEndValue(1.0);
     m_fadeAnimation.setDuration(kFadeMilliseconds);
@@ -53,45 +56,38 @@ QUrl PosterPictureView::escapedURL(const QString &text) {
 }
 
 void PosterPictureView::setImageURL(const QUrl &url) {
-    cancelWebImageLoad();
-    if (!url.isValid() || url.isEmpty())
+    if (!url.isValid() || url.isEmpty()) {
+        cancelWebImageLoad();
         return;
-    m_loadingUrl = url;
-    const quint64 serial = ++m_loadSerial;
-    HttpRequest request;
-    request.url = url;
-    QPointer<PosterPictureView> self(this);
-    m_task = HttpClient::shared().start(request, [self, serial](const HttpResponse &response) {
-        if (!self || self->m_loadSerial != serial)
-            return;
-        self->finishLoad(response.body, !response.error.isError());
-    });
+    }
+    m_loader->setImageURL(url);
+}
+
+QUrl PosterPictureView::imageURL() const {
+    return m_loader->imageURL();
 }
 
 void PosterPictureView::cancelWebImageLoad() {
-    ++m_loadSerial;
-    m_loadingUrl = QUrl();
-    if (m_task)
-        m_task->cancel();
-    m_task = nullptr;
+    m_loader->cancelWebImageLoad();
 }
 
-void PosterPictureView::finishLoad(const QByteArray &bytes, bool success) {
-    m_task = nullptr;
-    m_loadingUrl = QUrl();
-    if (!success) {
+void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, const QImage &image,
+                                                        const QByteArray &) {
+    if (image.isNull()) {
         emit imageLoaded(false);
         return;
     }
-    QPixmap picture;
-    picture.loadFromData(bytes);
     m_previous = m_image;
-    m_image = picture;
+    m_image = QPixmap::fromImage(image);
     m_fade = 0.0;
     m_fadeAnimation.stop();
     m_fadeAnimation.start();
     update();
-    emit imageLoaded(!picture.isNull());
+    emit imageLoaded(true);
+}
+
+void PosterPictureView::imageViewDownloadImageFailed(WebCacheImageView *) {
+    emit imageLoaded(false);
 }
 
 namespace {

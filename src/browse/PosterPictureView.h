@@ -1,7 +1,10 @@
 // A picture area of the poster cells: draws its picture scaled to fill (cropped, never
 // stretched) with rounded corners or as a circle, fades a newly loaded picture in, and
-// loads a picture by URL, cancelling the load it was running when it gets a new one.
+// loads a picture by URL through the picture cache, cancelling the load it was running
+// when it gets a new one. Bytes that are not a picture leave the current one.
 #pragma once
+
+#include "uikit/WebCacheImageViewDelegate.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -9,9 +12,9 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class HttpTask;
+class WebCacheImageView;
 
-class PosterPictureView : public QWidget {
+class PosterPictureView : public QWidget, private WebCacheImageViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kFadeMilliseconds = 500;
@@ -29,7 +32,7 @@ public:
     // new one arrives and fades in. A failed load keeps it.
     void setImageURL(const QUrl &url);
     // The URL of the running load; empty when none runs.
-    QUrl imageURL() const { return m_loadingUrl; }
+    QUrl imageURL() const;
     void cancelWebImageLoad();
 
     // A picture URL from the service, escaped for the request: characters a URL cannot
@@ -43,7 +46,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void finishLoad(const QByteArray &bytes, bool success);
+    void imageViewDownloadImageSuccessed(WebCacheImageView *imageView, const QImage &image,
+                                         const QByteArray &data) override;
+    void imageViewDownloadImageFailed(WebCacheImageView *imageView) override;
 
     QPixmap m_image;
     QPixmap m_previous;
@@ -51,7 +56,6 @@ private:
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;
-    QPointer<HttpTask> m_task;
-    QUrl m_loadingUrl;
-    quint64 m_loadSerial = 0;
+    // Loads through the picture road; this view draws what it delivers.
+    WebCacheImageView *m_loader = nullptr;
 };

@@ -1,7 +1,5 @@
 #include "browse/TemplateJumpHandler.h"
 
-#include <QDesktopServices>
-
 namespace {
 
 class DefaultJumpHandler : public TemplateJumpHandler {
@@ -9,7 +7,6 @@ public:
     void playVideo(const QString &) override {}
     void showLibrary(int) override {}
     void playLive(qint64, qint64) override {}
-    void openURL(const QUrl &url) override { QDesktopServices::openUrl(url); }
 };
 
 TemplateJumpHandler *g_handler = nullptr;

@@ -9,6 +9,7 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "platform/SystemOpener.h"
 #include "uikit/ProgressIndicatorViews.h"
 #include "uikit/RowListView.h"
 
@@ -171,5 +172,5 @@ void TemplateViewController::jumpToBrowser(const std::shared_ptr<TemplateData> &
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return;
-    TemplateJumpHandler::shared()->openURL(url);
+    SystemOpener::openURL(url);
 }

@@ -10,6 +10,7 @@
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "platform/SystemOpener.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/MaskImageView.h"
@@ -34,7 +35,6 @@ public:
     void playLive(qint64 id, qint64 camera) override {
         calls << QStringLiteral("live:%1/%2").arg(id).arg(camera);
     }
-    void openURL(const QUrl &url) override { calls << "open:" + url.toString(); }
 };
 
 QByteArray row(const QByteArray &type, int items, const QByteArray &prefix = "p") {
@@ -73,12 +73,14 @@ private slots:
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         TemplateJumpHandler::setShared(&m_jumps);
+        SystemOpener::setRecording(true);
     }
     void init() {
         m_service.clearRoutes();
         m_service.clearLog();
         JsonDataCache::singleton().clear();
         m_jumps.calls.clear();
+        SystemOpener::clearRecordedCalls();
     }
 
     void rowsTakeTheCellAndHeightOfTheirType() {
@@ -240,9 +242,13 @@ private slots:
             page.jumpHandle(wrap(owner), wrap(target));
         else
             page.jumpHandle(wrap(target), {});
-        QCOMPARE(m_jumps.calls, expected.isEmpty() ? QStringList() : QStringList{expected});
+        QStringList calls = m_jumps.calls;
+        for (const auto &call : SystemOpener::recordedCalls())
+            calls << "open:" + call.target;
+        QCOMPARE(calls, expected.isEmpty() ? QStringList() : QStringList{expected});
         page.jumpHandle({}, {}); // a tap without a target does nothing
-        QCOMPARE(m_jumps.calls.size(), expected.isEmpty() ? 0 : 1);
+        QCOMPARE(m_jumps.calls.size() + SystemOpener::recordedCalls().size(),
+                 expected.isEmpty() ? 0 : 1);
     }
 };
 
