@@ -112,6 +112,7 @@ void HomeViewController::switchLibViewController() {
 }
 
 void HomeViewController::switchTemplateViewControllerByIndex(qint64 index) {
+    m_selectedIndex = index;
     const auto items = m_channel ? m_channel->items() : nullptr;
     const auto channel = items ? items->objectAt<ChannelData>(index) : nullptr;
     if (!channel)
@@ -159,8 +160,10 @@ void HomeViewController::process(std::shared_ptr<ChannelMinor> answer) {
     const auto items = m_channel->items();
     m_homeTopVC->setContent(items);
     // An empty list leaves the slot as it is and asks for no page.
-    if (items && items->count() > 0)
+    if (items && items->count() > 0) {
+        m_selectedIndex = 0;
         openChannel(items->objectAtIndex(0));
+    }
 }
 
 void HomeViewController::openChannel(const QVariant &element) {
@@ -186,5 +189,10 @@ void HomeViewController::homeTopDidSpread(HomeTopViewController *) {
 }
 
 void HomeViewController::homeTopVC(HomeTopViewController *, const QVariant &channel) {
+    if (const auto items = m_channel ? m_channel->items() : nullptr) {
+        const qint64 index = items->indexOfObject(channel);
+        if (index != LHSafeMutableArray::NotFound)
+            m_selectedIndex = index;
+    }
     openChannel(channel);
 }

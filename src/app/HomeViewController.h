@@ -46,6 +46,8 @@ public:
     // Opens the template page of the channel at `index` of the last list and marks it in
     // the bar, whatever its type; nothing when there is no such channel.
     void switchTemplateViewControllerByIndex(qint64 index);
+    // The index of the channel last opened or asked for by index (-1 before any).
+    qint64 selectedChannelIndex() const { return m_selectedIndex; }
     // The slot's controller, whatever its class (null while the slot is empty).
     CocoaBaseViewController *templateViewController() const { return m_contentVC.get(); }
     CocoaBaseViewController *libViewController() const { return m_contentVC.get(); }
@@ -77,4 +79,5 @@ private:
     std::shared_ptr<MacJsonHttpOperation> m_channelOperation;
     std::shared_ptr<HomeTopViewController> m_homeTopVC;
     CocoaBaseViewController::Ptr m_contentVC;
+    qint64 m_selectedIndex = -1;
 };

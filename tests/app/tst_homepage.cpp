@@ -192,6 +192,7 @@ private slots:
 
         QTest::mouseClick(buttons[2], Qt::LeftButton);
         QTRY_COMPARE(lastChannelId(), QStringLiteral("9"));
+        QCOMPARE(home->selectedChannelIndex(), 2);
         const QRectF button = QRectF(buttons[2]->geometry());
         QTRY_COMPARE(list->slideView()->geometry().center().x(), int(button.center().x()));
     }
