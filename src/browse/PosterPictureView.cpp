@@ -111,6 +111,25 @@ void drawFilled(QPainter &painter, const QPixmap &pixmap, const QRectF &target, 
 
 } // namespace
 
+QPixmap PosterPictureView::scaledImage() {
+    if (m_image.isNull() || size().isEmpty())
+        return {};
+    if (m_scaledKey == m_image.cacheKey() && m_scaledSize == size() && !m_scaled.isNull())
+        return m_scaled;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap scaled(size() * ratio);
+    scaled.setDevicePixelRatio(ratio);
+    scaled.fill(Qt::transparent);
+    QPainter painter(&scaled);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawFilled(painter, m_image, QRectF(QPointF(0, 0), QSizeF(size())), 1.0);
+    painter.end();
+    m_scaled = scaled;
+    m_scaledKey = m_image.cacheKey();
+    m_scaledSize = size();
+    return m_scaled;
+}
+
 void PosterPictureView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -128,5 +147,9 @@ void PosterPictureView::paintEvent(QPaintEvent *) {
         painter.fillRect(area, QColor(230, 230, 230));
     }
     drawFilled(painter, m_previous, area, 1.0);
-    drawFilled(painter, m_image, area, m_fade);
+    const QPixmap image = scaledImage();
+    if (!image.isNull()) {
+        painter.setOpacity(m_fade);
+        painter.drawPixmap(QPointF(0, 0), image);
+    }
 }

@@ -56,6 +56,12 @@ private:
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;
+    // The picture cut and scaled to the view once, so scrolling repaints only copy it.
+    QPixmap scaledImage();
+    QPixmap m_scaled;
+    qint64 m_scaledKey = 0;
+    QSize m_scaledSize;
+
     // Loads through the picture road; this view draws what it delivers.
     WebCacheImageView *m_loader = nullptr;
 };
