@@ -122,7 +122,10 @@ private slots:
         auto home = openHome();
         QTRY_VERIFY(home->channel());
         QCOMPARE(home->homeTopVC()->listView()->buttons().size(), 2);
-        QTest::qWait(100);
+        if (requests)
+            QVERIFY(m_service.waitForRequest(kDetailPath));
+        else
+            QTest::qWait(200);
         QCOMPARE(m_service.requestCount(kDetailPath), requests);
         if (requests)
             QCOMPARE(lastChannelId(), QStringLiteral("12"));
@@ -151,6 +154,7 @@ private slots:
         {
             auto first = openHome();
             QTRY_VERIFY(first->channel());
+            QVERIFY(m_service.waitForRequest(kDetailPath));
         }
         // Same answer again: shown from the cache once, the network copy is not applied.
         m_service.clearLog();
