@@ -1,13 +1,29 @@
-// Program entry: hands control to the application's start-up.
-#include <QApplication>
-#include <QTextStream>
+// Program entry: one client per session (a second launch brings the running one's
+// window back), then the application's start-up and its event loop.
+#include "app/AppDelegate.h"
+#include "app/ReachabilityControlFile.h"
+#include "app/VyroApplication.h"
+#include "platform/SingleInstance.h"
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
+#include <QApplication>
+
+int main(int argc, char *argv[]) {
+    VyroApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
-    QTextStream(stdout) << "VyroTV " << VYRO_APP_VERSION
-                        << ": the main window is not built yet; this build checks the libraries.\n";
-    return 0;
+    // Closing the window leaves the client running; the menu's quit ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (SingleInstance::notifyRunningInstance())
+        return 0;
+    SingleInstance instance;
+    instance.listen();
+
+    ReachabilityControlFile::installFromEnvironment();
+    AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
+        delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());
+    });
+    delegate.applicationDidFinishLaunching();
+    return app.exec();
 }

@@ -4,14 +4,12 @@
 #include <QMetaObject>
 #include <QThread>
 
-NotificationBus &NotificationBus::shared()
-{
+NotificationBus &NotificationBus::shared() {
     static NotificationBus bus;
     return bus;
 }
 
-quint64 NotificationBus::subscribe(const QString &name, QObject *owner, Handler handler)
-{
+quint64 NotificationBus::subscribe(const QString &name, QObject *owner, Handler handler) {
     QMutexLocker lock(&m_mutex);
     Subscription s;
     s.token = m_nextToken++;
@@ -24,21 +22,19 @@ quint64 NotificationBus::subscribe(const QString &name, QObject *owner, Handler 
     return s.token;
 }
 
-void NotificationBus::unsubscribe(quint64 token)
-{
+void NotificationBus::unsubscribe(quint64 token) {
     QMutexLocker lock(&m_mutex);
     m_subscriptions.removeIf([token](const Subscription &s) { return s.token == token; });
 }
 
-void NotificationBus::unsubscribeAll(QObject *owner)
-{
+void NotificationBus::unsubscribeAll(QObject *owner) {
     QMutexLocker lock(&m_mutex);
     m_subscriptions.removeIf(
         [owner](const Subscription &s) { return s.hasOwner && s.owner == owner; });
 }
 
-void NotificationBus::post(const QString &name, const QVariant &object, const QVariantMap &userInfo)
-{
+void NotificationBus::post(const QString &name, const QVariant &object,
+                           const QVariantMap &userInfo) {
     struct Target {
         quint64 token;
         DeliveryQueue queue;
@@ -64,8 +60,9 @@ void NotificationBus::post(const QString &name, const QVariant &object, const QV
             {
                 // A subscription ended after the post was queued gets nothing.
                 QMutexLocker lock(&m_mutex);
-                const bool alive = std::any_of(m_subscriptions.cbegin(), m_subscriptions.cend(),
-                                               [&](const Subscription &s) { return s.token == t.token; });
+                const bool alive =
+                    std::any_of(m_subscriptions.cbegin(), m_subscriptions.cend(),
+                                [&](const Subscription &s) { return s.token == t.token; });
                 if (!alive)
                     return;
             }
@@ -79,20 +76,17 @@ void NotificationBus::post(const QString &name, const QVariant &object, const QV
     }
 }
 
-void NotificationBus::setDeliveryQueue(DeliveryQueue queue)
-{
+void NotificationBus::setDeliveryQueue(DeliveryQueue queue) {
     QMutexLocker lock(&m_mutex);
     m_queue = queue;
 }
 
-NotificationBus::DeliveryQueue NotificationBus::deliveryQueue() const
-{
+NotificationBus::DeliveryQueue NotificationBus::deliveryQueue() const {
     QMutexLocker lock(&m_mutex);
     return m_queue;
 }
 
-int NotificationBus::subscriberCount(const QString &name) const
-{
+int NotificationBus::subscriberCount(const QString &name) const {
     QMutexLocker lock(&m_mutex);
     int n = 0;
     for (const auto &s : m_subscriptions)

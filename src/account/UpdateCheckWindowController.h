@@ -1,0 +1,27 @@
+// The result window of the user's own update check: "up to date", or the no-network
+// notice when it is set before the window runs.
+#pragma once
+
+#include "uikit/CocoaBaseWindowController.h"
+
+class UpdateCheckWindowController : public CocoaBaseWindowController {
+    Q_OBJECT
+public:
+    static constexpr const char *kNoNetwork = "当前网络不可用";
+    static constexpr const char *kUpToDate = "当前已是最新版本";
+
+    // Creates the window and runs it modally; returns after its close button.
+    static UpdateCheckWindowController *create();
+    // The same, with the no-network notice in place before the run starts.
+    static UpdateCheckWindowController *createNoNetwork();
+
+    void showNoNetwork();
+    QString notice() const { return m_notice; }
+
+protected:
+    QWidget *loadWindow() override;
+
+private:
+    static UpdateCheckWindowController *run(bool noNetwork);
+    QString m_notice = QString::fromUtf8(kUpToDate);
+};

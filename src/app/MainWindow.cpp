@@ -1,0 +1,98 @@
+#include "app/MainWindow.h"
+
+#include "app/MainWindowController.h"
+#include "platform/NotificationBus.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+MainWindow::MainWindow(MainWindowController *controller)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_controller(controller),
+      m_contentView(new QWidget(this)) {
+    setObjectName(QStringLiteral("MainWindow"));
+    m_contentView->setObjectName(QStringLiteral("MainWindowContentView"));
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(245, 245, 245));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void MainWindow::toggleFullScreen() {
+    NotificationBus &bus = NotificationBus::shared();
+    const QVariant self = QVariant::fromValue<QObject *>(this);
+    if (!m_fullScreen) {
+        bus.post(QString::fromLatin1(kWillEnterFullScreen), self);
+        m_fullScreen = true;
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        updateMask();
+        bus.post(QString::fromLatin1(kDidEnterFullScreen), self);
+    } else {
+        bus.post(QString::fromLatin1(kWillExitFullScreen), self);
+        m_fullScreen = false;
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        updateMask();
+        bus.post(QString::fromLatin1(kDidExitFullScreen), self);
+    }
+}
+
+void MainWindow::miniaturize() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+bool MainWindow::isMiniaturized() const {
+    return windowState() & Qt::WindowMinimized;
+}
+
+void MainWindow::makeKeyAndOrderFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+    if (m_controller)
+        m_controller->keyDown(event);
+    event->accept();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent *event) {
+    // X11 sends a release before every auto-repeated press: only the real release counts.
+    if (m_controller && !event->isAutoRepeat())
+        m_controller->keyUp(event);
+    event->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_contentView->setGeometry(rect());
+    updateMask();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    // Closing hides the window; the application keeps running until it is quit.
+    event->accept();
+}
+
+void MainWindow::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void MainWindow::updateMask() {
+    // The offscreen platform draws no window shapes (and says so on every call).
+    static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (!shapes)
+        return;
+    if (m_fullScreen || isMaximized()) {
+        clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}

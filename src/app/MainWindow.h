@@ -1,0 +1,45 @@
+// The one window of the client: borderless, with rounded corners (a window mask, since
+// there may be no compositor) and the application's own top bar as its title bar. It
+// passes key events no view handled to its controller and toggles full screen with the
+// full-screen notifications around the change.
+#pragma once
+
+#include <QWidget>
+
+class MainWindowController;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kWillEnterFullScreen = "NSWindowWillEnterFullScreenNotification";
+    static constexpr const char *kDidEnterFullScreen = "NSWindowDidEnterFullScreenNotification";
+    static constexpr const char *kWillExitFullScreen = "NSWindowWillExitFullScreenNotification";
+    static constexpr const char *kDidExitFullScreen = "NSWindowDidExitFullScreenNotification";
+    static constexpr int kCornerRadius = 6;
+
+    explicit MainWindow(MainWindowController *controller);
+
+    // The view the window's content is placed in.
+    QWidget *contentView() const { return m_contentView; }
+
+    bool isInFullScreen() const { return m_fullScreen; }
+    void toggleFullScreen();
+    void miniaturize();
+    bool isMiniaturized() const;
+    // Shows, restores from the minimised state, raises and activates the window.
+    void makeKeyAndOrderFront();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void updateMask();
+
+    MainWindowController *m_controller;
+    QWidget *m_contentView;
+    bool m_fullScreen = false;
+};

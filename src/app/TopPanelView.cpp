@@ -1,0 +1,219 @@
+#include "app/TopPanelView.h"
+
+#include "app/ContentViewController.h"
+#include "app/ImageButton.h"
+#include "app/MainViewController.h"
+#include "app/MainWindowController.h"
+#include "app/TopViewController.h"
+#include "search/SearchFlexPanelViewController.h"
+#include "search/SearchViewController.h"
+#include "search/SearchViewTextField.h"
+#include "search/VyroTVSearchRecords.h"
+#include "uikit/CustomTextFieldFormatter.h"
+#include "uikit/DesignGeometry.h"
+#include "uikit/ImageRegistry.h"
+#include "uikit/NSEventMontor.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+TopPanelView::TopPanelView(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TopPanelView"));
+}
+
+TopPanelView::~TopPanelView() {
+    if (m_eventMontor) {
+        m_eventMontor->removeMonitor();
+        delete m_eventMontor;
+        m_eventMontor = nullptr;
+    }
+}
+
+void TopPanelView::awakeFromNib() {
+    ImageRegistry &images = ImageRegistry::shared();
+
+    m_magnify = new ImageButton(this);
+    m_magnify->setObjectName(QStringLiteral("magnify"));
+    m_magnify->setImage(images.imageNamed(QString::fromLatin1(kMagnifierImage)));
+    const QSize magnifierSize = images.sizeOfImage(QString::fromLatin1(kMagnifierImage));
+    DesignGeometry::setFrame(m_magnify,
+                             QRectF(6, 3, magnifierSize.width(), magnifierSize.height() + 2));
+    connect(m_magnify, &QAbstractButton::clicked, this, &TopPanelView::clickSearch);
+
+    m_fork = new ImageButton(this);
+    m_fork->setObjectName(QStringLiteral("fork"));
+    m_fork->setImage(images.imageNamed(QString::fromLatin1(kForkImage)));
+    const QSize forkSize = images.sizeOfImage(QString::fromLatin1(kForkImage));
+    DesignGeometry::setFrame(m_fork, QRectF(119, 7, forkSize.width(), forkSize.height() + 2));
+    connect(m_fork, &QAbstractButton::clicked, this, &TopPanelView::clickClose);
+    m_fork->hide();
+
+    m_textField = new SearchViewTextField(this);
+    DesignGeometry::setFrame(m_textField, QRectF(27, 1, 90, 18));
+    QFont font = m_textField->font();
+    font.setPixelSize(13);
+    m_textField->setFont(font);
+    connect(m_textField, &QLineEdit::textEdited, this, &TopPanelView::controlTextDidChange);
+    // Return and Enter search; every other key (arrows included) is the field's own.
+    connect(m_textField, &QLineEdit::returnPressed, this, &TopPanelView::clickSearch);
+
+    m_eventMontor = new NSEventMontor;
+    QPointer<TopPanelView> weakSelf(this);
+    m_eventMontor->addMonitor(
+        [weakSelf](QMouseEvent *event) {
+            if (!weakSelf)
+                return;
+            // The point in the clicked window, from the global position: events that were
+            // sent to a widget directly carry no window position of their own.
+            const QPointF global = event->globalPosition();
+            QWidget *target = QApplication::widgetAt(global.toPoint());
+            const QWidget *eventWindow = target ? target->window() : nullptr;
+            const QPointF inWindow =
+                eventWindow ? QPointF(eventWindow->mapFromGlobal(global)) : event->scenePosition();
+            weakSelf->handlePointContain(inWindow, eventWindow);
+        },
+        NSEventMontor::LeftMouseDown);
+
+    auto *formatter = new CustomTextFieldFormatter(m_textField);
+    formatter->setMaximumLength(kMaximumLength);
+    m_textField->setValidator(formatter);
+}
+
+void TopPanelView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(220, 220, 220), 1));
+    painter.setBrush(QColor(242, 242, 242));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0,
+                            height() / 2.0);
+}
+
+bool TopPanelView::searchInFlight() {
+    SearchViewController *search = MainWindowController::singleton()->searchViewController();
+    return search && search->getIsRequest();
+}
+
+SearchFlexPanelViewController *TopPanelView::dropDown() {
+    MainViewController *main = MainWindowController::singleton()->mainViewController();
+    return main ? main->childVCByClass<SearchFlexPanelViewController>() : nullptr;
+}
+
+void TopPanelView::closeDropDown() {
+    SearchFlexPanelViewController *panel = dropDown();
+    if (!panel)
+        return;
+    panel->didDisappear();
+    if (QWidget *v = panel->view()) {
+        v->hide();
+        v->setParent(nullptr);
+    }
+    panel->removeFromParentVC();
+}
+
+void TopPanelView::handlePointContain(const QPointF &point, const QWidget *eventWindow) {
+    // Clicks in other windows (a modal dialog, a menu) are outside the box.
+    const bool sameWindow = eventWindow && eventWindow == window();
+    const QPointF local = mapFrom(window(), point);
+    SearchFlexPanelViewController *panel = dropDown();
+    bool inDropDown = false;
+    if (panel && sameWindow) {
+        QWidget *panelView = panel->view();
+        if (panelView && panelView->isVisible() && panelView->parentWidget()) {
+            const QPointF inMain = panelView->parentWidget()->mapFrom(window(), point);
+            inDropDown = panelView->geometry().contains(inMain.toPoint());
+        }
+    }
+    const bool inBox = sameWindow && rect().contains(local.toPoint());
+    if (!inDropDown && !inBox)
+        closeDropDown();
+    if (inBox) {
+        m_textField->setFocus(Qt::MouseFocusReason);
+        if (m_textField->haveWords())
+            m_textField->selectAll();
+        else
+            handleClick();
+    } else if (QWidget *focus = window()->focusWidget()) {
+        focus->clearFocus();
+    }
+}
+
+void TopPanelView::clickClose() {
+    if (searchInFlight())
+        return;
+    m_textField->setFocus(Qt::OtherFocusReason);
+    m_textField->clearWords();
+    m_fork->hide();
+}
+
+void TopPanelView::controlTextDidChange() {
+    if (searchInFlight())
+        return;
+    if (m_textField->haveWords()) {
+        SearchFlexPanelViewController *panel = dropDown();
+        if (!panel)
+            panel = SearchFlexPanelViewController::create();
+        if (panel)
+            panel->requestAutoCompleteByKeyWord(m_textField->text());
+        m_fork->show();
+    } else {
+        handleClick();
+        m_fork->hide();
+    }
+}
+
+void TopPanelView::clickSearch() {
+    if (searchInFlight())
+        return;
+    if (m_textField->haveWords()) {
+        searchWords(m_textField->text());
+        return;
+    }
+    const QStringList records = VyroTVSearchRecords::singleton().getSearchRecords();
+    const QString placeholder = m_textField->placeholderText();
+    if (!records.isEmpty() && !placeholder.isEmpty()) {
+        m_textField->setText(placeholder);
+        searchWords(placeholder);
+    }
+}
+
+QMap<QString, QString> TopPanelView::searchParameters() {
+    return {{QStringLiteral("pageCount"), QStringLiteral("1")},
+            {QStringLiteral("pageSize"), QStringLiteral("24")},
+            {QStringLiteral("cols"), QStringLiteral("4")}};
+}
+
+void TopPanelView::searchWords(const QString &word) {
+    if (word.isEmpty() || searchInFlight())
+        return;
+    const QMap<QString, QString> params = searchParameters();
+    VyroTVSearchRecords::singleton().addRecord(word);
+    setKeyWords(word);
+    closeDropDown();
+    MainWindowController *mwc = MainWindowController::singleton();
+    mwc->contentViewController()->switchSearchViewController();
+    mwc->topViewController()->switchLibrary();
+    SearchViewController *search = mwc->searchViewController();
+    if (QWidget *v = search->view())
+        DesignGeometry::setFrameOrigin(v, QPointF(0, 0));
+    search->setKeyWords(word);
+    search->requestSearchResultByKeyWord(word, params);
+}
+
+void TopPanelView::handleClick() {
+    SearchFlexPanelViewController *panel = dropDown();
+    if (!panel)
+        panel = SearchFlexPanelViewController::create();
+    if (panel)
+        panel->clickTextFieldWithNoWord();
+}
+
+void TopPanelView::setKeyWords(const QString &text) {
+    m_textField->setText(text);
+    m_fork->setVisible(m_textField->haveWords());
+}
+
+bool TopPanelView::isFirstReponse() const {
+    const QWidget *w = window();
+    return w && w->focusWidget() != nullptr;
+}

@@ -1,0 +1,58 @@
+#include "search/SearchFlexPanelViewController.h"
+
+#include "app/MainViewController.h"
+#include "app/MainWindowController.h"
+#include "app/TopPanelView.h"
+#include "app/TopViewController.h"
+#include "search/SearchViewTextField.h"
+#include "uikit/DesignGeometry.h"
+
+namespace {
+constexpr QSizeF kPanelSize(240, 40);
+}
+
+SearchFlexPanelViewController *SearchFlexPanelViewController::create() {
+    MainWindowController *mwc = MainWindowController::singleton();
+    MainViewController *main = mwc->mainViewController();
+    TopViewController *top = mwc->topViewController();
+    if (!main || !top || !top->searchTopPanelView())
+        return nullptr;
+    auto panel = CocoaBaseViewController::create<SearchFlexPanelViewController>();
+    QWidget *mainView = main->view();
+    QWidget *field = top->searchTopPanelView()->textField();
+    QWidget *view = panel->view();
+    view->setParent(mainView);
+    // 30 points left of the field, its top 5 points below the field.
+    const QPoint fieldTopLeft = field->mapTo(mainView, QPoint(0, 0));
+    view->setGeometry(QRect(QPoint(fieldTopLeft.x() - 30, fieldTopLeft.y() + field->height() + 5),
+                            kPanelSize.toSize()));
+    view->hide();
+    view->raise();
+    main->addChildVC(panel);
+    return panel.get();
+}
+
+QWidget *SearchFlexPanelViewController::loadView() {
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("SearchFlexPanelViewController"));
+    view->setAutoFillBackground(true);
+    return view;
+}
+
+void SearchFlexPanelViewController::requestAutoCompleteByKeyWord(const QString &text) {
+    if (m_isRequest)
+        return;
+    if (QWidget *v = view())
+        v->hide();
+    m_lastWord = text;
+    ++m_autoCompleteCount;
+}
+
+void SearchFlexPanelViewController::clickTextFieldWithNoWord() {
+    ++m_noWordCount;
+}
+
+void SearchFlexPanelViewController::didDisappear() {
+    CocoaBaseViewController::didDisappear();
+    m_isRequest = false;
+}
