@@ -1,35 +1,198 @@
 #include "app/HomeViewController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "browse/ChannelData.h"
+#include "browse/ChannelMinor.h"
+#include "browse/TemplateViewController.h"
 
-CocoaBaseViewController *HomeViewController::templateViewController() const {
-    return childVCByIndex(0);
+#include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "uikit/AutoresizingMask.h"
+#include "uikit/DesignGeometry.h"
+
+namespace {
+
+HomeViewController::LibraryPage &libraryPage() {
+    static HomeViewController::LibraryPage page{
+        [] { return CocoaBaseViewController::create<CocoaBaseViewController>(); },
+        [](CocoaBaseViewController *, int) {}};
+    return page;
 }
 
-CocoaBaseViewController *HomeViewController::libViewController() const {
-    return childVCByIndex(0);
+} // namespace
+
+void HomeViewController::setLibraryPage(LibraryPage page) {
+    libraryPage() = std::move(page);
 }
 
-void HomeViewController::switchTemplateViewControllerByIndex(qint64 index) {
-    m_selectedIndex = index;
+HomeViewController::HomeViewController() = default;
+
+HomeViewController::~HomeViewController() {
+    cancelOperation();
 }
 
 QWidget *HomeViewController::loadView() {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("HomeViewController"));
+    view->resize(1280, 740);
     view->setAutoFillBackground(true);
     QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(245, 245, 245));
-    palette.setColor(QPalette::WindowText, QColor(153, 153, 153));
+    palette.setColor(QPalette::Window, TemplateViewController::backgroundColor());
     view->setPalette(palette);
-    auto *label = new QLabel(QStringLiteral("首页"), view);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    QFont font = label->font();
-    font.setPixelSize(18);
-    label->setFont(font);
-    auto *layout = new QVBoxLayout(view);
-    layout->addWidget(label);
     return view;
+}
+
+void HomeViewController::viewDidLoad() {
+    CocoaBaseViewController::viewDidLoad();
+    QWidget *home = view();
+    m_homeTopVC = create<HomeTopViewController>();
+    QWidget *bar = m_homeTopVC->view();
+    bar->setParent(home);
+    DesignGeometry::setFrame(
+        bar, QRectF(0, home->height() - bar->height(), home->width(), bar->height()));
+    AutoresizingMask::setAutoresizingMask(bar, AutoresizingMask::WidthSizable |
+                                                   AutoresizingMask::MinYMargin);
+    m_homeTopVC->setHomeTopVCDelegate(this);
+    bar->show();
+    startOperation();
+}
+
+int HomeViewController::contentHeight() const {
+    QWidget *bar = m_homeTopVC ? m_homeTopVC->view() : nullptr;
+    return bar ? int(DesignGeometry::frame(bar).y()) : 0;
+}
+
+CocoaBaseViewController::Ptr HomeViewController::dynamicCreateController(int index) {
+    CocoaBaseViewController::Ptr controller;
+    if (index == kTemplateSlot)
+        controller = create<TemplateViewController>();
+    else if (index == kLibrarySlot)
+        controller = libraryPage().create ? libraryPage().create() : nullptr;
+    if (!controller)
+        return nullptr;
+    QWidget *home = view();
+    if (QWidget *page = controller->view()) {
+        page->setParent(home);
+        page->hide();
+        DesignGeometry::setFrame(page, QRectF(0, 0, home->width(), contentHeight()));
+        AutoresizingMask::setAutoresizingMask(page, AutoresizingMask::WidthSizable |
+                                                        AutoresizingMask::HeightSizable);
+    }
+    return controller;
+}
+
+void HomeViewController::switchController(const CocoaBaseViewController::Ptr &controller) {
+    if (!controller)
+        return;
+    const CocoaBaseViewController::Ptr old = m_contentVC;
+    if (old && old != controller) {
+        if (QWidget *oldView = old->view()) {
+            oldView->hide();
+            oldView->setParent(nullptr);
+            oldView->deleteLater();
+        }
+    }
+    if (QWidget *page = controller->view()) {
+        page->setParent(view());
+        page->lower();
+        page->show();
+    }
+    // The first switch has no old page to tell.
+    if (old && old != controller)
+        old->didDisappear();
+    m_contentVC = controller;
+    controller->didAppear(nullptr);
+}
+
+void HomeViewController::switchTemplateViewController() {
+    switchController(dynamicCreateController(kTemplateSlot));
+}
+
+void HomeViewController::switchLibViewController() {
+    switchController(dynamicCreateController(kLibrarySlot));
+}
+
+void HomeViewController::switchTemplateViewControllerByIndex(qint64 index) {
+    m_selectedIndex = index;
+    const auto items = m_channel ? m_channel->items() : nullptr;
+    const auto channel = items ? items->objectAt<ChannelData>(index) : nullptr;
+    if (!channel)
+        return;
+    m_homeTopVC->switchItemByIndex(index);
+    switchTemplateViewController();
+    if (auto *page = qobject_cast<TemplateViewController *>(m_contentVC.get()))
+        page->requestByChannelId(channel->channelId().integer());
+}
+
+void HomeViewController::showLibrary(int libId) {
+    switchLibViewController();
+    if (m_contentVC && libraryPage().resetWithLibId)
+        libraryPage().resetWithLibId(m_contentVC.get(), libId);
+}
+
+void HomeViewController::startOperation() {
+    cancelOperation();
+    m_channelOperation = ChannelMinor::buildOperation(this);
+    m_channelOperation->startOperation();
+}
+
+void HomeViewController::cancelOperation() {
+    if (!m_channelOperation)
+        return;
+    m_channelOperation->cancel();
+    m_channelOperation->setDelegate(nullptr);
+    m_channelOperation.reset();
+}
+
+void HomeViewController::didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
+                                               const HttpError &error) {
+    if (!jsonProcess(operation, object, error))
+        return;
+    if (!m_channelOperation || operation != m_channelOperation.get())
+        return;
+    auto answer = std::dynamic_pointer_cast<ChannelMinor>(object.value<ArchivablePtr>());
+    if (!answer)
+        return;
+    complete(&HomeViewController::process, answer, m_channel ? kReplaceDelaySeconds : 0.0);
+}
+
+void HomeViewController::process(std::shared_ptr<ChannelMinor> answer) {
+    m_channel = std::move(answer);
+    const auto items = m_channel->items();
+    m_homeTopVC->setContent(items);
+    // An empty list leaves the slot as it is and asks for no page.
+    if (items && items->count() > 0) {
+        m_selectedIndex = 0;
+        openChannel(items->objectAtIndex(0));
+    }
+}
+
+void HomeViewController::openChannel(const QVariant &element) {
+    const auto channel = std::dynamic_pointer_cast<ChannelData>(element.value<ArchivablePtr>());
+    if (!channel)
+        return;
+    switch (channel->type().integer()) {
+    case ChannelData::kTemplatePage:
+        switchTemplateViewController();
+        if (auto *page = qobject_cast<TemplateViewController *>(m_contentVC.get()))
+            page->requestByChannelId(channel->channelId().integer());
+        break;
+    case ChannelData::kLibraryPage:
+        showLibrary(int(qint32(channel->channelId().integer())));
+        break;
+    default:
+        break;
+    }
+}
+
+void HomeViewController::homeTopDidSpread(HomeTopViewController *) {
+    // The channel panel comes with its own screen; until then the button opens nothing.
+}
+
+void HomeViewController::homeTopVC(HomeTopViewController *, const QVariant &channel) {
+    if (const auto items = m_channel ? m_channel->items() : nullptr) {
+        const qint64 index = items->indexOfObject(channel);
+        if (index != LHSafeMutableArray::NotFound)
+            m_selectedIndex = index;
+    }
+    openChannel(channel);
 }

@@ -1,22 +1,83 @@
-// The home page: page 0 of the page switcher, with the channel bar over a content slot
-// that holds the template page or the catalogue page of the chosen channel.
+// The home page: page 0 of the page switcher. Under the channel bar one content slot
+// holds the page of the chosen channel: its template page (type 0) or its catalogue
+// page (type 1). The channel list comes cached; a changed list is applied 0.8 s after it
+// arrives and reopens the first channel.
 #pragma once
+
+#include "app/HomeTopViewController.h"
 
 #include "uikit/CocoaBaseViewController.h"
 
-class HomeViewController : public CocoaBaseViewController {
+#include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class ChannelMinor;
+class MacJsonHttpOperation;
+class TemplateViewController;
+
+class HomeViewController : public CocoaBaseViewController,
+                           public JsonHttpOperationDelegate,
+                           public HomeTopViewControllerDelegate {
     Q_OBJECT
 public:
-    // The controller in the content slot (template or catalogue page), or nullptr.
-    CocoaBaseViewController *templateViewController() const;
-    CocoaBaseViewController *libViewController() const;
-    // Opens the template page of the channel at `index` and marks it in the channel bar.
+    static constexpr double kReplaceDelaySeconds = 0.8;
+    static constexpr int kTemplateSlot = 0;
+    static constexpr int kLibrarySlot = 1;
+
+    // How the catalogue page is made and reset to a library; the catalogue screen
+    // installs these. Until then the slot shows an empty page.
+    struct LibraryPage {
+        std::function<CocoaBaseViewController::Ptr()> create;
+        std::function<void(CocoaBaseViewController *, int libId)> resetWithLibId;
+    };
+    static void setLibraryPage(LibraryPage page);
+
+    HomeViewController();
+    ~HomeViewController() override;
+
+    // A new controller for a slot index, sized below the bar; not yet shown.
+    CocoaBaseViewController::Ptr dynamicCreateController(int index);
+    // Puts a controller into the content slot; the old one gets didDisappear.
+    void switchController(const CocoaBaseViewController::Ptr &controller);
+    void switchTemplateViewController();
+    void switchLibViewController();
+    // Opens the template page of the channel at `index` of the last list and marks it in
+    // the bar, whatever its type; nothing when there is no such channel.
     void switchTemplateViewControllerByIndex(qint64 index);
+    // The index of the channel last opened or asked for by index (-1 before any).
     qint64 selectedChannelIndex() const { return m_selectedIndex; }
+    // The slot's controller, whatever its class (null while the slot is empty).
+    CocoaBaseViewController *templateViewController() const { return m_contentVC.get(); }
+    CocoaBaseViewController *libViewController() const { return m_contentVC.get(); }
+    // Swaps the slot to a new catalogue page reset to a library: a jump to "videolibrary".
+    void showLibrary(int libId);
+
+    HomeTopViewController *homeTopVC() const { return m_homeTopVC.get(); }
+    std::shared_ptr<ChannelMinor> channel() const { return m_channel; }
+
+    void didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
+                               const HttpError &error) override;
+    void process(std::shared_ptr<ChannelMinor> answer);
+
+    void homeTopDidSpread(HomeTopViewController *bar) override;
+    void homeTopVC(HomeTopViewController *bar, const QVariant &channel) override;
+
+    void startOperation();
+    void cancelOperation();
 
 protected:
     QWidget *loadView() override;
+    void viewDidLoad() override;
 
 private:
+    void openChannel(const QVariant &channel);
+    int contentHeight() const;
+
+    std::shared_ptr<ChannelMinor> m_channel;
+    std::shared_ptr<MacJsonHttpOperation> m_channelOperation;
+    std::shared_ptr<HomeTopViewController> m_homeTopVC;
+    CocoaBaseViewController::Ptr m_contentVC;
     qint64 m_selectedIndex = -1;
 };

@@ -13,6 +13,7 @@
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/SuggestionWindowController.h"
+#include "app/TemplateJumps.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
 #include "app/UpdateCheckRule.h"
@@ -79,6 +80,8 @@ void MainWindowController::windowDidLoad() {
     CocoaBaseWindowController::windowDidLoad();
     // The launch requests go out before anything else of the window is set up.
     startBackgroundRequest();
+    // Clicks on the template pages reach the player tab and the catalogue through here.
+    TemplateJumpHandler::setShared(&TemplateJumps::shared());
     MainWindow *w = mainWindow();
     w->setWindowTitle(QString::fromLatin1(kWindowTitle));
     w->setWindowIconText(QString::fromLatin1(kWindowTitle));

@@ -40,3 +40,11 @@ QWidget *PlayerViewController::loadView() {
     layout->addWidget(label);
     return view;
 }
+
+void PlayerViewController::switchVideoViewController(const QString &videoId) {
+    m_requestedVideoId = videoId;
+}
+
+void PlayerViewController::switchLiveViewController(qint64 liveId, qint64 cameraId) {
+    m_requestedLive = {liveId, cameraId};
+}

@@ -16,6 +16,17 @@ public:
     PlayerDefaultViewController *playerDefaultViewController() const;
     LiveViewController *liveViewController() const;
 
+    // Plays a video (its id as decimal text) or a live channel's camera. Until the
+    // playback screens exist the tab only remembers what it was asked to play.
+    void switchVideoViewController(const QString &videoId);
+    void switchLiveViewController(qint64 liveId, qint64 cameraId);
+    QString requestedVideoId() const { return m_requestedVideoId; }
+    std::pair<qint64, qint64> requestedLive() const { return m_requestedLive; }
+
 protected:
     QWidget *loadView() override;
+
+private:
+    QString m_requestedVideoId;
+    std::pair<qint64, qint64> m_requestedLive{-1, -1};
 };

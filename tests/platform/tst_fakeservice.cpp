@@ -12,6 +12,7 @@
 
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -448,6 +449,53 @@ private slots:
         } else {
             QCOMPARE(f.status, 206);
             QCOMPARE(f.body, pattern(50).mid(1, 4));
+        }
+    }
+
+    // Answers for one query value, the service's own address in answers, and the paths
+    // of drawn posters.
+    void servesAnswersPerQueryAndNamesItself() {
+        QTemporaryDir dir;
+        const auto write = [&dir](const QString &name, const QByteArray &data) {
+            QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath());
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        };
+        write("v1/detail.json", R"({"pic":"${SERVICE}/poster/a.png"})");
+        write("v1/detail/channelId=2.json", "two");
+        FakeDirectory(dir.path()).install(m_service);
+        QCOMPARE(get("/v1/detail?channelId=2&x=1").body, QByteArray("two"));
+        QCOMPARE(get("/v1/detail?channelId=3").body,
+                 "{\"pic\":\"" + m_service.baseUrl().toEncoded() + "/poster/a.png\"}");
+        QCOMPARE(get("/v1/detail?channelId=..%2F..%2Fx").status, 200);
+        QCOMPARE(get("/poster/10x10/zzzzzz/bad.png").status, 404);
+        QCOMPARE(get("/poster/9999x10/ff8000/big.png").status, 404);
+    }
+
+    void namesPosters_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("poster") << "/poster/240x135/ff8000/长安十二时辰.png" << QSize(240, 135)
+                                << QStringLiteral("长安十二时辰");
+        QTest::newRow("no colour") << "/poster/240x135/a.png" << QSize() << QString();
+        QTest::newRow("zero size") << "/poster/0x135/ff8000/a.png" << QSize() << QString();
+        QTest::newRow("not png") << "/poster/20x20/ff8000/a.jpg" << QSize() << QString();
+    }
+    void namesPosters() {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        QFETCH(QString, title);
+        const auto poster = PosterRenderer::parse(path);
+        QCOMPARE(poster.has_value(), size.isValid());
+        if (poster) {
+            QCOMPARE(poster->size, size);
+            QCOMPARE(poster->title, title);
+            QCOMPARE(poster->colour, QColor(255, 128, 0));
+            const QString built = PosterRenderer::path(size, poster->colour, title);
+            QCOMPARE(PosterRenderer::parse(QUrl::fromPercentEncoding(built.toUtf8()))->title,
+                     title);
         }
     }
 };

@@ -1,7 +1,11 @@
 #include "FakeDirectory.h"
 
+#include "PosterRenderer.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 FakeDirectory::FakeDirectory(const QString &root) : m_root(QFileInfo(root).canonicalFilePath()) {}
 
@@ -25,12 +29,39 @@ QString FakeDirectory::resolve(const QString &path) const {
     return {};
 }
 
+QString FakeDirectory::resolveForQuery(const FakeRequest &request) const {
+    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    for (const auto &[name, value] : request.queryItems()) {
+        if (!safeValue.match(name).hasMatch() || !safeValue.match(value).hasMatch())
+            continue;
+        const QString file =
+            resolve(request.path + QLatin1Char('/') + name + QLatin1Char('=') + value);
+        if (file.endsWith(QLatin1String(kAnswerSuffix)))
+            return file;
+    }
+    return resolve(request.path);
+}
+
 FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
-    const QString file = resolve(request.path);
+    if (request.path.startsWith(QLatin1String(PosterRenderer::kPrefix))) {
+        const auto poster = PosterRenderer::parse(request.path);
+        return poster ? FakeResponse::bytes(PosterRenderer::renderPng(*poster), "image/png")
+                      : FakeResponse::notFound();
+    }
+    const QString file = resolveForQuery(request);
     if (file.isEmpty())
         return FakeResponse::notFound();
-    if (file.endsWith(QLatin1String(kAnswerSuffix)))
-        return FakeResponse::file(file, "application/json; charset=utf-8");
+    if (file.endsWith(QLatin1String(kAnswerSuffix))) {
+        QFile json(file);
+        if (!json.open(QIODevice::ReadOnly))
+            return FakeResponse::notFound();
+        QByteArray body = json.readAll();
+        // Answers name the service's own pictures without knowing its port.
+        const QByteArray host = request.header("Host");
+        if (!host.isEmpty())
+            body.replace(kServicePlaceholder, "http://" + host);
+        return FakeResponse::bytes(body, "application/json; charset=utf-8");
+    }
     return FakeResponse::file(file);
 }
 

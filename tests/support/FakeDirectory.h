@@ -1,6 +1,8 @@
 // Answers fake-service requests from a folder, the way the demo service does: a path
-// answers <root><path>.json when that exists (the query is ignored), else the file at
-// <root><path> with Range support; anything else, and any path leaving the root, is 404.
+// answers <root><path>/<name>=<value>.json for the first query item that has one, else
+// <root><path>.json, else the file at <root><path> with Range support; anything else,
+// and any path leaving the root, is 404. In JSON answers "${SERVICE}" becomes the
+// service's own address; "/poster/<w>x<h>/<colour>/<title>.png" is drawn on request.
 #pragma once
 
 #include "FakeService.h"
@@ -19,7 +21,10 @@ public:
     void install(FakeService &service, const QString &prefix = QStringLiteral("/")) const;
 
     static constexpr const char *kAnswerSuffix = ".json";
+    static constexpr const char *kServicePlaceholder = "${SERVICE}";
 
 private:
+    QString resolveForQuery(const FakeRequest &request) const;
+
     QString m_root; // canonical
 };

@@ -6,9 +6,9 @@
 #include "FakeService.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QSocketNotifier>
 
@@ -42,7 +42,10 @@ void quitOnSignals(QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // Posters are drawn with fonts, which need a GUI application, but never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("vyro_fakeservice"));
 
     QCommandLineParser parser;

@@ -1,0 +1,146 @@
+// Drives the home page for the scenario script (scenario_home.py).
+//   scenario_home first-screen --base-url URL
+//     opens the home page in a 1280x800 window against the service at URL and quits once
+//     every picture of the rows in view has arrived (or after 20 s).
+//   scenario_home scroll --demo DIR
+//     serves a 40-row template page from an in-process service built from the demo rows,
+//     scrolls it step by step and prints the 95th percentile of one step's paint time.
+#include "app/HomeViewController.h"
+#include "browse/PosterGridCell.h"
+#include "browse/PosterPictureView.h"
+#include "browse/TemplateItemView.h"
+#include "browse/TemplateViewController.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "support/FakeDirectory.h"
+#include "support/FakeService.h"
+#include "uikit/RowListView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QList<PosterPictureView *> picturesInView(RowListView *list) {
+    QList<PosterPictureView *> pictures;
+    const auto range = list->rowsInView();
+    for (int r = range.location; r < range.location + range.length; ++r)
+        if (auto *cell = qobject_cast<PosterGridCell *>(list->viewAtRow(r)))
+            for (auto *item : cell->itemViews())
+                if (item->isVisible())
+                    pictures << item->pic();
+    return pictures;
+}
+
+int firstScreen(const QString &baseUrl) {
+    MacJsonHttpOperationConfig::singleton().setBase_url(baseUrl);
+    auto home = CocoaBaseViewController::create<HomeViewController>();
+    QWidget *window = home->view();
+    window->resize(1280, 800);
+    window->show();
+    QTimer poll;
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *page = qobject_cast<TemplateViewController *>(home->templateViewController());
+        if (page && page->tableView() && page->tableView()->numberOfRows() > 0) {
+            const auto pictures = picturesInView(page->tableView());
+            const bool done =
+                !pictures.isEmpty() && std::all_of(pictures.begin(), pictures.end(),
+                                                   [](auto *p) { return p->imageURL().isEmpty(); });
+            if (done) {
+                std::printf("pictures-in-view %lld\n", static_cast<long long>(pictures.size()));
+                QCoreApplication::exit(0);
+            }
+        }
+        if (since.elapsed() > 20000)
+            QCoreApplication::exit(1);
+    });
+    poll.start(5);
+    return QCoreApplication::exec();
+}
+
+QByteArray fortyRows(const QString &demo) {
+    QFile file(demo + "/v1/channel/getMinorDetail.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray rows = answer.value("data").toArray();
+    QJsonArray forty;
+    for (int i = 0; i < 40 && !rows.isEmpty(); ++i)
+        forty.append(rows.at(i % rows.size()));
+    answer.insert("data", forty);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
+}
+
+int scroll(const QString &demo) {
+    FakeService service;
+    if (!service.start())
+        return 1;
+    FakeDirectory(demo).install(service);
+    QByteArray page = fortyRows(demo);
+    page.replace(FakeDirectory::kServicePlaceholder, service.baseUrl().toEncoded());
+    service.route("GET", "/v1/channel/getMinorDetail", FakeResponse::json(page));
+    MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
+
+    auto controller = CocoaBaseViewController::create<TemplateViewController>();
+    QWidget *window = controller->view();
+    window->resize(1280, 748);
+    window->show();
+    controller->requestByChannelId(1);
+    QElapsedTimer wait;
+    wait.start();
+    while (controller->tableView()->numberOfRows() < 40 && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    RowListView *list = controller->tableView();
+    if (list->numberOfRows() < 40)
+        return 1;
+
+    QList<double> steps;
+    const double stepPixels = 40;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
+            QElapsedTimer step;
+            step.start();
+            list->scrollToY(y);
+            window->repaint();
+            steps << step.nsecsElapsed() / 1e6;
+            // Let picture answers arrive between steps, as they would while a user scrolls.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        list->scrollToY(0);
+    }
+    std::sort(steps.begin(), steps.end());
+    const double p95 =
+        steps.at(std::min<qsizetype>(steps.size() - 1, qsizetype(steps.size() * 0.95)));
+    std::printf("scroll-steps %lld\nscroll-step-p95-ms %.2f\nscroll-step-median-ms %.2f\n",
+                static_cast<long long>(steps.size()), p95, steps.at(steps.size() / 2));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("VyroTV"));
+    app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
+    const QStringList args = app.arguments();
+    const auto value = [&args](const QString &name) {
+        const qsizetype i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
+    };
+    if (args.size() > 1 && args.at(1) == "first-screen")
+        return firstScreen(value("--base-url"));
+    if (args.size() > 1 && args.at(1) == "scroll")
+        return scroll(value("--demo"));
+    std::fprintf(stderr, "usage: scenario_home first-screen --base-url URL | scroll --demo DIR\n");
+    return 2;
+}

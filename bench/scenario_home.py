@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Home page figures: time from launch to the last picture request of the first screen,
+and the 95th-percentile paint time of one scroll step on a 40-row template page.
+
+    bench/scenario_home.py [BUILD_DIR] [--runs N]
+
+Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
+the answer and picture caches start empty. Targets: under 500 ms to the first screen's
+pictures, under 16 ms per scroll step.
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def main():
+    args = sys.argv[1:]
+    runs = 5
+    if "--runs" in args:
+        i = args.index("--runs")
+        runs = int(args[i + 1])
+        del args[i:i + 2]
+    build = os.path.abspath(args[0] if args else os.path.join(ROOT, "build"))
+    if not os.environ.get("DISPLAY"):
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24",
+                               sys.executable, os.path.abspath(__file__), build, "--runs", str(runs)])
+
+    program = os.path.join(build, "bench", "scenario_home")
+    service_program = os.path.join(build, "tests", "support", "vyro_fakeservice")
+    demo = os.path.join(ROOT, "demo")
+    # A sanitizer build reports the font library's lasting allocations at exit.
+    os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "tests", "lsan.supp"))
+    work = tempfile.mkdtemp(prefix="vyro-scenario-")
+    port_file = os.path.join(work, "port")
+    service = subprocess.Popen([service_program, "--root", demo, "--port-file", port_file],
+                               stdout=subprocess.PIPE, text=True, bufsize=1)
+    poster_times = []
+    lock = threading.Lock()
+
+    def read_log():
+        for line in service.stdout:
+            if "/poster/" in line:
+                with lock:
+                    poster_times.append(time.monotonic())
+
+    threading.Thread(target=read_log, daemon=True).start()
+    try:
+        deadline = time.monotonic() + 10
+        while not os.path.exists(port_file) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        port = open(port_file).read().strip()
+        base = "http://127.0.0.1:" + port
+
+        results = []
+        for run in range(runs):
+            home = os.path.join(work, "home%d" % run)
+            env = dict(os.environ, HOME=home, XDG_CACHE_HOME=home + "/.cache",
+                       XDG_CONFIG_HOME=home + "/.config", XDG_STATE_HOME=home + "/.local/state",
+                       XDG_DATA_HOME=home + "/.local/share")
+            os.makedirs(home)
+            with lock:
+                poster_times.clear()
+            start = time.monotonic()
+            done = subprocess.run([program, "first-screen", "--base-url", base], env=env,
+                                  capture_output=True, text=True, timeout=60)
+            time.sleep(0.05)  # the service's last log lines
+            with lock:
+                last = max(poster_times) if poster_times else None
+            if done.returncode != 0 or last is None:
+                print("run %d failed: %s" % (run, done.stderr.strip()[-300:]))
+                continue
+            results.append((last - start) * 1000)
+            print("run %d: %.0f ms (%s)" % (run, results[-1], done.stdout.strip()))
+        if results:
+            print("first-screen-pictures-median-ms %.0f (target < 500)" % statistics.median(results))
+
+        scroll = subprocess.run([program, "scroll", "--demo", demo], capture_output=True,
+                                text=True, timeout=120)
+        print(scroll.stdout.strip() + "  (target p95 < 16)")
+        if scroll.returncode != 0:
+            print("scroll failed: " + scroll.stderr.strip()[-300:])
+    finally:
+        service.terminate()
+        service.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

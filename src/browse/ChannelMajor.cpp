@@ -1,0 +1,24 @@
+#include "browse/ChannelMajor.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "browse/ChannelData.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
+
+VYRO_MODEL_IMPL(ChannelMajor)
+
+std::shared_ptr<RestObjectMapping> ChannelMajor::makeObjectMapping(const ModelClass &self) {
+    auto table = MacJsonData::restObjectMapping()->cloneWithClass(self);
+    table->connectMany(MacJsonData::DataKey, ChannelData::restObjectMapping(),
+                       MacJsonData::DataKey);
+    return table;
+}
+
+std::shared_ptr<MacJsonHttpOperation> ChannelMajor::buildOperation(QObject *delegate) {
+    return MacJsonHttpOperation::buildOperation(
+        delegate, QStringLiteral("GET"), QString::fromLatin1(kPath), {}, restObjectMapping(), true);
+}
+
+std::shared_ptr<LHSafeMutableArray> ChannelMajor::items() const {
+    return data().safeList();
+}

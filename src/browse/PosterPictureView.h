@@ -1,0 +1,67 @@
+// A picture area of the poster cells: draws its picture scaled to fill (cropped, never
+// stretched) with rounded corners or as a circle, fades a newly loaded picture in, and
+// loads a picture by URL through the picture cache, cancelling the load it was running
+// when it gets a new one. Bytes that are not a picture leave the current one.
+#pragma once
+
+#include "uikit/WebCacheImageViewDelegate.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class WebCacheImageView;
+
+class PosterPictureView : public QWidget, private WebCacheImageViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMilliseconds = 500;
+
+    explicit PosterPictureView(QWidget *parent = nullptr);
+    ~PosterPictureView() override;
+
+    void setImage(const QPixmap &image);
+    QPixmap image() const { return m_image; }
+
+    void setCornerRadius(qreal radius);
+    void setCircle(bool circle);
+
+    // Cancels the running load, then loads `url`; the current picture stays until the
+    // new one arrives and fades in. A failed load keeps it.
+    void setImageURL(const QUrl &url);
+    // The URL of the running load; empty when none runs.
+    QUrl imageURL() const;
+    void cancelWebImageLoad();
+
+    // A picture URL from the service, escaped for the request: characters a URL cannot
+    // carry are percent-encoded, escapes already present are kept. Empty text: empty URL.
+    static QUrl escapedURL(const QString &text);
+
+signals:
+    void imageLoaded(bool success);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void imageViewDownloadImageSuccessed(WebCacheImageView *imageView, const QImage &image,
+                                         const QByteArray &data) override;
+    void imageViewDownloadImageFailed(WebCacheImageView *imageView) override;
+
+    QPixmap m_image;
+    QPixmap m_previous;
+    qreal m_fade = 1.0;
+    qreal m_cornerRadius = 0;
+    bool m_circle = false;
+    QVariantAnimation m_fadeAnimation;
+    // The picture cut and scaled to the view once, so scrolling repaints only copy it.
+    QPixmap scaledImage();
+    QPixmap m_scaled;
+    qint64 m_scaledKey = 0;
+    QSize m_scaledSize;
+
+    // Loads through the picture road; this view draws what it delivers.
+    WebCacheImageView *m_loader = nullptr;
+};

@@ -1,0 +1,55 @@
+// Clicks on template items reach the other screens through the main window controller:
+// videos and live channels the player tab, libraries the home page's catalogue slot.
+#include "app/ContentViewController.h"
+#include "app/HomeViewController.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "browse/TemplateData.h"
+#include "browse/TemplateViewController.h"
+#include "player/PlayerViewController.h"
+
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestTemplateJumps : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void jumpsReachThePlayerTabAndTheCatalogue() {
+        QList<int> libraries;
+        HomeViewController::setLibraryPage(
+            {[] { return CocoaBaseViewController::create<CocoaBaseViewController>(); },
+             [&libraries](CocoaBaseViewController *, int id) { libraries << id; }});
+        MainWindowController *mwc = MainWindowController::singleton();
+        mwc->mainWindow()->makeKeyAndOrderFront();
+        QVERIFY(QTest::qWaitForWindowExposed(mwc->mainWindow()));
+
+        TemplateViewController page;
+        const auto tap = [&page](const char *jumpType, qint64 id) {
+            auto item = TemplateData::create();
+            item->setJumpType(QString::fromLatin1(jumpType));
+            item->setCommonId(id);
+            page.jumpHandle(QVariant::fromValue(ArchivablePtr(item)), {});
+        };
+
+        tap("videolibrary", 5);
+        QCOMPARE(libraries, QList<int>{5});
+        QCOMPARE(mwc->contentViewController()->currentViewController(), 0);
+
+        tap("VideoPlayer", 123);
+        QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
+        QCOMPARE(mwc->playerViewController()->requestedVideoId(), QStringLiteral("123"));
+
+        mwc->contentViewController()->switchHomeViewController();
+        tap("liveplayer", 7);
+        QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
+        QCOMPARE(mwc->playerViewController()->requestedLive(),
+                 std::make_pair(qint64(7), qint64(0)));
+    }
+};
+
+VYRO_TEST_MAIN(TestTemplateJumps)
+#include "tst_templatejumps.moc"

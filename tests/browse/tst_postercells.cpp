@@ -1,0 +1,242 @@
+// The poster cells: which item view shows which item and which text, the masks and
+// placeholders, clicks on pictures, description buttons and circles, reuse with fewer
+// items, pictures loaded from the service, and foreign poster items (catalogue rows).
+#include "browse/CircleCell.h"
+#include "browse/CircleItemView.h"
+#include "browse/DescItemView.h"
+#include "browse/FiveSquareBackCell.h"
+#include "browse/FourHorizontalCell.h"
+#include "browse/FourHorizontalDescCell.h"
+#include "browse/FourVerticalCell.h"
+#include "browse/PosterPictureView.h"
+#include "browse/TemplateData.h"
+#include "browse/TemplateItemBackView.h"
+#include "browse/ThreeItemCell.h"
+
+#include "BaseKit/utils/LHSafeMutableArray.h"
+#include "support/FakeService.h"
+#include "support/TempHome.h"
+#include "uikit/BaseButton.h"
+#include "uikit/ImageRegistry.h"
+#include "uikit/MaskImageView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+// A catalogue-like item: a poster item that is not a template item.
+class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
+    VYRO_MODEL(CatalogueItem, MacRestAutoMappingObject)
+    VYRO_TEXT(name, setName)
+    VYRO_TEXT(picUrl, setPicUrl)
+    VYRO_TEXT(icon, setIcon)
+    VYRO_TEXT(desc, setDesc)
+};
+VYRO_MODEL_IMPL(CatalogueItem)
+
+namespace {
+
+QVariant item(const QString &name, const QString &desc = {}, const QString &pic = {},
+              const QString &icon = {}) {
+    auto data = TemplateData::create();
+    data->setName(name);
+    data->setDesc(desc);
+    data->setPicUrl(pic);
+    data->setIcon(icon);
+    return QVariant::fromValue(ArchivablePtr(data));
+}
+
+std::shared_ptr<LHSafeMutableArray> list(const QVariantList &items) {
+    return std::make_shared<LHSafeMutableArray>(items);
+}
+
+QByteArray png(const QColor &color, QSize size = {32, 18}) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct Taps {
+    QList<QPair<QVariant, QVariant>> calls;
+    TemplateCell::TapBlock block() {
+        return [this](const QVariant &d, const QVariant &e) { calls.append({d, e}); };
+    }
+};
+
+template <class T> std::unique_ptr<T> makeCell(int width = 1280) {
+    auto cell = std::make_unique<T>();
+    cell->initCell();
+    cell->resize(width, int(T::height()));
+    return cell;
+}
+
+QColor centreColour(PosterPictureView *view) {
+    const QImage shot = view->grab().toImage();
+    return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+}
+
+} // namespace
+
+class TestPosterCells : public QObject {
+    Q_OBJECT
+private slots:
+    void fewerItemsHideTheRestAndReuseRefillsEveryText() {
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        cell->setContent(list({item("a", "da"), item("b", "db"), item("c", "dc"), item("d", "dd")}),
+                         {});
+        for (auto *view : cell->itemViews())
+            QVERIFY(view->isVisible());
+        cell->setContent(list({item("x", "dx"), item("y", "")}), {});
+        const auto views = cell->itemViews();
+        QCOMPARE(views.size(), 4);
+        QVERIFY(views[0]->isVisible() && views[1]->isVisible());
+        QVERIFY(!views[2]->isVisible() && !views[3]->isVisible());
+        QCOMPARE(views[0]->name()->text(), QStringLiteral("x"));
+        QCOMPARE(views[0]->descBtn()->title(), QStringLiteral("dx"));
+        QCOMPARE(views[1]->descBtn()->title(), QString());
+        cell->setContent(nullptr, {});
+        for (auto *view : views)
+            QVERIFY(!view->isVisible());
+    }
+
+    void picturesAndDescriptionButtonsReportTheirItem() {
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        Taps taps;
+        const QVariantList items{item("a", "da"), item("b", ""), item("c", "dc")};
+        cell->setContent(list(items), taps.block());
+        const auto views = cell->itemViews();
+
+        QTest::mouseClick(views[2]->descBtn(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 1);
+        QCOMPARE(taps.calls[0].first, items[2]);
+        QVERIFY(!taps.calls[0].second.isValid());
+        QVERIFY(!views[2]->descBtn()->cell()->hover());
+
+        // An empty description is a button that does nothing; the picture still taps.
+        QTest::mouseClick(views[1]->descBtn(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 1);
+        QTest::mouseClick(views[1]->maskImageView(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 2);
+        QCOMPARE(taps.calls[1].first, items[1]);
+
+        // A double click on a picture taps once.
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        QTest::mouseDClick(cell->windowHandle(), Qt::LeftButton, {},
+                           views[0]->maskImageView()->mapTo(cell.get(), QPoint(10, 10)));
+        QCOMPARE(taps.calls.size(), 3);
+
+        // Without a callback a click does nothing.
+        cell->setContent(list(items), {});
+        QTest::mouseClick(views[0]->maskImageView(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 3);
+    }
+
+    void cellsPutTheTextsAndMasksWhereTheirKindSays() {
+        auto square = makeCell<FiveSquareBackCell>();
+        square->setContent(list({item("标题", "描述")}), {});
+        QCOMPARE(square->itemViews()[0]->name()->text(), QStringLiteral("描述"));
+        QCOMPARE(square->itemViews()[0]->descBtn()->title(), QStringLiteral("标题"));
+
+        auto three = makeCell<ThreeItemCell>();
+        three->setContent(list({item("n0", "d0"), item("n1", "d1"), item("n2", "d2")}), {});
+        const auto views = three->itemViews();
+        QVERIFY(qobject_cast<TemplateItemBackView *>(views[0]));
+        QCOMPARE(views[0]->name()->text(), QStringLiteral("d0"));
+        QCOMPARE(views[0]->descBtn()->title(), QStringLiteral("n0"));
+        QCOMPARE(views[1]->name()->text(), QStringLiteral("n1"));
+        QVERIFY(!views[0]->maskImageView()->panel()->backgroundColor().isValid() ||
+                views[0]->maskImageView()->panel()->backgroundColor().alpha() == 0);
+        QCOMPARE(views[1]->maskImageView()->panel()->backgroundColor(),
+                 PosterGridCell::maskOrange());
+        // Placeholders: the card takes the large landscape one, the others the portrait one.
+        const QImage large = ImageRegistry::shared().imageNamed("DefaultChart3").toImage();
+        QCOMPARE(views[0]->pic()->image().toImage(), large);
+        QCOMPARE(views[1]->pic()->image().toImage(),
+                 ImageRegistry::shared().imageNamed("DefaultChart2").toImage());
+    }
+
+    void descriptionCellShowsLinesAndReportsClicks() {
+        auto cell = makeCell<FourHorizontalDescCell>();
+        cell->show();
+        Taps taps;
+        const QVariantList items{item("a", "第一行\n第二行"), item("b", "")};
+        cell->setContent(list(items), taps.block());
+        auto *first = qobject_cast<DescItemView *>(cell->itemViews()[0]);
+        auto *second = qobject_cast<DescItemView *>(cell->itemViews()[1]);
+        QVERIFY(first->multiDesc()->isVisible());
+        QVERIFY(!second->multiDesc()->isVisible());
+        QTest::mouseClick(first->multiDesc(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 1);
+        QCOMPARE(taps.calls[0].first, items[0]);
+    }
+
+    void circlesWithoutPictureStayEmptyAndTapTheirItem() {
+        auto cell = makeCell<CircleCell>();
+        cell->show();
+        Taps taps;
+        const QVariantList items{item("圆", "", ""), item("", "")};
+        cell->setContent(list(items), taps.block());
+        const auto views = cell->itemViews();
+        QVERIFY(views[0]->pic()->image().isNull());
+        QVERIFY(!views[2]->isVisible());
+        QTest::mouseClick(views[0]->circleButton(), Qt::LeftButton);
+        QTest::mouseClick(views[1]->nameBtn(), Qt::LeftButton); // no name: nothing
+        QTest::mouseClick(views[0]->nameBtn(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 2);
+        QCOMPARE(taps.calls[0].first, items[0]);
+        QCOMPARE(taps.calls[1].first, items[0]);
+    }
+
+    void foreignPosterItemsFillTheGridCells() {
+        auto cell = makeCell<FourVerticalCell>();
+        cell->show();
+        auto lib = CatalogueItem::create();
+        lib->setName(QStringLiteral("片库"));
+        lib->setDesc(QStringLiteral("8.5分"));
+        const QVariant element = QVariant::fromValue(ArchivablePtr(lib));
+        Taps taps;
+        cell->setContent(list({element}), taps.block());
+        QCOMPARE(cell->itemViews()[0]->name()->text(), QStringLiteral("片库"));
+        QTest::mouseClick(cell->itemViews()[0]->maskImageView(), Qt::LeftButton);
+        QCOMPARE(taps.calls.size(), 1);
+        QCOMPARE(taps.calls[0].first, element);
+    }
+
+    // A reused view that gets an item without a picture keeps the placeholder even when
+    // the picture of its earlier item arrives later.
+    void pictureOfAnEarlierItemNeverReachesAReusedView() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/slow.png",
+                      FakeResponse::bytes(png(Qt::red), "image/png").delayed(300));
+        service.route("GET", "/fast.png", FakeResponse::bytes(png(Qt::blue), "image/png"));
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        cell->setContent(list({item("a", "", service.url("/slow.png").toString()),
+                               item("b", "", service.url("/fast.png").toString())}),
+                         {});
+        auto *first = cell->itemViews()[0]->pic();
+        auto *second = cell->itemViews()[1]->pic();
+        QSignalSpy loaded(second, &PosterPictureView::imageLoaded);
+        QVERIFY(loaded.wait(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(centreColour(second), QColor(Qt::blue), 2000);
+
+        cell->setContent(list({item("a2", ""), item("b2", "")}), {});
+        QVERIFY(service.waitForRequest("/slow.png"));
+        QTest::qWait(600);
+        const QImage placeholder = ImageRegistry::shared().imageNamed("DefaultChart1").toImage();
+        QCOMPARE(first->image().toImage(), placeholder);
+        QVERIFY(first->imageURL().isEmpty());
+    }
+};
+
+VYRO_TEST_MAIN(TestPosterCells)
+#include "tst_postercells.moc"
