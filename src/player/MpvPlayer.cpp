@@ -6,9 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-#include <mpv/render_gl.h>
+#include "player/MpvLibrary.h"
 
 #include <clocale>
 #include <limits>
@@ -19,10 +17,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr char kEndedEarlyMessage[] = "The stream ended before the end of the item.";
 constexpr char kLiveEndedMessage[] = "The live stream ended.";
 constexpr char kNotLoadedMessage[] = "The stream holds nothing playable.";
+constexpr char kNoCoreMessage[] = "The video player could not be started.";
 // loadfile waits for the first START_FILE when mpv does not answer the entry's id.
 constexpr qint64 kAwaitingEntry = -2;
 
 enum PropertyId : quint64 { TimePos = 1, Pause, PausedForCache, EofReached };
+
+// Only reached once a core exists, so the library is loaded.
+const MpvLibrary &lib() {
+    return *MpvLibrary::instance();
+}
 
 MpvPlayer::Options &defaults() {
     static MpvPlayer::Options options;
@@ -30,7 +34,7 @@ MpvPlayer::Options &defaults() {
 }
 
 QString errorText(int error) {
-    return QString::fromUtf8(mpv_error_string(error));
+    return QString::fromUtf8(lib().mpv_error_string(error));
 }
 } // namespace
 
@@ -54,16 +58,16 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_context, params);
+        lib().mpv_render_context_render(m_context, params);
     }
 
     void setUpdateCallback(std::function<void()> callback) override {
         if (!m_context)
             return;
-        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
         m_update = std::move(callback);
         if (m_update)
-            mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
+            lib().mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
     }
 
     void setCoreClosingCallback(std::function<void()> callback) override {
@@ -91,8 +95,8 @@ private:
     void release() {
         if (!m_context)
             return;
-        mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-        mpv_render_context_free(m_context);
+        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        lib().mpv_render_context_free(m_context);
         m_context = nullptr;
     }
 
@@ -118,12 +122,19 @@ MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
     // mpv refuses to start under a locale whose decimal point is not '.'; Qt set the
     // locale from the environment when the application object was made.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
-    if (!m_mpv)
-        qFatal("mpv_create failed");
+    // Without a core every asset fails with m_coreError (see openAsset).
+    if (!MpvLibrary::instance()) {
+        m_coreError = MpvLibrary::errorString();
+        return;
+    }
+    m_mpv = lib().mpv_create();
+    if (!m_mpv) {
+        m_coreError = QString::fromLatin1(kNoCoreMessage);
+        return;
+    }
 
     auto set = [this](const char *name, const QString &value) {
-        mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
+        lib().mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
     };
     // No external downloader, no scripts, no user configuration, no key handling of
     // mpv's own, and certificates checked.
@@ -153,19 +164,23 @@ MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
         set("stream-lavf-o",
             QStringLiteral("reconnect_delay_max=%1").arg(m_options.reconnectDelayMaxSeconds));
 
-    if (mpv_initialize(m_mpv) < 0)
-        qFatal("mpv_initialize failed");
+    if (const int error = lib().mpv_initialize(m_mpv); error < 0) {
+        m_coreError = errorText(error);
+        lib().mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
 
     // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
     if (const QByteArray level = qgetenv("VYRO_MPV_LOG"); !level.isEmpty())
-        mpv_request_log_messages(m_mpv, level.constData());
+        lib().mpv_request_log_messages(m_mpv, level.constData());
 
-    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    lib().mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 
-    mpv_set_wakeup_callback(
+    lib().mpv_set_wakeup_callback(
         m_mpv, [](void *self) { static_cast<MpvPlayer *>(self)->scheduleDrain(); }, this);
 }
 
@@ -176,9 +191,11 @@ MpvPlayer::~MpvPlayer() {
     for (MpvRenderer *r : renderers)
         r->coreClosing();
     m_renderers.clear();
+    if (!m_mpv)
+        return;
     // After this returns mpv calls no wakeup of ours; a queued drain dies with us.
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    lib().mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    lib().mpv_terminate_destroy(m_mpv);
 }
 
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
@@ -188,7 +205,7 @@ void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
 std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
                                                             void *context) {
     // mpv draws into one render context per core.
-    if (m_options.videoOutput != QLatin1String("libmpv") || !m_renderers.empty())
+    if (!m_mpv || m_options.videoOutput != QLatin1String("libmpv") || !m_renderers.empty())
         return nullptr;
     mpv_opengl_init_params gl{getProcAddress, context};
     mpv_render_param params[] = {
@@ -196,7 +213,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context *renderContext = nullptr;
-    if (mpv_render_context_create(&renderContext, m_mpv, params) < 0)
+    if (lib().mpv_render_context_create(&renderContext, m_mpv, params) < 0)
         return nullptr;
     auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
     m_renderers.push_back(renderer.get());
@@ -229,6 +246,20 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     m_url = url;
     // Loaded paused: the engine starts playback once the first frame is decoded.
     setPause(true);
+    if (!m_mpv) {
+        // Fails as an asset that cannot be loaded: the engine hears of no player status
+        // before an asset has loaded. Reported from the event loop, as mpv's would be.
+        m_entryId = -1;
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, url] {
+                if (generation == m_generation && observer())
+                    observer()->playerAssetDidFail(url, m_coreError);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
 
     const QByteArray urlText = url.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray start = QByteArray::number(qint64(startSeconds));
@@ -260,7 +291,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     command.u.list = &argList;
 
     mpv_node result{};
-    const int error = mpv_command_node(m_mpv, &command, &result);
+    const int error = lib().mpv_command_node(m_mpv, &command, &result);
     if (error < 0) {
         m_entryId = -1;
         // Reported from the event loop, as a load failure would be.
@@ -282,7 +313,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
                 m_entryId = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    lib().mpv_free_node_contents(&result);
 }
 
 void MpvPlayer::cancelAsset() {
@@ -294,16 +325,18 @@ void MpvPlayer::close() {
     resetItem();
     m_entryId = -1;
     m_url.clear();
-    if (open) {
+    if (open && m_mpv) {
         const char *stop[] = {"stop", nullptr};
-        mpv_command(m_mpv, stop);
+        lib().mpv_command(m_mpv, stop);
     }
 }
 
 void MpvPlayer::setPause(bool pause) {
-    int flag = pause ? 1 : 0;
-    mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
     m_pause = pause;
+    if (!m_mpv)
+        return;
+    int flag = pause ? 1 : 0;
+    lib().mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::play() {
@@ -321,7 +354,9 @@ double MpvPlayer::rate() const {
 
 std::optional<double> MpvPlayer::doubleProperty(const char *name) const {
     double value = 0;
-    if (mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_mpv)
+        return std::nullopt;
+    if (lib().mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -370,7 +405,7 @@ void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> compl
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argList;
     // The reply arrives among the events, so the restart that follows it is this seek's.
-    if (mpv_command_node_async(m_mpv, sequence, &command) < 0)
+    if (lib().mpv_command_node_async(m_mpv, sequence, &command) < 0)
         finishSeek(false);
 }
 
@@ -404,8 +439,8 @@ void MpvPlayer::scheduleDrain() {
 
 void MpvPlayer::drainEvents() {
     QPointer<QObject> self(this);
-    while (self) {
-        mpv_event *event = mpv_wait_event(m_mpv, 0);
+    while (self && m_mpv) {
+        mpv_event *event = lib().mpv_wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -428,9 +463,9 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             break;
         m_loaded = true;
         QUrl loaded = m_url;
-        if (char *path = mpv_get_property_string(m_mpv, "path")) {
+        if (char *path = lib().mpv_get_property_string(m_mpv, "path")) {
             loaded = QUrl(QString::fromUtf8(path), QUrl::StrictMode);
-            mpv_free(path);
+            lib().mpv_free(path);
         }
         // A stream with no fixed duration is live; its length counts as 0.
         // A live stream has no fixed duration: mpv then either has none or, for an
@@ -440,14 +475,14 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         // an end marker can be sought) while its length is only the playlist's own.
         const std::optional<double> duration = doubleProperty("duration");
         int seekable = 0;
-        mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
+        lib().mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
         qint64 size = -1;
         const bool sized =
-            mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+            lib().mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
         bool playlist = false;
-        if (char *format = mpv_get_property_string(m_mpv, "file-format")) {
+        if (char *format = lib().mpv_get_property_string(m_mpv, "file-format")) {
             playlist = QByteArray(format).split(',').contains("hls");
-            mpv_free(format);
+            lib().mpv_free(format);
         }
         m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
                  (!seekable && (!sized || playlist));

@@ -86,7 +86,9 @@ private:
     void unregisterRenderer(MpvRenderer *renderer);
 
     Options m_options;
+    // Null when libmpv could not be loaded or started; m_coreError says why.
     mpv_handle *m_mpv = nullptr;
+    QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
 
     // The asset: its playlist entry in mpv, and how far it got.
