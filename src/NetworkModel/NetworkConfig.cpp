@@ -2,8 +2,8 @@
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "platform/PropertyListReader.h"
 
-#include <QMetaType>
 
 namespace {
 
@@ -22,53 +22,6 @@ constexpr char kCanStatistics[] = "canStatistics";
 constexpr char kCanFilterHTML[] = "canFilterHTML";
 constexpr char kRequestSerializer[] = "requestSerializer";
 
-bool isNumber(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Reads the values one by one, remembering the first problem.
-struct Reader {
-    const QVariantMap &values;
-    QString problem;
-
-    const QVariant *find(const char *key, bool optional) {
-        const auto it = values.constFind(QLatin1String(key));
-        if (it == values.cend()) {
-            if (!optional && problem.isEmpty())
-                problem = QStringLiteral("missing key \"%1\"").arg(QLatin1String(key));
-            return nullptr;
-        }
-        return &it.value();
-    }
-    QString text(const char *key) {
-        const QVariant *v = find(key, false);
-        if (v && v->typeId() != QMetaType::QString && problem.isEmpty())
-            problem = QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key));
-        return v ? v->toString() : QString();
-    }
-    QVariant number(const char *key, bool optional = false) {
-        const QVariant *v = find(key, optional);
-        if (!v)
-            return {};
-        if (!isNumber(*v)) {
-            if (problem.isEmpty())
-                problem = QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key));
-            return {};
-        }
-        return *v;
-    }
-};
-
 } // namespace
 
 std::shared_ptr<NetworkConfig> NetworkConfig::sharedConfig() {
@@ -82,7 +35,7 @@ std::shared_ptr<NetworkConfig> NetworkConfig::sharedConfig() {
 
 std::shared_ptr<NetworkConfig> NetworkConfig::fromDictionary(const QVariantMap &values,
                                                              QString *error) {
-    Reader r{values, {}};
+    PropertyListReader r{values, {}};
     auto c = std::make_shared<NetworkConfig>();
     c->m_version = r.text(kVersion);
     c->m_reviewMode = r.number(kReviewMode).toLongLong();

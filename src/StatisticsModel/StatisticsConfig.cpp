@@ -2,51 +2,11 @@
 
 #include "platform/Bundle.h"
 #include "platform/PropertyList.h"
+#include "platform/PropertyListReader.h"
 
 namespace {
 
 constexpr char kPlistType[] = "plist";
-
-bool isNumber(const QVariant &v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Reads the required values one by one, remembering the first problem.
-struct Reader {
-    const QVariantMap &values;
-    QString problem;
-
-    const QVariant *find(const char *key) {
-        const auto it = values.constFind(QLatin1String(key));
-        if (it != values.cend())
-            return &it.value();
-        if (problem.isEmpty())
-            problem = QStringLiteral("missing key \"%1\"").arg(QLatin1String(key));
-        return nullptr;
-    }
-    QString text(const char *key) {
-        const QVariant *v = find(key);
-        if (v && v->typeId() != QMetaType::QString && problem.isEmpty())
-            problem = QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key));
-        return v ? v->toString() : QString();
-    }
-    QVariant number(const char *key) {
-        const QVariant *v = find(key);
-        if (v && !isNumber(*v) && problem.isEmpty())
-            problem = QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key));
-        return v && isNumber(*v) ? *v : QVariant();
-    }
-};
 
 } // namespace
 
@@ -61,7 +21,7 @@ std::shared_ptr<StatisticsConfig> StatisticsConfig::sharedConfig() {
 
 std::shared_ptr<StatisticsConfig> StatisticsConfig::fromDictionary(const QVariantMap &values,
                                                                    QString *error) {
-    Reader r{values, {}};
+    PropertyListReader r{values, {}};
     auto c = std::make_shared<StatisticsConfig>();
     c->m_version = r.text("version");
     c->m_reviewMode = r.number("reviewMode").toLongLong();
