@@ -75,6 +75,34 @@ private slots:
         QVERIFY(!cache.needUpdateCacheWithData(QVariant(), key));
     }
 
+    // The road's one-archive form: saves exactly when the change test says so.
+    void saveIfChangedSavesOnlyChangedAnswers() {
+        JsonDataCache cache(QCoreApplication::applicationName() + "/JSONCache");
+        const QString key = "http://h/save-if-changed";
+        const QString path = cache.cachePathForKey(key);
+        const auto fileBytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QVariant a = mapEnvelope(envelope(200, "{\"v\":1}"));
+        const QVariant b = mapEnvelope(envelope(200, "{\"v\":2}"));
+        QVERIFY(cache.saveDataIfChanged(a, key)); // no file yet
+        QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(a));
+        QCOMPARE(cache.loadFromDiskWithKey(key).value<ArchivablePtr>(), a.value<ArchivablePtr>());
+
+        const QVariant sameAgain = mapEnvelope(envelope(200, "{\"v\":1}"));
+        QVERIFY(!cache.saveDataIfChanged(sameAgain, key));
+        // Unchanged: the cache keeps handing out the object it had.
+        QCOMPARE(cache.loadFromDiskWithKey(key).value<ArchivablePtr>(), a.value<ArchivablePtr>());
+
+        QVERIFY(cache.saveDataIfChanged(b, key));
+        QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(b));
+        QCOMPARE(cache.loadFromDiskWithKey(key).value<ArchivablePtr>(), b.value<ArchivablePtr>());
+
+        QVERIFY(!cache.saveDataIfChanged(QVariant(), key));
+        QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(b));
+    }
+
     void entriesSurviveARestart() {
         const QString key = "http://h/restart?ticket=SECRET&x=1";
         const QByteArray json = envelope(200, "[\"a\",\"b\"]");

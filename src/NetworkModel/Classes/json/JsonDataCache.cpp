@@ -67,16 +67,21 @@ QString JsonDataCache::cachePathForKey(const QString &key) const {
 bool JsonDataCache::saveData(const QVariant &object, const QString &key) {
     if (!object.isValid() || object.isNull() || key.isNull())
         return false;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
+    store(object, key, archive);
+    return !archive.isEmpty();
+}
+
+void JsonDataCache::store(const QVariant &object, const QString &key, const QByteArray &archive) {
     const QString path = cachePathForKey(key);
     {
         QMutexLocker lock(&m_lock);
         m_memCache.insert(key, object);
     }
-    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
     if (archive.isEmpty()) {
         log().error(QString::fromLatin1(kSaveException)
                         .arg(QStringLiteral("the object cannot be archived")));
-        return false;
+        return;
     }
     if (!path.isEmpty()) {
         QMutexLocker lock(&m_lock);
@@ -87,7 +92,6 @@ bool JsonDataCache::saveData(const QVariant &object, const QString &key) {
         }
     }
     log().debug(QString::fromLatin1(kSaved).arg(path));
-    return true;
 }
 
 QVariant JsonDataCache::loadFromDiskWithKey(const QString &key) {
@@ -132,6 +136,26 @@ bool JsonDataCache::needUpdateCacheWithData(const QVariant &object, const QStrin
                         .arg(QStringLiteral("the object cannot be archived")));
         return false;
     }
+    return differsFromFile(archive, key);
+}
+
+bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key) {
+    if (!object.isValid() || object.isNull())
+        return false;
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
+    if (archive.isEmpty()) {
+        log().error(QString::fromLatin1(kCompareException)
+                        .arg(QStringLiteral("the object cannot be archived")));
+        return false;
+    }
+    if (!differsFromFile(archive, key))
+        return false;
+    if (!key.isNull())
+        store(object, key, archive);
+    return true;
+}
+
+bool JsonDataCache::differsFromFile(const QByteArray &archive, const QString &key) const {
     QMutexLocker lock(&m_lock);
     const QString path = cachePathForKey(key);
     if (path.isEmpty() || !QFileInfo::exists(path))

@@ -26,6 +26,9 @@ public:
     QVariant loadFromDiskWithKey(const QString &key);
     // True when the object's archive differs from the key's file, or there is no file.
     bool needUpdateCacheWithData(const QVariant &object, const QString &key);
+    // needUpdateCacheWithData, then saveData when it answered true, archiving the object
+    // once for both. Returns what needUpdateCacheWithData answered.
+    bool saveDataIfChanged(const QVariant &object, const QString &key);
 
     void removeFromDiskWithKey(const QString &key);
     void clear();
@@ -38,6 +41,8 @@ public:
 
 private:
     void initDirectory(const QString &name);
+    void store(const QVariant &object, const QString &key, const QByteArray &archive);
+    bool differsFromFile(const QByteArray &archive, const QString &key) const;
     LogChannel &log() const;
 
     QString m_cachePath;

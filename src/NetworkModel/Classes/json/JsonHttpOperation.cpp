@@ -140,14 +140,13 @@ JsonHttpOperation::evaluate(const HttpResponse &response,
         out.error = mappingError();
         return out;
     }
-    const QVariant object = QVariant::fromValue(ArchivablePtr(mapped.object));
-    auto &cache = JsonDataCache::singleton();
-    const bool valid = mapped.object->isValid();
-    const bool changed = valid && cache.needUpdateCacheWithData(object, key);
-    if (changed && enableCache)
-        cache.saveData(object, key);
-    out.object = object;
-    out.deliver = changed || !enableCache || !existCacheForKey(key);
+    out.object = QVariant::fromValue(ArchivablePtr(mapped.object));
+    if (!enableCache)
+        return out; // delivered whatever the cache holds, and the cache is left alone
+    // The change test archives the answer; the same archive is saved when it changed.
+    const bool changed =
+        mapped.object->isValid() && JsonDataCache::singleton().saveDataIfChanged(out.object, key);
+    out.deliver = changed || !existCacheForKey(key);
     return out;
 }
 

@@ -240,11 +240,9 @@ bool JsonOperationManager::updateCache(const QByteArray &method, const QString &
     bool changed = false;
     if (auto cacheModel = cacheModelOf(processedObject)) {
         key = makeRequestKey(method, urlString, parameters);
-        if (cacheModel->validate()) {
-            changed = JsonDataCache::singleton().needUpdateCacheWithData(processedObject, key);
-            if (enableCache && changed)
-                JsonDataCache::singleton().saveData(processedObject, key);
-        }
+        // Without the cache the answer is delivered whatever the cache holds.
+        if (enableCache && cacheModel->validate())
+            changed = JsonDataCache::singleton().saveDataIfChanged(processedObject, key);
     }
     // A model that is never cached has no key: its answer is always delivered.
     return key.isEmpty() || !(enableCache && !changed && existCacheForKey(key));
