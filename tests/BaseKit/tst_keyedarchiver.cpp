@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <limits>
+
 #include "support/TempHome.h"
 
 namespace {
@@ -27,6 +29,19 @@ public:
         name = coder.decodeObjectForKey("name").toString();
         child = coder.decodeObjectForKey("child");
     }
+};
+
+// Many keys, one of them written twice (the second value wins, in the first one's place).
+class Wide : public Archivable {
+public:
+    QString archiveClassName() const override { return "Wide"; }
+    void encodeWithCoder(KeyedArchiver &coder) const override {
+        for (int i = 0; i < 30; ++i)
+            coder.encodeObject(i * 1000, QString("k%1").arg(i));
+        coder.encodeObject(QString("again"), "k3");
+        coder.encodeObject(QVariant(), "absent");
+    }
+    void initWithCoder(const KeyedUnarchiver &) override {}
 };
 
 // Archives fine but is never registered for decoding.
@@ -49,6 +64,7 @@ class TestKeyedArchiver : public QObject {
 private slots:
     void initTestCase() {
         KeyedArchiver::registerClass("Note", [] { return std::make_shared<Note>(); });
+        KeyedArchiver::registerClass("Wide", [] { return std::make_shared<Wide>(); });
     }
 
     void roundTripKeepsClassesAndValues() {
@@ -95,6 +111,129 @@ private slots:
             KeyedArchiver::archivedDataWithRootObject(note("n", QVariantMap{{"a", 2}, {"b", 1}}));
         QVERIFY(!a.isEmpty());
         QCOMPARE(a, b);
+    }
+
+    // Stored files keep their bytes: an archive of every kind of value, as the codec wrote it
+    // when the stores were first shipped.
+    void archiveBytesStayAsShipped() {
+        auto list = std::make_shared<LHSafeMutableArray>();
+        list->addObject(note("in a list"));
+        list->addObject(qlonglong(-1));
+        QVariantMap manyKeys;
+        for (int i = 0; i < 25; ++i)
+            manyKeys.insert(QString("m%1").arg(i, 2, 10, QChar('0')), i);
+        const QVariantList values{
+            0,
+            23,
+            24,
+            255,
+            256,
+            65535,
+            65536,
+            qlonglong(4294967295LL),
+            qlonglong(4294967296LL),
+            -1,
+            -24,
+            -25,
+            -256,
+            -257,
+            -65537,
+            std::numeric_limits<qint64>::min(),
+            std::numeric_limits<qint64>::max(),
+            quint64(std::numeric_limits<quint64>::max()),
+            quint64(5),
+            2.5,
+            -0.0,
+            1e300,
+            std::numeric_limits<double>::quiet_NaN(),
+            -std::numeric_limits<double>::infinity(),
+            1.5f,
+            true,
+            false,
+            QVariant::fromValue(nullptr),
+            QVariant(),
+            QString(),
+            QString("ascii"),
+            QString("中文名称 and more"),
+            QString(QChar(0xD800)),
+            QString("x").repeated(300),
+            QByteArray(),
+            QByteArray(300, 'b'),
+            QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC),
+            QDateTime(),
+            QJsonArray{1, 2.5, "two", QJsonValue::Null, true, QJsonObject{{"k", -3}}},
+            QJsonObject{{"b", QJsonArray{}}, {"a", "中"}},
+            QVariant::fromValue(QJsonValue(7)),
+            QStringList{"s", "t"},
+            manyKeys,
+            QVariant::fromValue(list),
+            QVariant::fromValue(std::shared_ptr<LHSafeMutableArray>()),
+            QVariant::fromValue(ArchivablePtr()),
+            QVariant::fromValue(ArchivablePtr(std::make_shared<Wide>())),
+            QVariant::fromValue(short(-3)),
+            QVariant::fromValue(uint(7)),
+            QVariant::fromValue(char(65))};
+        const QByteArray shipped = QByteArray::fromHex(
+            "a36761726368697665665679726f54566776657273696f6e0164726f6f74da5659000182644e6f7465a264"
+            "6e"
+            "616d6564726f6f74656368696c6498320017181818ff19010019ffff1a000100001affffffff1b00000001"
+            "00"
+            "0000002037381838ff3901003a000100003b7fffffffffffffff1b7ffffffffffffffffb43f00000000000"
+            "00"
+            "05fb4004000000000000fb8000000000000000fb7e37e43c8800759cfb7ff8000000000000fbfff0000000"
+            "00"
+            "0000fb3ff8000000000000f5f4f6f76065617363696975e4b8ade69687e5908de7a7b020616e64206d6f72"
+            "65"
+            "613f79012c7878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878787878"
+            "78"
+            "78787878787878787878787878787878787878787878787878787878787878787878787878787878784059"
+            "01"
+            "2c626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262626262626262"
+            "62"
+            "62626262626262626262626262626262626262626262626262626262626262626262626262da565900051b"
+            "00"
+            "00018bcfe5687bf7da565900038601fb40040000000000006374776ff6f5a1616b22da56590004a2616163"
+            "e4"
+            "b8ad616280078261736174b819636d303000636d303101636d303202636d303303636d303404636d303505"
+            "63"
+            "6d303606636d303707636d303808636d303909636d31300a636d31310b636d31320c636d31330d636d3134"
+            "0e"
+            "636d31350f636d313610636d313711636d313812636d313913636d323014636d323115636d323216636d32"
+            "33"
+            "17636d32341818da5659000282da5659000182644e6f7465a1646e616d6569696e2061206c69737420f7f7"
+            "da"
+            "56590001826457696465b81e626b3000626b311903e8626b321907d0626b3365616761696e626b34190fa0"
+            "62"
+            "6b35191388626b36191770626b37191b58626b38191f40626b39192328636b3130192710636b3131192af8"
+            "63"
+            "6b3132192ee0636b31331932c8636b31341936b0636b3135193a98636b3136193e80636b3137194268636b"
+            "31"
+            "38194650636b3139194a38636b3230194e20636b3231195208636b32321955f0636b32331959d8636b3234"
+            "19"
+            "5dc0636b32351961a8636b3236196590636b3237196978636b3238196d60636b323919714822071841");
+        QCOMPARE(KeyedArchiver::archivedDataWithRootObject(note("root", values)).toHex(),
+                 shipped.toHex());
+        QVERIFY(KeyedArchiver::unarchiveObjectWithData(shipped).value<ArchivablePtr>());
     }
 
     void badArchivesReadAsAbsent() {

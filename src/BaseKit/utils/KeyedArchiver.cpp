@@ -12,6 +12,10 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace {
 
 const QString ArchiveFormatKey = QStringLiteral("archive");
@@ -27,6 +31,23 @@ enum Tag : quint64 {
     JsonArrayTag = 0x56590003,
     JsonObjectTag = 0x56590004,
     DateTimeTag = 0x56590005, // milliseconds since the epoch, UTC
+};
+
+// CBOR major types and the simple values the archive uses.
+enum : quint8 {
+    UnsignedType = 0,
+    NegativeType = 1,
+    BytesType = 2,
+    TextType = 3,
+    ArrayType = 4,
+    MapType = 5,
+    TagType = 6,
+};
+enum : quint8 {
+    SimpleFalse = 0xf4,
+    SimpleTrue = 0xf5,
+    SimpleNull = 0xf6,
+    SimpleUndefined = 0xf7,
 };
 
 // Deeper nesting than this is refused rather than risking the stack.
@@ -66,15 +87,22 @@ bool KeyedArchiver::isClassRegistered(const QString &className) {
 }
 
 QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant &root) {
-    KeyedArchiver archiver;
-    const QCborValue encoded = archiver.encodeValue(root, 0);
-    if (archiver.m_failed)
+    // The same bytes QCborValue::toCbor gives for the map {archive, version, root}: CBOR
+    // heads in their shortest form, definite lengths, doubles in 64 bits, text in UTF-8.
+    Output out;
+    out.bytes.reserve(4096);
+    KeyedArchiver archiver(&out, 0);
+    archiver.writeHead(MapType, 3);
+    archiver.writeText(ArchiveFormatKey);
+    archiver.writeText(ArchiveFormatName);
+    archiver.writeText(ArchiveVersionKey);
+    archiver.writeHead(UnsignedType, ArchiveVersion);
+    archiver.writeText(ArchiveRootKey);
+    archiver.writeValue(root, 0);
+    if (out.failed)
         return {};
-    QCborMap top;
-    top.insert(ArchiveFormatKey, ArchiveFormatName);
-    top.insert(ArchiveVersionKey, ArchiveVersion);
-    top.insert(ArchiveRootKey, encoded);
-    return QCborValue(top).toCbor();
+    out.bytes.squeeze();
+    return out.bytes;
 }
 
 QVariant KeyedArchiver::unarchiveObjectWithData(const QByteArray &data) {
@@ -115,26 +143,175 @@ QVariant KeyedArchiver::unarchiveObjectWithFile(const QString &path) {
 }
 
 void KeyedArchiver::encodeObject(const QVariant &value, const QString &key) {
-    if (!value.isValid())
+    if (!value.isValid() || m_out->failed)
         return;
-    m_map.insert(key, encodeValue(value, m_depth + 1));
+    QByteArray &bytes = m_out->bytes;
+    for (Entry &entry : m_entries) {
+        if (entry.key != key)
+            continue;
+        // The new value is written at the end, then moved over the old one.
+        const qsizetype start = bytes.size();
+        writeValue(value, m_depth + 1);
+        if (m_out->failed)
+            return;
+        const QByteArray fresh = bytes.sliced(start);
+        bytes.truncate(start);
+        bytes.replace(entry.start, entry.end - entry.start, fresh);
+        const qsizetype shift = fresh.size() - (entry.end - entry.start);
+        entry.end += shift;
+        for (Entry *later = &entry + 1; later != m_entries.end(); ++later) {
+            later->start += shift;
+            later->end += shift;
+        }
+        return;
+    }
+    writeText(key);
+    const qsizetype start = bytes.size();
+    writeValue(value, m_depth + 1);
+    m_entries.append({key, start, bytes.size()});
 }
 
-QCborValue KeyedArchiver::encodeValue(const QVariant &value, int depth) {
-    if (m_failed)
-        return {};
-    if (depth > MaxDepth) {
-        m_failed = true;
-        return {};
+void KeyedArchiver::writeHead(quint8 majorType, quint64 argument) {
+    QByteArray &bytes = m_out->bytes;
+    const char type = char(majorType << 5);
+    if (argument < 24) {
+        bytes.append(char(type | char(argument)));
+        return;
     }
+    int width = 8;
+    char code = 27;
+    if (argument <= 0xff) {
+        width = 1;
+        code = 24;
+    } else if (argument <= 0xffff) {
+        width = 2;
+        code = 25;
+    } else if (argument <= 0xffffffffULL) {
+        width = 4;
+        code = 26;
+    }
+    bytes.append(char(type | code));
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+        bytes.append(char((argument >> shift) & 0xff));
+}
+
+void KeyedArchiver::writeText(QStringView text) {
+    QByteArray &bytes = m_out->bytes;
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        writeHead(TextType, quint64(utf8.size()));
+        bytes.append(utf8);
+        return;
+    }
+    writeHead(TextType, quint64(text.size()));
+    const qsizetype at = bytes.size();
+    bytes.resize(at + text.size());
+    char *to = bytes.data() + at;
+    for (QChar c : text)
+        *to++ = char(c.unicode());
+}
+
+void KeyedArchiver::writeDouble(double value) {
+    // Every NaN is written as the one quiet NaN.
+    if (qIsNaN(value))
+        value = std::numeric_limits<double>::quiet_NaN();
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    m_out->bytes.append(char(0xfb));
+    for (int shift = 56; shift >= 0; shift -= 8)
+        m_out->bytes.append(char((bits >> shift) & 0xff));
+}
+
+void KeyedArchiver::writeInteger(qint64 value) {
+    if (value >= 0)
+        writeHead(UnsignedType, quint64(value));
+    else
+        writeHead(NegativeType, ~quint64(value)); // -1 - value
+}
+
+// JSON values are CBOR values underneath; written as QCborValue::toCbor writes them.
+void KeyedArchiver::writeCbor(const QCborValue &value) {
+    switch (value.type()) {
+    case QCborValue::Integer:
+        return writeInteger(value.toInteger());
+    case QCborValue::Double:
+        return writeDouble(value.toDouble());
+    case QCborValue::String:
+        return writeText(value.toString());
+    case QCborValue::False:
+        return m_out->bytes.append(char(SimpleFalse)), void();
+    case QCborValue::True:
+        return m_out->bytes.append(char(SimpleTrue)), void();
+    case QCborValue::Null:
+        return m_out->bytes.append(char(SimpleNull)), void();
+    case QCborValue::Array: {
+        const QCborArray array = value.toArray();
+        writeHead(ArrayType, quint64(array.size()));
+        for (const QCborValue &element : array)
+            writeCbor(element);
+        return;
+    }
+    case QCborValue::Map: {
+        const QCborMap map = value.toMap();
+        writeHead(MapType, quint64(map.size()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            writeCbor(it.key());
+            writeCbor(it.value());
+        }
+        return;
+    }
+    default:
+        m_out->bytes.append(value.toCbor());
+        return;
+    }
+}
+
+void KeyedArchiver::writeObject(const Archivable &object, int depth) {
+    writeHead(TagType, ObjectTag);
+    writeHead(ArrayType, 2);
+    writeText(object.archiveClassName());
+    // The key count is known once the object has written itself: one byte is kept for the
+    // map's head, widened afterwards in the rare object with 24 keys or more.
+    QByteArray &bytes = m_out->bytes;
+    const qsizetype headAt = bytes.size();
+    bytes.append(char(MapType << 5));
+    KeyedArchiver nested(m_out, depth);
+    object.encodeWithCoder(nested);
+    if (m_out->failed)
+        return;
+    const quint64 count = quint64(nested.m_entries.size());
+    if (count < 24) {
+        bytes[headAt] = char((MapType << 5) | count);
+        return;
+    }
+    const qsizetype end = bytes.size();
+    writeHead(MapType, count);
+    const QByteArray head = bytes.sliced(end);
+    bytes.truncate(end);
+    bytes.replace(headAt, 1, head);
+}
+
+void KeyedArchiver::writeValue(const QVariant &value, int depth) {
+    if (m_out->failed)
+        return;
+    if (depth > MaxDepth) {
+        m_out->failed = true;
+        return;
+    }
+    QByteArray &bytes = m_out->bytes;
     const int type = value.metaType().id();
     switch (type) {
     case QMetaType::UnknownType:
-        return QCborValue(QCborValue::Undefined);
+        bytes.append(char(SimpleUndefined));
+        return;
     case QMetaType::Nullptr:
-        return QCborValue(nullptr);
+        bytes.append(char(SimpleNull));
+        return;
     case QMetaType::Bool:
-        return value.toBool();
+        bytes.append(char(value.toBool() ? SimpleTrue : SimpleFalse));
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -144,75 +321,92 @@ QCborValue KeyedArchiver::encodeValue(const QVariant &value, int depth) {
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
-        return qint64(value.toLongLong());
+        return writeInteger(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong u = value.toULongLong();
         if (u <= qulonglong(std::numeric_limits<qint64>::max()))
-            return qint64(u);
-        return double(u);
+            return writeInteger(qint64(u));
+        return writeDouble(double(u));
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QByteArray:
-        return value.toByteArray();
+        return writeDouble(value.toDouble());
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(value.constData());
+        return writeText(*text);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray *data = static_cast<const QByteArray *>(value.constData());
+        writeHead(BytesType, quint64(data->size()));
+        bytes.append(*data);
+        return;
+    }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        if (!dt.isValid())
-            return QCborValue(QCborValue::Undefined);
-        return QCborValue(QCborTag(DateTimeTag), dt.toMSecsSinceEpoch());
+        if (!dt.isValid()) {
+            bytes.append(char(SimpleUndefined));
+            return;
+        }
+        writeHead(TagType, DateTimeTag);
+        return writeInteger(dt.toMSecsSinceEpoch());
     }
     case QMetaType::QJsonArray:
-        return QCborValue(QCborTag(JsonArrayTag), QCborArray::fromJsonArray(value.toJsonArray()));
+        writeHead(TagType, JsonArrayTag);
+        return writeCbor(QCborArray::fromJsonArray(value.toJsonArray()));
     case QMetaType::QJsonObject:
-        return QCborValue(QCborTag(JsonObjectTag), QCborMap::fromJsonObject(value.toJsonObject()));
+        writeHead(TagType, JsonObjectTag);
+        return writeCbor(QCborMap::fromJsonObject(value.toJsonObject()));
     case QMetaType::QJsonValue:
-        return encodeValue(value.value<QJsonValue>().toVariant(), depth);
-    case QMetaType::QStringList:
+        return writeValue(value.value<QJsonValue>().toVariant(), depth);
     case QMetaType::QVariantList: {
-        QCborArray array;
-        for (const QVariant &element : value.toList())
-            array.append(encodeValue(element, depth + 1));
-        return array;
+        const QVariantList *list = static_cast<const QVariantList *>(value.constData());
+        writeHead(ArrayType, quint64(list->size()));
+        for (const QVariant &element : *list)
+            writeValue(element, depth + 1);
+        return;
+    }
+    case QMetaType::QStringList: {
+        const QStringList *list = static_cast<const QStringList *>(value.constData());
+        writeHead(ArrayType, quint64(list->size()));
+        for (const QString &element : *list)
+            writeValue(element, depth + 1);
+        return;
     }
     case QMetaType::QVariantMap: {
-        QCborMap map;
-        const QVariantMap source = value.toMap();
-        for (auto it = source.begin(); it != source.end(); ++it)
-            map.insert(it.key(), encodeValue(it.value(), depth + 1));
-        return map;
+        const QVariantMap *map = static_cast<const QVariantMap *>(value.constData());
+        writeHead(MapType, quint64(map->size()));
+        for (auto it = map->cbegin(); it != map->cend(); ++it) {
+            writeText(it.key());
+            writeValue(it.value(), depth + 1);
+        }
+        return;
     }
     default:
         break;
     }
     if (type == qMetaTypeId<std::shared_ptr<LHSafeMutableArray>>()) {
         const auto list = value.value<std::shared_ptr<LHSafeMutableArray>>();
-        if (!list)
-            return QCborValue(QCborValue::Undefined);
-        QCborArray array;
-        for (const QVariant &element : list->allObjects())
-            array.append(encodeValue(element, depth + 1));
-        return QCborValue(QCborTag(SafeArrayTag), array);
+        if (!list) {
+            bytes.append(char(SimpleUndefined));
+            return;
+        }
+        const QVariantList elements = list->allObjects();
+        writeHead(TagType, SafeArrayTag);
+        writeHead(ArrayType, quint64(elements.size()));
+        for (const QVariant &element : elements)
+            writeValue(element, depth + 1);
+        return;
     }
     if (type == qMetaTypeId<ArchivablePtr>()) {
-        const ArchivablePtr object = value.value<ArchivablePtr>();
-        if (!object)
-            return QCborValue(QCborValue::Undefined);
-        KeyedArchiver nested;
-        nested.m_depth = depth;
-        object->encodeWithCoder(nested);
-        if (nested.m_failed) {
-            m_failed = true;
-            return {};
+        const ArchivablePtr *object = static_cast<const ArchivablePtr *>(value.constData());
+        if (!*object) {
+            bytes.append(char(SimpleUndefined));
+            return;
         }
-        return QCborValue(QCborTag(ObjectTag),
-                          QCborArray{object->archiveClassName(), nested.m_map});
+        return writeObject(**object, depth);
     }
-    m_failed = true; // a type the codec does not carry
-    return {};
+    m_out->failed = true; // a type the codec does not carry
 }
 
 QVariant KeyedUnarchiver::State::decode(const QCborValue &value, int depth) {

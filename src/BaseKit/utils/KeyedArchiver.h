@@ -12,6 +12,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QHash>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <functional>
@@ -32,16 +33,34 @@ public:
     static bool archiveRootObject(const QVariant &root, const QString &path);
     static QVariant unarchiveObjectWithFile(const QString &path);
 
-    // Used by Archivable::encodeWithCoder. A null value stores nothing under the key.
+    // Used by Archivable::encodeWithCoder. A null value stores nothing under the key; a key
+    // stored again keeps its place and takes the new value.
     void encodeObject(const QVariant &value, const QString &key);
 
 private:
-    KeyedArchiver() = default;
-    QCborValue encodeValue(const QVariant &value, int depth);
+    // The archive is written front to back into one buffer, each value as it is met.
+    struct Output {
+        QByteArray bytes;
+        bool failed = false;
+    };
+    // One stored key of the object being written: where its value's bytes lie.
+    struct Entry {
+        QString key;
+        qsizetype start;
+        qsizetype end;
+    };
+    KeyedArchiver(Output *out, int depth) : m_out(out), m_depth(depth) {}
+    void writeValue(const QVariant &value, int depth);
+    void writeObject(const Archivable &object, int depth);
+    void writeCbor(const QCborValue &value);
+    void writeInteger(qint64 value);
+    void writeDouble(double value);
+    void writeHead(quint8 majorType, quint64 argument);
+    void writeText(QStringView text);
 
-    QCborMap m_map;
-    bool m_failed = false;
-    int m_depth = 0;
+    Output *m_out;
+    int m_depth;
+    QVarLengthArray<Entry, 8> m_entries;
 };
 
 class KeyedUnarchiver {
