@@ -6,7 +6,8 @@
 // - with the answer cache on: an unchanged answer (cached answer first, then the change test)
 //   and a changed one (cached answer, then the new one, saved);
 // - a cached answer reaching the delegate from memory and from the cache file;
-// - the road's pieces: a hop to a worker thread and back, the archive of the change test.
+// - the road's pieces: a hop to a worker thread and back, the archive of the change test and
+//   reading it back.
 // Every wait sleeps in the event loop the way the client's main thread does. The summary at
 // the end gives the medians, the 95th percentiles and the targets.
 #include "BaseKit/utils/KeyedArchiver.h"
@@ -259,6 +260,19 @@ void BM_ArchiveAnswer(benchmark::State &state) {
     }
 }
 
+// The answer read back from its archive, as the cache file is.
+void BM_UnarchiveAnswer(benchmark::State &state) {
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(mapped(answerBytes()));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const QVariant back = KeyedArchiver::unarchiveObjectWithData(archive);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (!back.value<ArchivablePtr>())
+            state.SkipWithError("the archive did not read back");
+    }
+}
+
 #define VYRO_TRIPS(name, ...)                                                                      \
     BENCHMARK(name)                                                                                \
     __VA_ARGS__->UseManualTime()                                                                   \
@@ -276,6 +290,7 @@ VYRO_TRIPS(BM_RoundTripCachedChanged);
 VYRO_TRIPS(BM_CachedAnswerReachesDelegate, ->Arg(0)->Arg(1));
 VYRO_TRIPS(BM_WorkerHop);
 VYRO_TRIPS(BM_ArchiveAnswer);
+VYRO_TRIPS(BM_UnarchiveAnswer);
 
 // Keeps the medians and 95th percentiles for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -345,6 +360,7 @@ int main(int argc, char **argv) {
     reporter.print("cached answer from the cache file", "BM_CachedAnswerReachesDelegate/1");
     reporter.print("hop to a worker thread and back", "BM_WorkerHop");
     reporter.print("archive of the mapped answer", "BM_ArchiveAnswer");
+    reporter.print("the answer read back from its archive", "BM_UnarchiveAnswer");
     const auto &f = reporter.figures;
     const auto trip = f.find("BM_RoundTripOperation");
     const auto get = f.find("BM_RoundTripBareGet");
