@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include "JsonTestSupport.h"
 #include "support/FakeService.h"
@@ -203,6 +205,58 @@ private slots:
             QVERIFY(delegate.calls[0].onMainThread);
             QTest::qWait(400);
             QCOMPARE(delegate.calls.size(), 1);
+        }
+    }
+
+    // The request goes out while the cached answer is still being read: a network outcome
+    // that comes first waits, so the cached answer is still delivered first, and a cancel in
+    // the meantime still ends in one cancellation.
+    void aNetworkAnswerBeforeTheCachedOneWaitsForIt() {
+        for (bool cancelMeanwhile : {false, true}) {
+            const QString path = QString("/early/%1").arg(cancelMeanwhile);
+            const QString key = m_service.url(path).toString();
+            const QVariant cached = mapEnvelope(envelope(200, "{\"v\":1}"));
+            QVERIFY(JsonDataCache::singleton().saveData(cached, key));
+            const QByteArray answer = envelope(200, "{\"v\":2}");
+            m_service.route("GET", path, FakeResponse::json(answer));
+
+            // Every worker thread busy: the cached answer cannot be read yet.
+            QThreadPool *pool = QThreadPool::globalInstance();
+            QSemaphore started, release;
+            for (int i = 0; i < pool->maxThreadCount(); ++i)
+                pool->start([&] {
+                    started.release();
+                    release.acquire();
+                });
+            QVERIFY(started.tryAcquire(pool->maxThreadCount(), 5000));
+
+            RecordingDelegate delegate;
+            auto op = operation(&delegate, path, true);
+            op->startOperation();
+            QVERIFY(m_service.waitForRequest(path));
+            QTest::qWait(100); // the answer is in, and held
+            QVERIFY(delegate.calls.isEmpty());
+            if (cancelMeanwhile)
+                op->cancel();
+            release.release(pool->maxThreadCount());
+            QTRY_VERIFY(op->isFinished());
+            QTest::qWait(20);
+
+            QCOMPARE(delegate.calls.size(), 2);
+            QCOMPARE(delegate.calls[0].object.value<ArchivablePtr>(),
+                     cached.value<ArchivablePtr>());
+            QFile file(JsonDataCache::singleton().cachePathForKey(key));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (cancelMeanwhile) {
+                QCOMPARE(delegate.calls[1].error.code, HttpError::kCancelled);
+                QCOMPARE(file.readAll(), KeyedArchiver::archivedDataWithRootObject(cached));
+            } else {
+                QVERIFY(!delegate.calls[1].error);
+                QCOMPARE(KeyedArchiver::archivedDataWithRootObject(delegate.calls[1].object),
+                         KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+                QCOMPARE(file.readAll(),
+                         KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+            }
         }
     }
 

@@ -19,14 +19,17 @@ void BaseOperation::send(std::function<void(const HttpResponse &)> done) {
         // Cancelled before it was sent: still one report, from the event loop.
         HttpResponse cancelled;
         cancelled.url = m_request.url;
-        cancelled.error =
-            HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText));
+        cancelled.error = cancelledError();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [done, cancelled] { done(cancelled); },
             Qt::QueuedConnection);
         return;
     }
     m_task = HttpClient::shared().start(m_request, std::move(done));
+}
+
+HttpError BaseOperation::cancelledError() {
+    return HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText));
 }
 
 void BaseOperation::cancel() {

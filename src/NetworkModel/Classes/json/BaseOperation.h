@@ -26,6 +26,8 @@ public:
     bool isFinished() const { return m_finished; }
 
 protected:
+    // What a cancelled exchange reports (-999).
+    static HttpError cancelledError();
     // Sends the request (once); `done` runs on the main thread.
     void send(std::function<void(const HttpResponse &)> done);
     void markFinished() { m_finished = true; }

@@ -62,28 +62,47 @@ void JsonHttpOperation::startOperation() {
         sendRequest();
         return;
     }
-    // The cached answer is read off the main thread and handed over before the request goes
-    // out, so it always reaches the delegate first.
+    // The request goes out at once while the cached answer is read off the main thread; a
+    // network outcome that arrives before the cached answer was handed over waits for it, so
+    // the cached answer always reaches the delegate first and the change test runs after it.
+    m_cachedPending = true;
     const QString key = this->key();
     onWorker([self, key] {
         const QVariant cached = JsonDataCache::singleton().loadFromDiskWithKey(key);
         onMainThread([self, cached] {
             if (cached.isValid() && !cached.isNull())
                 self->deliver(cached, {});
-            self->sendRequest();
+            self->m_cachedPending = false;
+            if (!self->m_heldResponse)
+                return;
+            const HttpResponse held = *std::exchange(self->m_heldResponse, std::nullopt);
+            // Cancelled while its answer waited: a cancellation, as when the request goes
+            // out after the cached answer.
+            if (self->isCancelled())
+                self->downloadFailed(cancelledError());
+            else
+                self->responseArrived(held);
         });
     });
+    sendRequest();
 }
 
 void JsonHttpOperation::sendRequest() {
     auto self = std::static_pointer_cast<JsonHttpOperation>(shared_from_this());
     send([self](const HttpResponse &response) {
-        const HttpError failure = JsonOperationManager::failureOf(response);
-        if (failure.isError())
-            self->downloadFailed(failure);
+        if (self->m_cachedPending)
+            self->m_heldResponse = response;
         else
-            self->downloadFinished(response);
+            self->responseArrived(response);
     });
+}
+
+void JsonHttpOperation::responseArrived(const HttpResponse &response) {
+    const HttpError failure = JsonOperationManager::failureOf(response);
+    if (failure.isError())
+        downloadFailed(failure);
+    else
+        downloadFinished(response);
 }
 
 void JsonHttpOperation::downloadFailed(const HttpError &error) {

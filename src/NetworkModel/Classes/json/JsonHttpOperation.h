@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class RestObjectMapping;
 
@@ -62,6 +63,7 @@ private:
                             bool enableCache);
 
     void sendRequest();
+    void responseArrived(const HttpResponse &response);
     void downloadFinished(const HttpResponse &response);
     void downloadFailed(const HttpError &error);
     void deliver(const QVariant &object, const HttpError &error);
@@ -73,4 +75,8 @@ private:
     bool m_exceptionEnable = true;
     bool m_useDefaultParams = false;
     QString m_method;
+    // With the cache on: the cached answer has not been handed over yet, and the network
+    // outcome that came meanwhile.
+    bool m_cachedPending = false;
+    std::optional<HttpResponse> m_heldResponse;
 };
