@@ -260,6 +260,26 @@ private slots:
         }
     }
 
+    // Small answers without the cache are handled on the main thread, larger ones on a
+    // worker: both reach the delegate the same way.
+    void answersOnEitherSideOfTheMainThreadLimitArriveWhole() {
+        for (qsizetype size : {qsizetype(1000), JsonHttpOperation::kMainThreadAnswerLimit + 1}) {
+            const QString path = QString("/size/%1").arg(size);
+            QByteArray text(size, 'x');
+            QByteArray answer = envelope(200, "{\"text\":\"\"}");
+            text.chop(answer.size());
+            answer = envelope(200, "{\"text\":\"" + text + "\"}");
+            QCOMPARE(answer.size(), size);
+            m_service.route("GET", path, FakeResponse::json(answer));
+            const QList<DeliveredCall> calls = run(path, false);
+            QCOMPARE(calls.size(), 1);
+            QVERIFY(calls[0].onMainThread);
+            QVERIFY(!calls[0].error);
+            QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls[0].object),
+                     KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+        }
+    }
+
     void aDelegateThatIsGoneOrDoesNotAnswerGetsNothing() {
         m_service.route("GET", "/gone", FakeResponse::json(envelope(200, "{}")).delayed(100));
         auto *delegate = new RecordingDelegate;

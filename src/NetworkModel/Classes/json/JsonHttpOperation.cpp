@@ -116,14 +116,24 @@ void JsonHttpOperation::downloadFinished(const HttpResponse &response) {
         return;
     }
     auto self = std::static_pointer_cast<JsonHttpOperation>(shared_from_this());
+    if (!m_enableCache && response.body.size() <= kMainThreadAnswerLimit) {
+        // Two thread hops cost more than parsing a small answer where its delegate lives;
+        // it is handled in the next turn of the event loop, never inside the HTTP callback.
+        onMainThread([self, response, mapping = m_mapping] {
+            self->finishWith(evaluate(response, mapping, {}, false));
+        });
+        return;
+    }
     onWorker([self, response, mapping = m_mapping, key = key(), enableCache = m_enableCache] {
         const Outcome outcome = evaluate(response, mapping, key, enableCache);
-        onMainThread([self, outcome] {
-            self->markFinished();
-            if (outcome.deliver)
-                self->deliver(outcome.object, outcome.error);
-        });
+        onMainThread([self, outcome] { self->finishWith(outcome); });
     });
+}
+
+void JsonHttpOperation::finishWith(const Outcome &outcome) {
+    markFinished();
+    if (outcome.deliver)
+        deliver(outcome.object, outcome.error);
 }
 
 JsonHttpOperation::Outcome

@@ -1,8 +1,9 @@
 // One API operation: sends its request, turns the answer into a mapped envelope, keeps the
 // answer cache up to date and hands the result to its delegate. With the cache on, the
 // delegate first gets the cached answer, then the network answer only when it changed.
-// Parsing, mapping and cache I/O run on worker threads; the delegate is called on the
-// main thread only, and only while it exists.
+// Parsing, mapping and cache I/O run on worker threads, except that a small answer without
+// the cache is parsed and mapped on the main thread; the delegate is called on the main
+// thread only, and only while it exists.
 #pragma once
 
 #include "NetworkModel/Classes/json/BaseOperation.h"
@@ -25,6 +26,9 @@ public:
     // The JSON parser's own error for a body that is not JSON.
     static constexpr const char *kParserErrorDomain = "NSCocoaErrorDomain";
     static constexpr int kParserErrorCode = 3840;
+    // Answers up to this size, without the cache, are parsed and mapped on the main thread
+    // (about a millisecond per 100 KB); larger ones on a worker, so the window keeps drawing.
+    static constexpr qsizetype kMainThreadAnswerLimit = 256 * 1024;
 
     // `delegate` is a QObject deriving from JsonHttpOperationDelegate; one that does not
     // derive from it gets nothing (and the answer is not even parsed).
@@ -66,6 +70,7 @@ private:
     void responseArrived(const HttpResponse &response);
     void downloadFinished(const HttpResponse &response);
     void downloadFailed(const HttpError &error);
+    void finishWith(const Outcome &outcome);
     void deliver(const QVariant &object, const HttpError &error);
     JsonHttpOperationDelegate *answeringDelegate() const;
 
