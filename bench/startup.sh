@@ -1,12 +1,33 @@
 #!/usr/bin/env bash
-# Start-up scenario: from launching the client (fresh HOME, empty caches) to the demo
-# service seeing the hot-words request the main window sends when it loads, median of
-# several runs, beside an empty Qt window's start; then the client's resident memory once
-# idle. Use a release build: bench/startup.sh [build-folder] [runs]
+# Start-up scenario. Each run launches the client twice with one fresh HOME (a first launch
+# with empty caches, then a later launch that finds the GUID, the settings and the answer
+# cache), and an empty Qt window, all alternating so a load that comes and goes falls on
+# each alike. It prints:
+# - the client's own start-up trace (VYROTV_STARTUP_TRACE): the median time from the launch
+#   to each milestone (main, application object, keyring, main window built, each request
+#   sent...), beside the empty window's;
+# - the launch to the hot-words request (the first API request the main window sends) as
+#   the client traces it, against the empty window shown (its event loop running): the
+#   target is at most 60 ms more;
+# - the launch to the demo service seeing that request, and the client's resident memory
+#   once idle.
+# It runs inside a private D-Bus session with an unlocked keyring, as a desktop session has
+# (unless one is given in DBUS_SESSION_BUS_ADDRESS). Use a release build:
+#   bench/startup.sh [build-folder] [runs]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+SCRIPT=$(realpath "$0")
+cd "$(dirname "$SCRIPT")/.."
 BUILD=$(realpath "${1:-build}")
-RUNS=${2:-7}
+RUNS=${2:-9}
+
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${VYRO_STARTUP_SESSION:-}" ]] &&
+    command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null; then
+    export VYRO_STARTUP_SESSION=1
+    exec dbus-run-session -- bash -c \
+        'printf "%s" vyrotv-bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+         exec "$0" "$@"' "$SCRIPT" "$BUILD" "$RUNS" 2> >(grep -v "Failed to set fd limit" >&2)
+fi
+
 CLIENT="$BUILD/VyroTV"
 SERVICE="$BUILD/tests/support/vyro_fakeservice"
 EMPTY="$BUILD/test-helpers/app_helper_emptywindow"
@@ -26,8 +47,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+now_ns() { date +%s%N; }
+median() { sort -n | awk '{a[NR]=$1} END {if (NR) print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 
 "$SERVICE" --root demo --port-file "$WORK/port" >"$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
@@ -49,41 +70,90 @@ for name in NetworkConfig StatisticsConfig ServiceConfig; do
     } >"$WORK/bundle/$name.plist"
 done
 
-client_times=()
-empty_times=()
-rss_kb=0
-for run in $(seq "$RUNS"); do
-    home="$WORK/home$run"
-    mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+# launch <kind> <run> <home>: one client launch until the service has seen its hot-words
+# request; the trace goes to $WORK/<kind>.<run>.trace, the wall time to $WORK/<kind>.wall.
+launch() {
+    local kind=$1 run=$2 home=$3 before start seen=
     before=$(grep -c "getHotWords" "$WORK/service.log" || true)
-    start=$(now_ms)
+    start=$(now_ns)
     HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/.config" \
         XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
-        VYROTV_BUNDLE_DIR="$WORK/bundle" "$CLIENT" >/dev/null 2>&1 &
+        VYROTV_BUNDLE_DIR="$WORK/bundle" VYROTV_STARTUP_TRACE="$start" \
+        "$CLIENT" >/dev/null 2>"$WORK/$kind.$run.trace" &
     CLIENT_PID=$!
-    seen=
     for _ in $(seq 2000); do
         if (($(grep -c "getHotWords" "$WORK/service.log" || true) > before)); then
-            seen=$(now_ms)
+            seen=$(now_ns)
             break
         fi
         sleep 0.002
     done
-    [[ -n "$seen" ]] || { echo "run $run: no hot-words request within 4 s" >&2; exit 1; }
-    client_times+=($((seen - start)))
+    [[ -n "$seen" ]] || { echo "$kind run $run: no hot-words request within 4 s" >&2; exit 1; }
+    echo $(((seen - start) / 1000000)) >>"$WORK/$kind.wall"
+    sleep 0.3 # the trace's last lines
+}
+
+stop_client() {
+    kill "$CLIENT_PID"
+    wait "$CLIENT_PID" 2>/dev/null || true
+    CLIENT_PID=
+}
+
+rss_kb=0
+for run in $(seq "$RUNS"); do
+    home="$WORK/home$run"
+    mkdir -p "$home/runtime" && chmod 700 "$home/runtime"
+    launch first "$run" "$home"
+    stop_client
+    launch later "$run" "$home"
     if ((run == RUNS)); then
         sleep 2
         rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$CLIENT_PID/status")
     fi
-    kill "$CLIENT_PID"; wait "$CLIENT_PID" 2>/dev/null || true
-    CLIENT_PID=
-
-    start=$(now_ms)
-    HOME="$home" "$EMPTY" >/dev/null 2>&1
-    empty_times+=($(($(now_ms) - start)))
+    stop_client
+    HOME="$home" VYROTV_STARTUP_TRACE="$(now_ns)" "$EMPTY" >/dev/null 2>"$WORK/empty.$run.trace"
 done
 
-echo "client start to hot-words request: median $(printf '%s\n' "${client_times[@]}" | median) ms (runs: ${client_times[*]})"
-echo "empty Qt window shown and ended:   median $(printf '%s\n' "${empty_times[@]}" | median) ms (runs: ${empty_times[*]})"
-echo "client resident memory when idle:  $((rss_kb / 1024)) MB"
-echo "targets: under 200 ms to the hot-words request, under 100 MB resident"
+# The median of each milestone over the runs, in time order; a milestone met again in one
+# launch is counted apart ("keyring answered #2"); the requests after the hot-words one
+# (pictures and the like) are left out.
+milestones() {
+    awk '/^startup:/ {
+            name = $0; sub(/^startup: +[0-9.]+ /, "", name)
+            if (FILENAME != file) { file = FILENAME; delete count }
+            if (++count[name] > 1) name = name " #" count[name]
+            if (!(name in values)) order[++n] = name
+            values[name] = values[name] " " $2
+        }
+        END { for (i = 1; i <= n; i++) print order[i] "\t" values[order[i]] }' "$WORK/$1".*.trace |
+        while IFS=$'\t' read -r name values; do
+            printf '%s\t%s\n' "$name" "$(printf '%s\n' $values | median)"
+        done | sort -t$'\t' -k2 -g | awk -F'\t' '
+            { printf "    %8.1f ms  %s\n", $2, $1 }
+            /getHotWords/ { exit }'
+}
+hot_words() {
+    grep -h "request sent: .*getHotWords" "$WORK/$1".*.trace | awk '{print $2}' | median
+}
+shown() {
+    grep -h "event loop running" "$WORK/empty".*.trace | awk '{print $2}' | median
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $RUNS runs"
+for kind in first later empty; do
+    case $kind in
+    first) echo "first launch (fresh HOME), median from the launch:" ;;
+    later) echo "later launch (same HOME), median from the launch:" ;;
+    empty) echo "empty Qt window, median from the launch:" ;;
+    esac
+    milestones "$kind"
+done
+empty=$(shown)
+for kind in first later; do
+    client=$(hot_words "$kind")
+    echo "$kind launch: hot-words request sent at $client ms, empty window shown at $empty ms:" \
+        "$(awk -v c="$client" -v e="$empty" 'BEGIN { printf "%.1f ms over (target: at most 60)", c - e }')"
+    echo "$kind launch: the service saw it after $(median <"$WORK/$kind.wall") ms" \
+        "(runs: $(tr '\n' ' ' <"$WORK/$kind.wall"))"
+done
+echo "client resident memory when idle: $((rss_kb / 1024)) MB (target: under 100 MB)"

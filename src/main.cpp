@@ -4,11 +4,14 @@
 #include "app/ReachabilityControlFile.h"
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
+#include "platform/StartupTrace.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
+    StartupTrace::mark("main");
     VyroApplication app(argc, argv);
+    StartupTrace::mark("application object");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     // Closing the window leaves the client running; the menu's quit ends it.
@@ -18,6 +21,7 @@ int main(int argc, char *argv[]) {
         return 0;
     SingleInstance instance;
     instance.listen();
+    StartupTrace::mark("single instance");
 
     ReachabilityControlFile::installFromEnvironment();
     AppDelegate delegate;
@@ -25,5 +29,8 @@ int main(int argc, char *argv[]) {
         delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());
     });
     delegate.applicationDidFinishLaunching();
+    if (StartupTrace::isEnabled())
+        QMetaObject::invokeMethod(
+            &app, [] { StartupTrace::mark("event loop running"); }, Qt::QueuedConnection);
     return app.exec();
 }

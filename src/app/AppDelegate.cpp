@@ -9,6 +9,7 @@
 #include "app/MainWindowController.h"
 #include "app/VyroApplication.h"
 #include "platform/CrashReporter.h"
+#include "platform/StartupTrace.h"
 #include "platform/Symbolicator.h"
 
 #include <QApplication>
@@ -20,10 +21,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Every API request carries the device identity: store it before the first one.
     CocoaSystemInformation::saveUUID();
     CocoaSystemInformation::saveDeviceModel();
+    StartupTrace::mark("device identity saved");
 
     // Statistics: the module subscribes on first use, then the app-open event goes out at
     // once with a stored GUID, else after the GUID request has ended.
     VyroStatisticsHelper::shared().sendAppOpenAtLaunch();
+    StartupTrace::mark("statistics started");
 
     if (CocoaSystemInformation::minorVersion() > 10) {
         UserDefaults &defaults = UserDefaults::standardUserDefaults();
@@ -44,9 +47,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     reporter.setAutomaticSubmission(true);
     reporter.setUploadUrl(QUrl(ServiceConfig::sharedConfig().crashReportUrl()));
     reporter.start();
+    StartupTrace::mark("crash reporter armed");
 
     m_mainWindowController = MainWindowController::singleton();
+    StartupTrace::mark("main window built");
     m_mainWindowController->mainWindow()->show();
+    StartupTrace::mark("main window shown");
 }
 
 bool AppDelegate::hasVisibleWindows() {

@@ -20,6 +20,7 @@
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "platform/ReachabilityMonitor.h"
+#include "platform/StartupTrace.h"
 #include "player/PlayerViewController.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
@@ -78,8 +79,10 @@ QWidget *MainWindowController::loadWindow() {
 
 void MainWindowController::windowDidLoad() {
     CocoaBaseWindowController::windowDidLoad();
+    StartupTrace::mark("main window loaded");
     // The launch requests go out before anything else of the window is set up.
     startBackgroundRequest();
+    StartupTrace::mark("launch requests started");
     // Clicks on the template pages reach the player tab and the catalogue through here.
     TemplateJumpHandler::setShared(&TemplateJumps::shared());
     MainWindow *w = mainWindow();
@@ -92,10 +95,12 @@ void MainWindowController::windowDidLoad() {
     root->setGeometry(w->contentView()->rect());
     AutoresizingMask::setAutoresizingMask(root, kAllFlexible);
     root->show();
+    StartupTrace::mark("main view built");
 
     m_userWindowModalCode = 0;
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
+    StartupTrace::mark("reachability and sign-in started");
 }
 
 MainViewController *MainWindowController::mainViewController() const {

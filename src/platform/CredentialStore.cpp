@@ -2,6 +2,7 @@
 #include <libsecret/secret.h>
 
 #include "platform/CredentialStore.h"
+#include "platform/StartupTrace.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -83,7 +84,10 @@ std::optional<QString> CredentialStore::value(const QString &key) {
 
     Attributes attributes(m_scope, key);
     GError *error = nullptr;
+    if (StartupTrace::isEnabled())
+        StartupTrace::mark(("keyring read: " + key.toUtf8()).constData());
     gchar *secret = secret_password_lookupv_sync(schema(), attributes.table, nullptr, &error);
+    StartupTrace::mark("keyring answered");
     if (error) {
         fallBackToMemory(takeMessage(error));
         return std::nullopt;

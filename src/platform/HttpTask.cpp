@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/HttpClient.h"
+#include "platform/StartupTrace.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { touch(); });
     connect(m_reply, &QNetworkReply::finished, this, &HttpTask::onReplyFinished);
     touch();
+    if (StartupTrace::isEnabled())
+        StartupTrace::mark(("request sent: " + m_request.url.path().toUtf8()).constData());
 }
 
 void HttpTask::touch() {
