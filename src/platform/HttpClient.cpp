@@ -30,9 +30,17 @@ HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion com
     auto *app = QCoreApplication::instance();
     Q_ASSERT(app);
     auto *task = new HttpTask(request, std::move(completion));
+    if (QThread::currentThread() == app->thread() && task->hasSupportedUrl()) {
+        // Sent now, not after whatever the caller does next (at launch: building the whole
+        // main window). Nothing is reported from inside this call: the reply's signals come
+        // from the event loop.
+        task->begin(networkAccessManager());
+        return task;
+    }
     if (QThread::currentThread() != app->thread())
         task->moveToThread(app->thread());
-    // Always from the event loop, so that no failure is reported inside this call.
+    // A request that fails at once, or one from another thread, starts from the event loop,
+    // so that no failure is reported inside this call.
     QMetaObject::invokeMethod(
         task, [this, task] { task->begin(networkAccessManager()); }, Qt::QueuedConnection);
     return task;

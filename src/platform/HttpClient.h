@@ -15,9 +15,10 @@ class HttpClient {
 public:
     static HttpClient &shared();
 
-    // Starts `request` on the main thread (also when called from another thread). The
-    // completion and `finished` run on the main thread, once. A URL other than http or
-    // https fails with "unsupported URL", reported from the event loop.
+    // Starts `request` on the main thread (also when called from another thread; called on
+    // the main thread, the request goes out before this returns). The completion and
+    // `finished` run on the main thread, once, from the event loop. A URL other than http
+    // or https fails with "unsupported URL", reported from the event loop.
     HttpTask *start(const HttpRequest &request, HttpTask::Completion completion = {});
 
     // Sends `request` and waits for its end. Refused on the main thread, which must stay

@@ -51,9 +51,7 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
         finish(HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText)));
         return;
     }
-    const QString scheme = m_request.url.scheme().toLower();
-    if (!m_request.url.isValid() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!hasSupportedUrl()) {
         finish(
             HttpError::urlError(HttpError::kUnsupportedURL, QString::fromLatin1(kUnsupportedText)));
         return;
@@ -92,6 +90,12 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
     touch();
     if (StartupTrace::isEnabled())
         StartupTrace::mark(("request sent: " + m_request.url.path().toUtf8()).constData());
+}
+
+bool HttpTask::hasSupportedUrl() const {
+    const QString scheme = m_request.url.scheme().toLower();
+    return m_request.url.isValid() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void HttpTask::touch() {

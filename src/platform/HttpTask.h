@@ -40,6 +40,7 @@ private:
     HttpTask(const HttpRequest &request, Completion completion);
 
     void begin(QNetworkAccessManager *manager);
+    bool hasSupportedUrl() const;
     void cancelOnMainThread();
     void touch();
     void onReadyRead();

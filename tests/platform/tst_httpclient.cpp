@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -184,6 +186,24 @@ private slots:
         QVERIFY(!called);
         QTRY_VERIFY(called);
         QCOMPARE(response.error.code, HttpError::kCancelled);
+    }
+
+    // Started on the main thread, a request is on its way before start() returns, so a main
+    // thread that stays busy (building the window at launch) does not hold it back; its
+    // outcome still comes from the event loop.
+    void aRequestFromTheMainThreadGoesOutAtOnce() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/now", FakeResponse::text("ok"));
+        bool called = false;
+        HttpClient::shared().start(get(service.url("/now")),
+                                   [&](const HttpResponse &) { called = true; });
+        QDeadlineTimer deadline(10000);
+        while (service.requestCount("/now") == 0 && !deadline.hasExpired())
+            QThread::msleep(5); // busy, no event loop
+        QCOMPARE(service.requestCount("/now"), 1);
+        QVERIFY(!called);
+        QTRY_VERIFY(called);
     }
 
     void blockingSendWorksOffTheMainThreadOnly() {
