@@ -1,5 +1,6 @@
 // Program entry: one client per session (a second launch brings the running one's
 // window back), then the application's start-up and its event loop.
+#include "NetworkModel/CommUtils.h"
 #include "app/AppDelegate.h"
 #include "app/ReachabilityControlFile.h"
 #include "app/VyroApplication.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char *argv[]) {
     StartupTrace::mark("main");
+    // The secret service answers its first question slowly: ask while Qt starts.
+    CommUtils::prefetchSignInState();
     VyroApplication app(argc, argv);
     StartupTrace::mark("application object");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));

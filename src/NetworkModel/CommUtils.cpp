@@ -211,6 +211,10 @@ QString CommUtils::getUserTicket() {
     return CredentialStore::shared().value(UserTicketKey).value_or(QString(""));
 }
 
+void CommUtils::prefetchSignInState() {
+    CredentialStore::shared().prefetch({UserInfoKey, UserTicketKey});
+}
+
 bool CommUtils::isLogin() {
     return !getUserTicket().isEmpty();
 }

@@ -37,6 +37,9 @@ public:
     static QString getUserTicket();
     // A non-empty ticket is stored.
     static bool isLogin();
+    // Starts reading the sign-in record and ticket from the credential store on a worker
+    // thread: every launch needs them (the statistics events and the first API request).
+    static void prefetchSignInState();
 
     // The review account: its record and ticket beside the user's own. A record without
     // a ticket stores the configured stand-in text (see reviewStandInTicket).

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThreadPool>
 
 namespace {
 
@@ -99,6 +100,13 @@ std::optional<QString> CredentialStore::value(const QString &key) {
     }
     m_copy.insert(key, result);
     return result;
+}
+
+void CredentialStore::prefetch(const QStringList &keys) {
+    QThreadPool::globalInstance()->start([this, keys] {
+        for (const QString &key : keys)
+            value(key);
+    });
 }
 
 void CredentialStore::setValue(const QString &key, const QString &value) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,11 @@ public:
     void setValue(const QString &key, const QString &value);
     // Deletes the entry under `key`; a missing entry is not an error.
     void remove(const QString &key);
+    // Reads the entries under `keys` into the in-memory copy on a worker thread, so that a
+    // later value() finds them there, or waits only for the rest of the read. The secret
+    // service's first answer takes tens of milliseconds; the client asks for the sign-in
+    // state at the start of a launch, before it is needed.
+    void prefetch(const QStringList &keys);
 
     // Entries are told apart by key within one scope, so separate profiles (and test
     // processes sharing one keyring) never see each other's entries. Changing the

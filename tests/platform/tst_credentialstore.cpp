@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThreadPool>
 
 #include "support/TempHome.h"
 
@@ -104,6 +105,24 @@ private slots:
         QCOMPARE(child({"get", "other", "get", "vyrotv.iphone.userticket"}).lines,
                  QStringList({"absent", "value:abc", "persistent"}));
         CredentialStore::shared().remove("vyrotv.iphone.userticket");
+    }
+
+    // A prefetch reads the entries then and there: a change another process makes later is
+    // not seen, an absent entry stays absent.
+    void prefetchReadsIntoTheCopy() {
+        child({"set", "prefetched", "before"});
+        // The copy is emptied by a scope change and back, then prefetched.
+        CredentialStore &store = CredentialStore::shared();
+        store.setScope(m_scope + "-elsewhere");
+        store.setScope(m_scope);
+        store.prefetch({"prefetched", "absent-key"});
+        QThreadPool::globalInstance()->waitForDone();
+        child({"set", "prefetched", "after", "set", "absent-key", "now-there"});
+        QCOMPARE(store.value("prefetched"), std::optional<QString>("before"));
+        QCOMPARE(store.value("absent-key"), std::nullopt);
+        QCOMPARE(child({"get", "prefetched"}).lines.value(0), QString("value:after"));
+        for (const char *key : {"prefetched", "absent-key"})
+            store.remove(key);
     }
 
     void scopesAreSeparate() {
