@@ -28,11 +28,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     VyroStatisticsHelper::shared().sendAppOpenAtLaunch();
     StartupTrace::mark("statistics started");
 
-    if (CocoaSystemInformation::minorVersion() > 10) {
-        UserDefaults &defaults = UserDefaults::standardUserDefaults();
-        defaults.setBool(false, QString::fromLatin1(kFullScreenMenuItemEverywhere));
-        defaults.synchronize();
-    }
+    if (CocoaSystemInformation::minorVersion() > 10)
+        turnOffFullScreenMenuEverywhere();
 
     // Exceptions that escape an event handler are reported where they were thrown.
     if (auto *app = qobject_cast<VyroApplication *>(QCoreApplication::instance()))
@@ -53,6 +50,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     StartupTrace::mark("main window built");
     m_mainWindowController->mainWindow()->show();
     StartupTrace::mark("main window shown");
+}
+
+void AppDelegate::turnOffFullScreenMenuEverywhere() {
+    UserDefaults &defaults = UserDefaults::standardUserDefaults();
+    const QString key = QString::fromLatin1(kFullScreenMenuItemEverywhere);
+    // Already off (every launch after the first): writing it again would only cost a flush
+    // to disk at launch.
+    if (defaults.objectForKey(key).isValid() && !defaults.boolForKey(key))
+        return;
+    defaults.setBool(false, key);
+    defaults.synchronize();
 }
 
 bool AppDelegate::hasVisibleWindows() {

@@ -20,6 +20,9 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
 
     void applicationDidFinishLaunching();
+    // Stores "NSFullScreenMenuItemEverywhere" as NO and flushes the defaults, unless it is
+    // NO already.
+    static void turnOffFullScreenMenuEverywhere();
     // Brings the main window back unless the application shows windows and the main
     // window is not minimised; true when it acted.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);

@@ -4,6 +4,7 @@
 #include "BaseKit/utils/UserDefaults.h"
 #include "account/UpdateCheckWindowController.h"
 #include "account/UpdateVersionWindowController.h"
+#include "app/AppDelegate.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/NoticeWindow.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +81,29 @@ private slots:
         ReachabilityMonitor::shared().setSource(std::move(source));
         m_service.route("GET", kUpdate, FakeResponse::hanging());
         MainWindowController::singleton()->mainWindow()->show();
+    }
+
+    // Whatever a launch finds stored, the full-screen menu default reads NO afterwards, on
+    // disk too.
+    void fullScreenMenuDefaultEndsOff_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("absent") << QVariant();
+        QTest::newRow("on") << QVariant(true);
+        QTest::newRow("on, as text") << QVariant(QString("true"));
+        QTest::newRow("off") << QVariant(false);
+        QTest::newRow("off, as text") << QVariant(QString("false"));
+    }
+    void fullScreenMenuDefaultEndsOff() {
+        QFETCH(QVariant, stored);
+        UserDefaults &defaults = UserDefaults::standardUserDefaults();
+        const QString key = AppDelegate::kFullScreenMenuItemEverywhere;
+        defaults.setObject(stored, key);
+        defaults.synchronize();
+        AppDelegate::turnOffFullScreenMenuEverywhere();
+        QVERIFY(defaults.objectForKey(key).isValid());
+        QVERIFY(!defaults.boolForKey(key));
+        QSettings onDisk(defaults.filePath(), QSettings::IniFormat);
+        QCOMPARE(onDisk.value(key).toString(), QString("false"));
     }
 
     void automaticCheckWaitsForTheNetworkAndIsSentOnce() {
