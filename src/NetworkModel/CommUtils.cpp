@@ -6,9 +6,11 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "NetworkModel/UserInfoData.h"
 #include "platform/CredentialStore.h"
+#include "platform/LazyLibrary.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -23,6 +25,27 @@
 #include <cmath>
 
 namespace {
+
+// libcrypto, opened on first use: only signing in encrypts with it, and it is the largest
+// library the client would otherwise load, and relocate, at every start.
+#define VYRO_CRYPTO_FUNCTIONS(X)                                                                   \
+    X(d2i_X509)                                                                                    \
+    X(X509_free)                                                                                   \
+    X(X509_get_pubkey)                                                                             \
+    X(EVP_PKEY_free)                                                                               \
+    X(EVP_PKEY_CTX_new_from_pkey)                                                                  \
+    X(EVP_PKEY_CTX_free)                                                                           \
+    X(EVP_PKEY_get_size)                                                                           \
+    X(EVP_PKEY_encrypt_init)                                                                       \
+    X(EVP_PKEY_CTX_set_rsa_padding)                                                                \
+    X(EVP_PKEY_encrypt)                                                                            \
+    X(ERR_clear_error)
+
+struct CryptoLibrary : LazyTable<CryptoLibrary> {
+    static constexpr char kLibraryName[] = "libcrypto.so.3";
+    VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_POINTER)
+    void resolve(LazyLibrary &library) { VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_RESOLVE) }
+};
 
 const QLatin1StringView kCertificateBegin("-----BEGIN CERTIFICATE-----");
 const QLatin1StringView kCertificateEnd("-----END CERTIFICATE-----");
@@ -110,14 +133,19 @@ CommUtils::PublicKey CommUtils::getPublicKey(const QString &pemText) {
 }
 
 CommUtils::PublicKey CommUtils::getPublicKey(const QString &pemText, const QString &pinnedSha256) {
+    const CryptoLibrary *crypto = CryptoLibrary::instance();
+    if (!crypto) {
+        qWarning().noquote() << CryptoLibrary::errorString();
+        return nullptr;
+    }
     const QByteArray der = certificateDer(pemText);
     if (der.isEmpty())
         return nullptr;
     const auto *cursor = reinterpret_cast<const unsigned char *>(der.constData());
-    std::unique_ptr<X509, decltype(&X509_free)> certificate(d2i_X509(nullptr, &cursor, der.size()),
-                                                            X509_free);
+    std::unique_ptr<X509, decltype(crypto->X509_free)> certificate(
+        crypto->d2i_X509(nullptr, &cursor, der.size()), crypto->X509_free);
     if (!certificate) {
-        ERR_clear_error();
+        crypto->ERR_clear_error();
         return nullptr;
     }
     if (!pinnedSha256.trimmed().isEmpty()) {
@@ -127,12 +155,12 @@ CommUtils::PublicKey CommUtils::getPublicKey(const QString &pemText, const QStri
         if (!pin || QCryptographicHash::hash(used, QCryptographicHash::Sha256) != *pin)
             return nullptr;
     }
-    EVP_PKEY *key = X509_get_pubkey(certificate.get());
+    EVP_PKEY *key = crypto->X509_get_pubkey(certificate.get());
     if (!key) {
-        ERR_clear_error();
+        crypto->ERR_clear_error();
         return nullptr;
     }
-    return PublicKey(key, EVP_PKEY_free);
+    return PublicKey(key, crypto->EVP_PKEY_free);
 }
 
 std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
@@ -146,13 +174,14 @@ std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
     const PublicKey key = getPublicKey(publicKeyText, pinnedSha256);
     if (!key)
         return std::nullopt;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(
-        EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), EVP_PKEY_CTX_free);
-    const int blockSize = EVP_PKEY_get_size(key.get());
+    const CryptoLibrary *crypto = CryptoLibrary::instance(); // loaded by getPublicKey
+    std::unique_ptr<EVP_PKEY_CTX, decltype(crypto->EVP_PKEY_CTX_free)> ctx(
+        crypto->EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr), crypto->EVP_PKEY_CTX_free);
+    const int blockSize = crypto->EVP_PKEY_get_size(key.get());
     const int chunkSize = blockSize - kBlockOverhead;
-    if (!ctx || chunkSize <= 0 || EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) {
-        ERR_clear_error();
+    if (!ctx || chunkSize <= 0 || crypto->EVP_PKEY_encrypt_init(ctx.get()) <= 0 ||
+        crypto->EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) <= 0) {
+        crypto->ERR_clear_error();
         return std::nullopt;
     }
 
@@ -163,11 +192,12 @@ std::optional<QString> CommUtils::RSAEncrypotoTheData(const QString &plainText,
     for (qsizetype offset = 0; offset < plain.size(); offset += chunkSize) {
         const qsizetype length = std::min<qsizetype>(chunkSize, plain.size() - offset);
         size_t written = size_t(blockSize);
-        if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char *>(block.data()), &written,
-                             reinterpret_cast<const unsigned char *>(plain.constData() + offset),
-                             size_t(length)) <= 0 ||
+        if (crypto->EVP_PKEY_encrypt(
+                ctx.get(), reinterpret_cast<unsigned char *>(block.data()), &written,
+                reinterpret_cast<const unsigned char *>(plain.constData() + offset),
+                size_t(length)) <= 0 ||
             written != size_t(blockSize)) {
-            ERR_clear_error();
+            crypto->ERR_clear_error();
             return std::nullopt;
         }
         output.append(block);

@@ -2,6 +2,7 @@
 #include <libsecret/secret.h>
 
 #include "platform/CredentialStore.h"
+#include "platform/LazyLibrary.h"
 #include "platform/StartupTrace.h"
 
 #include <QDebug>
@@ -9,6 +10,20 @@
 #include <QThreadPool>
 
 namespace {
+
+// libsecret and the libraries under it, opened on first use: the launch reads the sign-in
+// state on a worker thread (prefetch), which then also bears their loading.
+#define VYRO_SECRET_FUNCTIONS(X)                                                                   \
+    X(secret_password_lookupv_sync)                                                                \
+    X(secret_password_storev_sync)                                                                 \
+    X(secret_password_clearv_sync)                                                                 \
+    X(secret_password_free)
+
+struct SecretLibrary : LazyTable<SecretLibrary> {
+    static constexpr char kLibraryName[] = "libsecret-1.so.0";
+    VYRO_SECRET_FUNCTIONS(VYRO_LAZY_POINTER)
+    void resolve(LazyLibrary &library) { VYRO_SECRET_FUNCTIONS(VYRO_LAZY_RESOLVE) }
+};
 
 const char *const kSchemaName = "org.vyrotv.VyroTV.Credential";
 const char *const kScopeAttribute = "scope";
@@ -80,14 +95,16 @@ std::optional<QString> CredentialStore::value(const QString &key) {
     QMutexLocker lock(&m_mutex);
     if (auto it = m_copy.constFind(key); it != m_copy.constEnd())
         return *it;
-    if (!m_persistent)
+    if (!m_persistent || !loadSecretService())
         return std::nullopt;
 
+    const SecretLibrary *library = SecretLibrary::instance();
     Attributes attributes(m_scope, key);
     GError *error = nullptr;
     if (StartupTrace::isEnabled())
         StartupTrace::mark(("keyring read: " + key.toUtf8()).constData());
-    gchar *secret = secret_password_lookupv_sync(schema(), attributes.table, nullptr, &error);
+    gchar *secret =
+        library->secret_password_lookupv_sync(schema(), attributes.table, nullptr, &error);
     StartupTrace::mark("keyring answered");
     if (error) {
         fallBackToMemory(takeMessage(error));
@@ -96,7 +113,7 @@ std::optional<QString> CredentialStore::value(const QString &key) {
     std::optional<QString> result;
     if (secret) {
         result = QString::fromUtf8(secret);
-        secret_password_free(secret);
+        library->secret_password_free(secret);
     }
     m_copy.insert(key, result);
     return result;
@@ -112,15 +129,15 @@ void CredentialStore::prefetch(const QStringList &keys) {
 void CredentialStore::setValue(const QString &key, const QString &value) {
     QMutexLocker lock(&m_mutex);
     m_copy.insert(key, value);
-    if (!m_persistent)
+    if (!m_persistent || !loadSecretService())
         return;
 
     Attributes attributes(m_scope, key);
     const QByteArray label = QStringLiteral("VyroTV: %1").arg(key).toUtf8();
     GError *error = nullptr;
-    const bool stored =
-        secret_password_storev_sync(schema(), attributes.table, SECRET_COLLECTION_DEFAULT,
-                                    label.constData(), value.toUtf8().constData(), nullptr, &error);
+    const bool stored = SecretLibrary::instance()->secret_password_storev_sync(
+        schema(), attributes.table, SECRET_COLLECTION_DEFAULT, label.constData(),
+        value.toUtf8().constData(), nullptr, &error);
     if (!stored || error)
         fallBackToMemory(error ? takeMessage(error) : QStringLiteral("the item was not stored"));
 }
@@ -128,15 +145,23 @@ void CredentialStore::setValue(const QString &key, const QString &value) {
 void CredentialStore::remove(const QString &key) {
     QMutexLocker lock(&m_mutex);
     m_copy.insert(key, std::nullopt);
-    if (!m_persistent)
+    if (!m_persistent || !loadSecretService())
         return;
 
     Attributes attributes(m_scope, key);
     GError *error = nullptr;
     // FALSE without an error only means there was nothing to delete.
-    secret_password_clearv_sync(schema(), attributes.table, nullptr, &error);
+    SecretLibrary::instance()->secret_password_clearv_sync(schema(), attributes.table, nullptr,
+                                                           &error);
     if (error)
         fallBackToMemory(takeMessage(error));
+}
+
+bool CredentialStore::loadSecretService() {
+    if (SecretLibrary::instance())
+        return true;
+    fallBackToMemory(SecretLibrary::errorString());
+    return false;
 }
 
 void CredentialStore::fallBackToMemory(const QString &reason) {

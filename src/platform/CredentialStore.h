@@ -41,6 +41,9 @@ public:
 
 private:
     CredentialStore();
+    // True when libsecret is loaded (the first call loads it); otherwise falls back to
+    // memory and answers false.
+    bool loadSecretService();
     void fallBackToMemory(const QString &reason);
 
     mutable QMutex m_mutex;
