@@ -101,6 +101,24 @@ private slots:
 
         QVERIFY(!cache.saveDataIfChanged(QVariant(), key));
         QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(b));
+
+        // A changed answer can be handed on before its file is written: the callback sees the
+        // new object in memory and the old file; an unchanged one calls nothing.
+        int calls = 0;
+        ArchivablePtr inMemory;
+        QByteArray onDisk;
+        const auto beforeWrite = [&] {
+            ++calls;
+            inMemory = cache.loadFromDiskWithKey(key).value<ArchivablePtr>();
+            onDisk = fileBytes();
+        };
+        QVERIFY(cache.saveDataIfChanged(a, key, beforeWrite));
+        QCOMPARE(calls, 1);
+        QCOMPARE(inMemory, a.value<ArchivablePtr>());
+        QCOMPARE(onDisk, KeyedArchiver::archivedDataWithRootObject(b));
+        QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(a));
+        QVERIFY(!cache.saveDataIfChanged(a, key, beforeWrite));
+        QCOMPARE(calls, 1);
     }
 
     void entriesSurviveARestart() {

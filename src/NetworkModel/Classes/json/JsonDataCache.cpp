@@ -72,25 +72,27 @@ bool JsonDataCache::saveData(const QVariant &object, const QString &key) {
     return !archive.isEmpty();
 }
 
-void JsonDataCache::store(const QVariant &object, const QString &key, const QByteArray &archive) {
+void JsonDataCache::store(const QVariant &object, const QString &key, const QByteArray &archive,
+                          const std::function<void()> &beforeWrite) {
     const QString path = cachePathForKey(key);
-    {
-        QMutexLocker lock(&m_lock);
-        m_memCache.insert(key, object);
-    }
+    QMutexLocker lock(&m_lock);
+    m_memCache.insert(key, object);
+    if (beforeWrite)
+        beforeWrite();
     if (archive.isEmpty()) {
+        lock.unlock();
         log().error(QString::fromLatin1(kSaveException)
                         .arg(QStringLiteral("the object cannot be archived")));
         return;
     }
     if (!path.isEmpty()) {
-        QMutexLocker lock(&m_lock);
         QSaveFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(archive);
             file.commit(); // a failed write shows as a missing file next run
         }
     }
+    lock.unlock();
     log().debug(QString::fromLatin1(kSaved).arg(path));
 }
 
@@ -139,7 +141,8 @@ bool JsonDataCache::needUpdateCacheWithData(const QVariant &object, const QStrin
     return differsFromFile(archive, key);
 }
 
-bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key) {
+bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key,
+                                      const std::function<void()> &beforeWrite) {
     if (!object.isValid() || object.isNull())
         return false;
     const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
@@ -151,7 +154,7 @@ bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key
     if (!differsFromFile(archive, key))
         return false;
     if (!key.isNull())
-        store(object, key, archive);
+        store(object, key, archive, beforeWrite);
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class LogChannel;
 
 class JsonDataCache {
@@ -27,8 +29,12 @@ public:
     // True when the object's archive differs from the key's file, or there is no file.
     bool needUpdateCacheWithData(const QVariant &object, const QString &key);
     // needUpdateCacheWithData, then saveData when it answered true, archiving the object
-    // once for both. Returns what needUpdateCacheWithData answered.
-    bool saveDataIfChanged(const QVariant &object, const QString &key);
+    // once for both. Returns what needUpdateCacheWithData answered. When it saves,
+    // `beforeWrite` runs once the memory holds the object and before the file is written
+    // (so the answer can be handed on without waiting for the disk); the cache stays locked
+    // until the file is written.
+    bool saveDataIfChanged(const QVariant &object, const QString &key,
+                           const std::function<void()> &beforeWrite = {});
 
     void removeFromDiskWithKey(const QString &key);
     void clear();
@@ -41,7 +47,8 @@ public:
 
 private:
     void initDirectory(const QString &name);
-    void store(const QVariant &object, const QString &key, const QByteArray &archive);
+    void store(const QVariant &object, const QString &key, const QByteArray &archive,
+               const std::function<void()> &beforeWrite = {});
     bool differsFromFile(const QByteArray &archive, const QString &key) const;
     LogChannel &log() const;
 

@@ -120,13 +120,15 @@ void JsonHttpOperation::downloadFinished(const HttpResponse &response) {
         // Two thread hops cost more than parsing a small answer where its delegate lives;
         // it is handled in the next turn of the event loop, never inside the HTTP callback.
         onMainThread([self, response, mapping = m_mapping] {
-            self->finishWith(evaluate(response, mapping, {}, false));
+            evaluate(response, mapping, {}, false,
+                     [self](const Outcome &outcome) { self->finishWith(outcome); });
         });
         return;
     }
     onWorker([self, response, mapping = m_mapping, key = key(), enableCache = m_enableCache] {
-        const Outcome outcome = evaluate(response, mapping, key, enableCache);
-        onMainThread([self, outcome] { self->finishWith(outcome); });
+        evaluate(response, mapping, key, enableCache, [self](const Outcome &outcome) {
+            onMainThread([self, outcome] { self->finishWith(outcome); });
+        });
     });
 }
 
@@ -136,17 +138,17 @@ void JsonHttpOperation::finishWith(const Outcome &outcome) {
         deliver(outcome.object, outcome.error);
 }
 
-JsonHttpOperation::Outcome
-JsonHttpOperation::evaluate(const HttpResponse &response,
-                            const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
-                            bool enableCache) {
+void JsonHttpOperation::evaluate(const HttpResponse &response,
+                                 const std::shared_ptr<RestObjectMapping> &mapping,
+                                 const QString &key, bool enableCache,
+                                 const std::function<void(const Outcome &)> &publish) {
     Outcome out;
     out.deliver = true;
     const QByteArray &body = response.body;
     if (body.isEmpty()) {
         // The platform parser refuses an empty body outright.
         out.error = parseError();
-        return out;
+        return publish(out);
     }
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
@@ -157,26 +159,33 @@ JsonHttpOperation::evaluate(const HttpResponse &response,
     if (response.statusCode != 200 || parserError.isError()) {
         out.object = body;
         out.error = parserError;
-        return out;
+        return publish(out);
     }
     if (!mapping) {
         out.error = mappingError();
-        return out;
+        return publish(out);
     }
     const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
     const MappingResult mapped = mapping->_processObject(root);
     if (mapped.failed() || !mapped.object) {
         out.error = mappingError();
-        return out;
+        return publish(out);
     }
     out.object = QVariant::fromValue(ArchivablePtr(mapped.object));
     if (!enableCache)
-        return out; // delivered whatever the cache holds, and the cache is left alone
-    // The change test archives the answer; the same archive is saved when it changed.
-    const bool changed =
-        mapped.object->isValid() && JsonDataCache::singleton().saveDataIfChanged(out.object, key);
+        return publish(out); // delivered whatever the cache holds; the cache is left alone
+    // The change test archives the answer; the same archive is saved when it changed, and
+    // a changed answer is handed on before its file is written.
+    bool published = false;
+    const bool changed = mapped.object->isValid() &&
+                         JsonDataCache::singleton().saveDataIfChanged(out.object, key, [&] {
+                             publish(out);
+                             published = true;
+                         });
+    if (published)
+        return;
     out.deliver = changed || !existCacheForKey(key);
-    return out;
+    publish(out);
 }
 
 void JsonHttpOperation::deliver(const QVariant &object, const HttpError &error) {

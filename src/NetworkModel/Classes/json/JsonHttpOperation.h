@@ -62,9 +62,11 @@ private:
         QVariant object;
         HttpError error;
     };
-    static Outcome evaluate(const HttpResponse &response,
-                            const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
-                            bool enableCache);
+    // Parses, maps and, with the cache on, runs the change test; `publish` gets the outcome
+    // once (for a changed answer, before its cache file is written).
+    static void evaluate(const HttpResponse &response,
+                         const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
+                         bool enableCache, const std::function<void(const Outcome &)> &publish);
 
     void sendRequest();
     void responseArrived(const HttpResponse &response);
