@@ -5,10 +5,11 @@
 # each alike. It prints:
 # - the client's own start-up trace (VYROTV_STARTUP_TRACE): the median time from the launch
 #   to each milestone (main, application object, keyring, main window built, each request
-#   sent...), beside the empty window's;
+#   sent...) and the processor time used by then, beside the empty window's;
 # - the launch to the hot-words request (the first API request the main window sends) as
-#   the client traces it, against the empty window shown (its event loop running): the
-#   target is at most 60 ms more;
+#   the client traces it, against the empty window shown (its event loop running), in time
+#   and in processor time (which a loaded machine stretches less): the target is at most
+#   60 ms more;
 # - the launch to the demo service seeing that request, and the client's resident memory
 #   once idle.
 # It runs inside a private D-Bus session with an unlocked keyring, as a desktop session has
@@ -114,46 +115,54 @@ for run in $(seq "$RUNS"); do
     HOME="$home" VYROTV_STARTUP_TRACE="$(now_ns)" "$EMPTY" >/dev/null 2>"$WORK/empty.$run.trace"
 done
 
-# The median of each milestone over the runs, in time order; a milestone met again in one
-# launch is counted apart ("keyring answered #2"); the requests after the hot-words one
-# (pictures and the like) are left out.
+# The medians of each milestone over the runs (time since the launch, processor time used
+# so far), in time order; a milestone met again in one launch is counted apart ("keyring
+# answered #2"); the requests after the hot-words one (pictures and the like) are left out.
 milestones() {
     awk '/^startup:/ {
-            name = $0; sub(/^startup: +[0-9.]+ /, "", name)
+            name = $0; sub(/^startup: +[0-9.]+ +[0-9.]+ /, "", name)
             if (FILENAME != file) { file = FILENAME; delete count }
             if (++count[name] > 1) name = name " #" count[name]
-            if (!(name in values)) order[++n] = name
-            values[name] = values[name] " " $2
+            if (!(name in wall)) order[++n] = name
+            wall[name] = wall[name] " " $2; cpu[name] = cpu[name] " " $3
         }
-        END { for (i = 1; i <= n; i++) print order[i] "\t" values[order[i]] }' "$WORK/$1".*.trace |
-        while IFS=$'\t' read -r name values; do
-            printf '%s\t%s\n' "$name" "$(printf '%s\n' $values | median)"
+        END { for (i = 1; i <= n; i++) print order[i] "\t" wall[order[i]] "\t" cpu[order[i]] }' \
+        "$WORK/$1".*.trace |
+        while IFS=$'\t' read -r name wall cpu; do
+            printf '%s\t%s\t%s\n' "$name" "$(printf '%s\n' $wall | median)" \
+                "$(printf '%s\n' $cpu | median)"
         done | sort -t$'\t' -k2 -g | awk -F'\t' '
-            { printf "    %8.1f ms  %s\n", $2, $1 }
+            { printf "    %8.1f ms  %8.1f ms  %s\n", $2, $3, $1 }
             /getHotWords/ { exit }'
 }
-hot_words() {
-    grep -h "request sent: .*getHotWords" "$WORK/$1".*.trace | awk '{print $2}' | median
-}
-shown() {
-    grep -h "event loop running" "$WORK/empty".*.trace | awk '{print $2}' | median
+# column <kind> <milestone pattern> <field>: the median of one milestone's field (2: time,
+# 3: processor time) over the runs.
+column() {
+    grep -h "^startup: .*$2" "$WORK/$1".*.trace | awk -v f="$3" '{print $f}' | median
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $RUNS runs"
 for kind in first later empty; do
     case $kind in
-    first) echo "first launch (fresh HOME), median from the launch:" ;;
-    later) echo "later launch (same HOME), median from the launch:" ;;
-    empty) echo "empty Qt window, median from the launch:" ;;
+    first) echo "first launch (fresh HOME), medians:" ;;
+    later) echo "later launch (same HOME), medians:" ;;
+    empty) echo "empty Qt window, medians:" ;;
     esac
+    echo "     since launch  processor  milestone"
     milestones "$kind"
 done
-empty=$(shown)
+for field in 2 3; do
+    ((field == 2)) && what="time since the launch" || what="processor time"
+    empty=$(column empty "event loop running" "$field")
+    for kind in first later; do
+        client=$(column "$kind" "request sent: .*getHotWords" "$field")
+        echo "$kind launch, $what: hot-words request sent at $client ms, empty window shown at" \
+            "$empty ms: $(awk -v c="$client" -v e="$empty" 'BEGIN { printf "%.1f", c - e }') ms over" \
+            "(target: at most 60)"
+    done
+done
 for kind in first later; do
-    client=$(hot_words "$kind")
-    echo "$kind launch: hot-words request sent at $client ms, empty window shown at $empty ms:" \
-        "$(awk -v c="$client" -v e="$empty" 'BEGIN { printf "%.1f ms over (target: at most 60)", c - e }')"
-    echo "$kind launch: the service saw it after $(median <"$WORK/$kind.wall") ms" \
-        "(runs: $(tr '\n' ' ' <"$WORK/$kind.wall"))"
+    echo "$kind launch: the service saw the hot-words request after" \
+        "$(median <"$WORK/$kind.wall") ms (runs: $(tr '\n' ' ' <"$WORK/$kind.wall"))"
 done
 echo "client resident memory when idle: $((rss_kb / 1024)) MB (target: under 100 MB)"

@@ -47,8 +47,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     StartupTrace::mark("crash reporter armed");
 
     m_mainWindowController = MainWindowController::singleton();
+    MainWindow *window = m_mainWindowController->mainWindow(); // loads it
     StartupTrace::mark("main window built");
-    m_mainWindowController->mainWindow()->show();
+    window->show();
     StartupTrace::mark("main window shown");
 }
 

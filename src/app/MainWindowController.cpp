@@ -100,7 +100,6 @@ void MainWindowController::windowDidLoad() {
     m_userWindowModalCode = 0;
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
-    StartupTrace::mark("reachability and sign-in started");
 }
 
 MainViewController *MainWindowController::mainViewController() const {

@@ -14,6 +14,9 @@ qint64 wallClockNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// A value below this (2001) is no launch time: the trace counts from the first milestone.
+constexpr qint64 kEarliestLaunchNs = 1000000000000000000;
+
 struct Trace {
     bool enabled = false;
     std::atomic<qint64> originNs{0}; // 0: the first milestone
@@ -25,7 +28,7 @@ struct Trace {
         enabled = true;
         bool ok = false;
         const qint64 launchNs = value.toLongLong(&ok);
-        if (ok && launchNs > 0)
+        if (ok && launchNs > kEarliestLaunchNs)
             originNs.store(launchNs);
     }
 };
@@ -49,6 +52,9 @@ void StartupTrace::mark(const char *milestone) {
     qint64 origin = 0;
     if (t.originNs.compare_exchange_strong(origin, now))
         origin = now;
-    std::fprintf(stderr, "startup: %7.1f %s\n", double(now - origin) / 1e6, milestone);
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup: %7.1f %7.1f %s\n", double(now - origin) / 1e6,
+                 double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, milestone);
     std::fflush(stderr);
 }
