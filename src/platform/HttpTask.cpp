@@ -29,11 +29,6 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
     }
 }
 
-bool onMainThread() {
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 } // namespace
 
 HttpTask::HttpTask(const HttpRequest &request, Completion completion)
@@ -124,14 +119,14 @@ void HttpTask::onReplyFinished() {
 void HttpTask::cancel() {
     if (m_cancelRequested.exchange(true))
         return;
-    if (onMainThread())
-        cancelOnMainThread();
+    if (QThread::currentThread() == thread())
+        cancelOnOwnThread();
     else
         QMetaObject::invokeMethod(
-            this, [this] { cancelOnMainThread(); }, Qt::QueuedConnection);
+            this, [this] { cancelOnOwnThread(); }, Qt::QueuedConnection);
 }
 
-void HttpTask::cancelOnMainThread() {
+void HttpTask::cancelOnOwnThread() {
     if (m_finished || m_finishQueued || !m_started)
         return; // not yet begun: begin() reports the cancellation
     m_finishQueued = true;

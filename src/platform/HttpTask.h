@@ -1,4 +1,5 @@
-// One running HTTP request of HttpClient. It lives on the main thread, reports exactly once
+// One running HTTP request of HttpClient. It lives on the thread that sends it (the main
+// thread, unless sent with HttpClient::sendOnCurrentThread), reports exactly once
 // through `finished` (and the completion given to HttpClient::start), then deletes itself;
 // hold it in a QPointer to cancel it.
 #pragma once
@@ -40,7 +41,7 @@ private:
     HttpTask(const HttpRequest &request, Completion completion);
 
     void begin(QNetworkAccessManager *manager);
-    void cancelOnMainThread();
+    void cancelOnOwnThread();
     void touch();
     void onReadyRead();
     void onReplyFinished();
