@@ -8,6 +8,7 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "platform/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <cmath>
@@ -206,6 +207,9 @@ void VideoPlayerTrack::sendStatisticsReport(const char *path) {
 }
 
 void VideoPlayerTrack::sendMsg(const QString &url) {
+    // A track released after the application has gone has nothing left to send with.
+    if (!QCoreApplication::instance())
+        return;
     HttpRequest request;
     request.url = QUrl::fromEncoded(Encoding::escapedURLString(url), QUrl::StrictMode);
     HttpClient::shared().start(request, [url](const HttpResponse &response) {

@@ -241,6 +241,23 @@ private slots:
         QCOMPARE(VideoPlayerTrack().defineType(), 2);
     }
 
+    void aCopyKeepsTheAnswerAndTheChoice() {
+        VideoPlayerTrack vod;
+        vod.setVideoObject(videoData(answerOffering({2, 3})));
+        vod.changeDefine(3);
+        vod.setIsOtherCDN(true);
+        vod.setHeartBeatCount(5);
+        const auto copy = vod.copy();
+        auto *same = dynamic_cast<VideoPlayerTrack *>(copy.get());
+        QVERIFY(same);
+        QCOMPARE(same->videoObject(), vod.videoObject());
+        QCOMPARE(same->currentVideoSource(), vod.currentVideoSource());
+        QCOMPARE(same->defineType(), 3);
+        QVERIFY(same->isOtherCDN());
+        QCOMPARE(same->heartBeatCount(), quint64(0));
+        QVERIFY(dynamic_cast<LivePlayerTrack *>(LivePlayerTrack().copy().get()));
+    }
+
     void aVideoAnswerWithoutIdChoosesNoSource() {
         VideoPlayerTrack vod;
         vod.setVideoObject(videoData(R"({"err_code": 200, "data": {"videoSources": [
