@@ -31,8 +31,21 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
 
 } // namespace
 
+namespace {
+std::atomic<int> gTasksInFlight{0};
+} // namespace
+
+int HttpTask::tasksInFlight() {
+    return gTasksInFlight.load();
+}
+
+HttpTask::~HttpTask() {
+    --gTasksInFlight;
+}
+
 HttpTask::HttpTask(const HttpRequest &request, Completion completion)
     : m_request(request), m_completion(std::move(completion)) {
+    ++gTasksInFlight;
     m_response.url = request.url;
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);

@@ -22,6 +22,12 @@ class HttpTask : public QObject {
 public:
     using Completion = std::function<void(const HttpResponse &)>;
 
+    ~HttpTask() override;
+
+    // Tasks made and not yet freed, in the whole process: a test waits for 0 before its
+    // application goes, so no request is cut off at exit.
+    static int tasksInFlight();
+
     const HttpRequest &request() const { return m_request; }
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelRequested.load(); }

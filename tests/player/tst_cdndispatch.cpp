@@ -12,6 +12,7 @@
 #include "player/VideoPlayerTrack.h"
 
 #include "BaseKit/utils/UserDefaults.h"
+#include "platform/HttpTask.h"
 #include "player/Live.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,11 @@ private slots:
         m_fake->routePrefix("GET", "/cdnstat", FakeResponse::text("ok"));
         if (m_node)
             m_node->routePrefix("GET", "/", FakeResponse::text("ok"));
+    }
+
+    void cleanupTestCase() {
+        // Every report has ended before the application goes.
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
     }
 
     void init() {

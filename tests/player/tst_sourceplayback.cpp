@@ -14,6 +14,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 #include "platform/CredentialStore.h"
+#include "platform/HttpTask.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -112,10 +113,14 @@ private slots:
 
         engine.stop();
         track.reset();
+        if (m_node) {
+            QVERIFY(m_node->waitForRequest("/offline.do"));
+            QCOMPARE(m_node->lastRequest()->target, QByteArray("/offline.do?uuid=e2e"));
+        }
+        // The report has ended before the application goes.
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
         if (!m_node)
             QSKIP("127.0.0.1:80 is taken: the offline report was not checked");
-        QVERIFY(m_node->waitForRequest("/offline.do"));
-        QCOMPARE(m_node->lastRequest()->target, QByteArray("/offline.do?uuid=e2e"));
     }
 };
 
