@@ -12,7 +12,6 @@
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
-#include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 #include "platform/CredentialStore.h"
 #include "platform/HttpTask.h"
 
@@ -22,21 +21,11 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "support/AnswerRecorder.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/PrivateNetwork.h"
 #include "support/TempHome.h"
-
-namespace {
-class Recorder : public QObject, public JsonHttpOperationDelegate {
-public:
-    QList<QVariant> answers;
-    void didDownloadedJsonData(JsonHttpOperation *, const QVariant &object,
-                               const HttpError &) override {
-        answers << object;
-    }
-};
-} // namespace
 
 class TestSourcePlayback : public QObject {
     Q_OBJECT
@@ -85,11 +74,9 @@ private slots:
     }
 
     void mappedAnswerPlaysThroughTheDispatch() {
-        Recorder recorder;
+        AnswerRecorder recorder;
         Video::getSourceWithVideoId(42, &recorder)->startOperation();
-        QTRY_VERIFY_WITH_TIMEOUT(!recorder.answers.isEmpty(), 10000);
-        auto answer =
-            std::dynamic_pointer_cast<Video>(recorder.answers.first().value<ArchivablePtr>());
+        auto answer = recorder.waitForAnswer<Video>();
         QVERIFY(answer && answer->isValid());
 
         QStringList log;

@@ -12,28 +12,20 @@
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
-#include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 #include "platform/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTest>
 
+#include "support/AnswerRecorder.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 
 namespace {
 constexpr char kDefineKey[] = "zelk_define_flag";
 
-class Recorder : public QObject, public JsonHttpOperationDelegate {
-public:
-    QList<QVariant> answers;
-    void didDownloadedJsonData(JsonHttpOperation *, const QVariant &object,
-                               const HttpError &) override {
-        answers << object;
-    }
-};
-// (Slashes escaped as JSON allows: the moc of this Qt misreads "//" inside raw strings.)
+// Slashes in the JSON below are escaped (\/): this Qt's moc misreads "//" inside raw strings.
 
 const QByteArray kVideoAnswer = R"({"err_code": 200, "err_msg": "ok", "data": {
     "videoSources": [{"definition": 2, "name": "高清", "url": "/v/2.m3u8?k=1"},
@@ -81,14 +73,12 @@ class TestStreamSources : public QObject {
 
     // Builds the operation for a recording delegate, runs it and gives back the answer.
     template <class T, class Build> std::shared_ptr<T> run(Build build) {
-        Recorder recorder;
+        AnswerRecorder recorder;
         const std::shared_ptr<MacJsonHttpOperation> op = build(&recorder);
         if (op->enableCache())
             return nullptr;
         op->startOperation();
-        if (!QTest::qWaitFor([&] { return !recorder.answers.isEmpty(); }, 10000))
-            return nullptr;
-        return std::dynamic_pointer_cast<T>(recorder.answers.first().value<ArchivablePtr>());
+        return recorder.waitForAnswer<T>();
     }
 
 private slots:
