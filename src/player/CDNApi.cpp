@@ -59,7 +59,8 @@ QJsonObject failure(const QString &code, const QByteArray &escapedUrl, const cha
         {QString::fromLatin1(CDNApi::kErrorDetailKey), QString::fromLatin1(detail)}};
 }
 
-// One dispatch request judged in the order the dispatch servers are known to need.
+// One dispatch request; its outcome is judged in a fixed order: transport, HTTP status,
+// body, JSON and its "info", then "status".
 QJsonObject dispatch(const QString &url, double timeout) {
     const QByteArray escaped = Encoding::escapedURLString(url);
     const HttpResponse response = CDNDispatchQueue::send(dispatchRequest(escaped, timeout));
