@@ -49,7 +49,7 @@ public:
     // The end of the first loaded time range in seconds; 0 when nothing is loaded.
     virtual double loadedTimeRangeEnd() const = 0;
 
-    // Seeks with zero tolerance to `seconds` rounded to the nearest whole second.
+    // Seeks with zero tolerance to `seconds` cut to the whole second toward zero.
     // `completion` gets NO when a newer seek or a cancel supersedes this one.
     void seekToTimeInSeconds(float seconds, std::function<void(bool finished)> completion);
     virtual void cancelPendingSeeks() = 0;

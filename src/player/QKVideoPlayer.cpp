@@ -526,6 +526,9 @@ void QKVideoPlayer::scrubbingEndAtSecond(float seconds, bool, SeekCompletion com
 }
 
 float QKVideoPlayer::nearEndTimeHandler(float seconds) const {
+    // The player seeks to whole seconds, so the near-end rule judges the second it will
+    // land on: 115.6 of 120 s lands on 115, five seconds from the end, and stays there.
+    seconds = std::trunc(seconds);
     if (m_track) {
         if (const auto total = m_track->totalVideoDuration(); total && *total - seconds < 5)
             seconds -= 5;

@@ -458,7 +458,9 @@ void tst_VideoPlayerStates::seekTargets_data() {
     QTest::newRow("mid-item") << 120.0 << 60.f << 60.0;
     QTest::newRow("near the end") << 120.0 << 118.f << 113.0;
     QTest::newRow("short item") << 4.0 << 3.f << 0.0;
-    QTest::newRow("whole seconds, nearest") << 120.0 << 12.7f << 13.0;
+    QTest::newRow("whole seconds, cut toward zero") << 120.0 << 12.7f << 12.0;
+    QTest::newRow("near the end, judged on the whole second") << 120.0 << 115.6f << 115.0;
+    QTest::newRow("near the end, cut first") << 120.0 << 118.9f << 113.0;
     QTest::newRow("negative") << 120.0 << -4.f << 0.0;
 }
 
