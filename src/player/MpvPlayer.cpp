@@ -8,7 +8,6 @@
 
 #include "player/MpvLibrary.h"
 
-#include <clocale>
 #include <limits>
 
 namespace {
@@ -119,9 +118,8 @@ MpvPlayer::Options MpvPlayer::defaultOptions() {
 MpvPlayer::MpvPlayer() : MpvPlayer(defaults()) {}
 
 MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
-    // mpv refuses to start under a locale whose decimal point is not '.'; Qt set the
-    // locale from the environment when the application object was made.
-    std::setlocale(LC_NUMERIC, "C");
+    // mpv refuses to start unless the numeric locale is "C"; main sets it once, before
+    // any core's threads run, since changing it under running threads is unsafe.
     // Without a core every asset fails with m_coreError (see openAsset).
     if (!MpvLibrary::instance()) {
         m_coreError = MpvLibrary::errorString();

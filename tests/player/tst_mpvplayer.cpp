@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <clocale>
+
 namespace {
 // The calls of a normal start, from the load to Playing.
 const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
@@ -251,6 +253,18 @@ private slots:
             QVERIFY(!rig.track.isLiving());
             QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
         }
+    }
+
+    // main sets the "C" numbers mpv needs, once, before any thread runs; making an
+    // engine must not change the process's locale while other cores' threads run.
+    void makingAnEngineLeavesTheLocaleAlone() {
+        QCOMPARE(std::setlocale(LC_NUMERIC, nullptr), "C");
+        if (!std::setlocale(LC_NUMERIC, "C.UTF-8"))
+            QSKIP("no C.UTF-8 locale on this machine");
+        { QKVideoPlayer engine; } // mpv refuses this locale: the core fails, nothing else
+        const QByteArray after = std::setlocale(LC_NUMERIC, nullptr);
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(after, QByteArray("C.UTF-8"));
     }
 };
 
