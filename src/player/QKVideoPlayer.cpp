@@ -566,6 +566,15 @@ void QKVideoPlayer::playerTicket() {
         m_track->timerFired();
 }
 
+float QKVideoPlayer::currentBitRateInKbps() const {
+    return m_hasItem ? float(m_mediaPlayer->observedBitRate() / 1000 * 0.125) : 0.f;
+}
+
+void QKVideoPlayer::fadePlayerFromVolume(double fromVolume, double toVolume, double duration) {
+    if (m_hasItem)
+        m_mediaPlayer->setVolumeRamp(fromVolume, toVolume, std::trunc(duration));
+}
+
 // ---- Observation
 
 void QKVideoPlayer::playerItemStatusDidChange() {
