@@ -89,6 +89,8 @@ class tst_MpvPlayer : public QObject {
     QByteArray m_long;  // 12 s, one key frame
     QByteArray m_livePlaylist;
     QMap<QString, QByteArray> m_liveSegments;
+    QByteArray m_lowRate; // sound only, at a sample rate no audio output opens
+    QByteArray m_raw;     // a bare H.264 stream: pictures without any duration
     QByteArray m_tone;    // sound only, 8 s of a steady tone
 
     QByteArray makeClip(const QString &name, const QStringList &args) {
@@ -112,6 +114,8 @@ class tst_MpvPlayer : public QObject {
                            .truncateAfter(clip.size() / 2)
                            .refusingRangeAfterDrop(416));
         service->route("GET", "/hang.mp4", FakeResponse::hanging());
+        service->route("GET", "/lowrate.mkv", FakeResponse::bytes(m_lowRate, "video/x-matroska"));
+        service->route("GET", "/raw.h264", FakeResponse::bytes(m_raw, "video/h264"));
         service->route("GET", "/tone.mp4", FakeResponse::bytes(m_tone, "audio/mp4"));
         FakeResponse whole = FakeResponse::bytes(clip, "video/mp4");
         whole.ranges = false;
@@ -146,9 +150,13 @@ private slots:
                           video + QStringList{"-t", "12", "-g", "300", "-movflags", "+faststart"} +
                               h264);
         QVERIFY(!m_short.isEmpty() && !m_long.isEmpty());
+        m_lowRate =
+            makeClip("lowrate.mkv", {"-f", "lavfi", "-i", "sine=frequency=10:sample_rate=100", "-t",
+                                     "3", "-c:a", "pcm_s16le"});
+        m_raw = makeClip("raw.h264", video + QStringList{"-t", "4", "-f", "h264"} + h264);
         m_tone = makeClip("tone.mp4", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
                                        "-t", "8", "-c:a", "aac", "-movflags", "+faststart"});
-        QVERIFY(!m_tone.isEmpty());
+        QVERIFY(!m_lowRate.isEmpty() && !m_raw.isEmpty() && !m_tone.isEmpty());
         QVERIFY(!makeClip("live.m3u8",
                           video +
                               QStringList{"-t", "4", "-g", "25", "-f", "hls", "-hls_time", "1",
@@ -295,6 +303,42 @@ private slots:
             QVERIFY(!rig.track.isLiving());
             QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
         }
+    }
+
+    // A stream the player knows no duration of: the core answers not a number, the
+    // engine takes it for live, posts no duration notification and still ticks.
+    void streamWithoutADuration() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/raw.h264"));
+        rig.view.awakeFromNib();
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        QTRY_VERIFY(rig.log.filter("tick").size() >= 2);
+        QVERIFY(std::isnan(rig.engine.mediaPlayer()->currentItemDuration()));
+        QVERIFY(rig.track.isLiving());
+        QCOMPARE(rig.track.totalVideoDuration(), std::optional<double>(0));
+        QVERIFY(rig.view.notes.isEmpty());
+        QVERIFY(rig.logged("hideControls") && rig.logged("timerFired"));
+        QVERIFY(rig.log.filter("error").isEmpty());
+        rig.engine.stop();
+    }
+
+    // Sound at a sample rate that no audio output opens: the player fails after the
+    // item is ready, which is reported as 905 without a state change; the next pause
+    // then enters Error, which reports 905 again.
+    void audioOutputFailureGives905() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/lowrate.mkv"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.log.filter("error 905").isEmpty(), 10000);
+        QCOMPARE(rig.log.filter("error"),
+                 QStringList{"error 905 audio output initialization failed"});
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
+        rig.engine.pauseContent();
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateError));
+        QCOMPARE(rig.log.filter("error").last(), QStringLiteral("error 905"));
     }
 
     // The bit rate the stream arrives at, in kilobytes per second: served at a tenth of
