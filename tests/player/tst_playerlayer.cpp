@@ -32,6 +32,15 @@ int fillColour(const QImage &image) {
             return c;
     return -1;
 }
+
+// A view of the picture's size, on screen.
+struct ShownView : RecordingView {
+    explicit ShownView(QStringList *log) : RecordingView(log) {
+        resize(320, 240);
+        playerLayerView()->setGeometry(0, 0, 320, 240);
+        show();
+    }
+};
 } // namespace
 
 class tst_PlayerLayer : public QObject {
@@ -40,28 +49,30 @@ class tst_PlayerLayer : public QObject {
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
 
+    // Three seconds of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
+    QByteArray makeClip(const QString &name, const QString &source) {
+        const QString path = m_dir.filePath(name + ".mp4");
+        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
+                                         "3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                         "yuv420p", "-movflags", "+faststart", path}) != 0)
+            return {};
+        QFile clip(path);
+        return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+    }
+
 private slots:
     void initTestCase() {
-        QCOMPARE(
-            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc=size=320x240:rate=25", "-t", "3", "-c:v",
-                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                         "-movflags", "+faststart", m_dir.filePath("clip.mp4")}),
-            0);
-        QFile f(m_dir.filePath("clip.mp4"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        m_clip = f.readAll();
+        MpvPlayer::Options options;
+        options.videoOutput = QStringLiteral("libmpv");
+        options.audioOutput = QStringLiteral("null");
+        options.networkTimeoutSeconds = 5;
+        MpvPlayer::setDefaultOptions(options);
+        m_clip = makeClip("clip", "testsrc=size=320x240:rate=25");
+        QVERIFY(!m_clip.isEmpty());
         for (const char *colour : {"red", "lime", "blue"}) {
-            const QString path = m_dir.filePath(QStringLiteral("%1.mp4").arg(colour));
-            QCOMPARE(QProcess::execute(
-                         "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                    QStringLiteral("color=c=%1:size=320x240:rate=25").arg(colour),
-                                    "-t", "3", "-c:v", "libx264", "-preset", "ultrafast",
-                                    "-pix_fmt", "yuv420p", "-movflags", "+faststart", path}),
-                     0);
-            QFile clip(path);
-            QVERIFY(clip.open(QIODevice::ReadOnly));
-            m_colours << clip.readAll();
+            m_colours << makeClip(colour,
+                                  QStringLiteral("color=c=%1:size=320x240:rate=25").arg(colour));
+            QVERIFY(!m_colours.last().isEmpty());
         }
     }
 
@@ -78,20 +89,12 @@ private slots:
     }
 
     void showsAFrameOfTheClip() {
-        MpvPlayer::Options options;
-        options.videoOutput = QStringLiteral("libmpv");
-        options.audioOutput = QStringLiteral("null");
-        options.networkTimeoutSeconds = 5;
-        MpvPlayer::setDefaultOptions(options);
         FakeService server;
         server.route("GET", "/clip.mp4", FakeResponse::bytes(m_clip, "video/mp4"));
         QVERIFY(server.start());
 
         QStringList log;
-        RecordingView view(&log);
-        view.resize(320, 240);
-        view.playerLayerView()->setGeometry(0, 0, 320, 240);
-        view.show();
+        ShownView view(&log);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         RecordingTrack track(&log);
         track.url = server.url("/clip.mp4");
@@ -121,11 +124,6 @@ private slots:
     // Three videos in a row on one layer view: two loaded by one engine, the third by
     // an engine that replaces it. Each shows its own picture, never an earlier one's.
     void showsThreeVideosInARow() {
-        MpvPlayer::Options options;
-        options.videoOutput = QStringLiteral("libmpv");
-        options.audioOutput = QStringLiteral("null");
-        options.networkTimeoutSeconds = 5;
-        MpvPlayer::setDefaultOptions(options);
         FakeService server;
         const QStringList names{"/red.mp4", "/green.mp4", "/blue.mp4"};
         for (int i = 0; i < 3; ++i)
@@ -133,10 +131,7 @@ private slots:
         QVERIFY(server.start());
 
         QStringList log;
-        RecordingView view(&log);
-        view.resize(320, 240);
-        view.playerLayerView()->setGeometry(0, 0, 320, 240);
-        view.show();
+        ShownView view(&log);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QKVideoPlayerLayerView *layer = view.playerLayerView();
         auto play = [&](QKVideoPlayer &engine, RecordingTrack &track, int colour) {
