@@ -401,12 +401,12 @@ private slots:
         QVERIFY(full > 0.05);
         // The first item: the volume falls by a sixth of full each second until 6 s,
         // then stays silent. What the output held before the fade began is skipped.
-        for (int second = 2; second < 6; ++second) {
-            const double expected = full * (1 - second / 6.0);
-            QVERIFY2(qAbs(peaks[second * 4] - expected) < full * 0.06,
+        for (int at = 2; at < 6; ++at) {
+            const double expected = full * (1 - at / 6.0);
+            QVERIFY2(qAbs(peaks[at * 4] - expected) < full * 0.06,
                      qPrintable(QStringLiteral("%1 s: %2, expected %3")
-                                    .arg(second)
-                                    .arg(peaks[second * 4])
+                                    .arg(at)
+                                    .arg(peaks[at * 4])
                                     .arg(expected)));
         }
         for (int quarter = 25; quarter < 32; ++quarter)
