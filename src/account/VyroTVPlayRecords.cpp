@@ -4,7 +4,6 @@
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/CommUtils.h"
-#include "player/VideoPlayerTrack.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,22 +15,6 @@
     CommUtils::setPlayRecordsQuery([] { return VyroTVPlayRecords::singleton().count() > 0; });
     return true;
 }();
-
-void VyroTVPlayRecords::installAsVideoPlayHistory() {
-    VideoPlayerTrack::setPlayRecordWriter([](const VideoPlayerTrack::PlayRecord &play) {
-        auto record = std::make_shared<UserPlayRecordVideo>();
-        record->setTitle(play.title);
-        record->setDuration(play.duration);
-        record->setPlayTime(play.playTime);
-        record->setVideoId(QVariant::fromValue(play.videoId));
-        record->setIsEnd(play.isEnd);
-        record->setFrom(play.from);
-        record->setImage(play.image);
-        VyroTVPlayRecords &store = singleton();
-        store.addRecord(record);
-        store.save();
-    });
-}
 
 VyroTVPlayRecords &VyroTVPlayRecords::singleton() {
     static VyroTVPlayRecords store(DataDiskCache::processCachePathForFile(FileName));

@@ -51,10 +51,6 @@ public:
     // Trims to the newest Capacity records, then writes the whole list atomically.
     bool save();
 
-    // Makes this store the history the VOD track writes into at each save of the engine:
-    // a new record with the track's fields, added and saved.
-    static void installAsVideoPlayHistory();
-
 private:
     void load();
     void removeAt(qsizetype position);

@@ -5,7 +5,6 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
-#include "account/VyroTVPlayRecords.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/VyroApplication.h"
@@ -25,9 +24,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Statistics: the module subscribes on first use, then the app-open event goes out at
     // once with a stored GUID, else after the GUID request has ended.
     VyroStatisticsHelper::shared().sendAppOpenAtLaunch();
-
-    // The VOD track writes what the user watched into the play history.
-    VyroTVPlayRecords::installAsVideoPlayHistory();
 
     if (CocoaSystemInformation::minorVersion() > 10) {
         UserDefaults &defaults = UserDefaults::standardUserDefaults();

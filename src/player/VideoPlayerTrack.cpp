@@ -1,5 +1,6 @@
 #include "player/VideoPlayerTrack.h"
 
+#include "account/VyroTVPlayRecords.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoSource.h"
 #include "player/VyroTVWatchedStartTimes.h"
@@ -16,11 +17,6 @@
 namespace {
 constexpr char kNodeScheme[] = "http://";
 
-VideoPlayerTrack::PlayRecordWriter &playRecordWriter() {
-    static VideoPlayerTrack::PlayRecordWriter writer;
-    return writer;
-}
-
 // Failed reports resent since the last success or give-up; touched on the main thread only.
 int gResendCount = 0;
 
@@ -29,10 +25,6 @@ qint64 wholeSeconds(std::optional<double> seconds) {
     return seconds && std::isfinite(*seconds) ? qint64(*seconds) : 0;
 }
 } // namespace
-
-void VideoPlayerTrack::setPlayRecordWriter(PlayRecordWriter writer) {
-    playRecordWriter() = std::move(writer);
-}
 
 VideoPlayerTrack::VideoPlayerTrack(QObject *parent) : SourcePlayerTrack(parent) {}
 
@@ -94,18 +86,19 @@ void VideoPlayerTrack::setLastDurationWatchedInSeconds(std::optional<double> sec
         }
         store.save();
     }
-    PlayRecord record;
+    auto record = std::make_shared<UserPlayRecordVideo>();
     if (m_videoObject) {
-        record.title = m_videoObject->videoName();
-        record.image = m_videoObject->imageUrl();
+        record->setTitle(m_videoObject->videoName());
+        record->setImage(m_videoObject->imageUrl());
     }
-    record.duration = QString::number(wholeSeconds(totalVideoDuration()));
-    record.playTime = QString::number(wholeSeconds(seconds));
-    record.videoId = ModelValue::leadingInteger(videoID());
-    record.isEnd = isPlayedToEnd();
-    record.from = QString::fromLatin1(kPlayRecordOrigin);
-    if (const auto &writer = playRecordWriter())
-        writer(record);
+    record->setDuration(QString::number(wholeSeconds(totalVideoDuration())));
+    record->setPlayTime(QString::number(wholeSeconds(seconds)));
+    record->setVideoId(QVariant::fromValue(ModelValue::leadingInteger(videoID())));
+    record->setIsEnd(isPlayedToEnd());
+    record->setFrom(QString::fromLatin1(kPlayRecordOrigin));
+    VyroTVPlayRecords &records = VyroTVPlayRecords::singleton();
+    records.addRecord(record);
+    records.save();
 }
 
 void VideoPlayerTrack::changeDefine(int define) {

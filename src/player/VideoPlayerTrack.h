@@ -10,8 +10,6 @@
 #include <QMutex>
 #include <QStringList>
 
-#include <functional>
-
 class VideoAuthentication;
 
 class VideoPlayerTrack : public SourcePlayerTrack {
@@ -27,20 +25,6 @@ public:
     // Resends of failed reports, counted across every report of the process.
     static constexpr int kReportResends = 3;
     static constexpr const char *kPlayRecordOrigin = "mac";
-
-    // What a save writes into the play history.
-    struct PlayRecord {
-        QString title;
-        QString duration; // whole seconds, decimal
-        QString playTime; // whole seconds, decimal
-        qint64 videoId = 0;
-        bool isEnd = false;
-        QString from;
-        QString image;
-    };
-    using PlayRecordWriter = std::function<void(const PlayRecord &)>;
-    // The play history lives above the player; the application installs its writer.
-    static void setPlayRecordWriter(PlayRecordWriter writer);
 
     explicit VideoPlayerTrack(QObject *parent = nullptr);
     // Sends the offline report.

@@ -3,7 +3,7 @@
 // into "PlayRecords3.db", read back from the files. The engine runs on a scripted core.
 #include "account/VyroTVPlayRecords.h"
 
-#include "player/PlayerRig.h"
+#include "PlayerRig.h"
 #include "player/Video.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoPlayerTrack.h"
@@ -59,8 +59,6 @@ struct EngineRig {
 class TestVideoPlayHistory : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { VyroTVPlayRecords::installAsVideoPlayHistory(); }
-
     void savesGoToBothStores() {
         VyroTVWatchedStartTimes::singleton().setWatched("42", 100);
         QVERIFY(VyroTVWatchedStartTimes::singleton().save());
