@@ -29,10 +29,8 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
     }
 }
 
-} // namespace
-
-namespace {
 std::atomic<int> gTasksInFlight{0};
+
 } // namespace
 
 int HttpTask::tasksInFlight() {
