@@ -193,13 +193,8 @@ QVariant JsonOperationManager::processResponseObject(ZELKRequestOperation &op,
 
     bool parsed = false;
     const QJsonValue value = parseResponseData(toParse, op.responseType, &parsed);
-    if (!parsed) {
-        // A JSON answer that parses to nothing is a failure, never silence; any other
-        // response type gives no result.
-        if (op.responseType == ZELKRequestOperation::Json && op.failureBlock)
-            op.failureBlock(op, JsonHttpOperation::parseError());
-        return {};
-    }
+    if (!parsed)
+        return {}; // no bytes, not JSON or another response type: neither block is called
     if (!op.classType) {
         if (op.successBlock)
             op.successBlock(op, body,
