@@ -241,6 +241,7 @@ private slots:
         QCOMPARE(store.filePath(), DataDiskCache::processCachePathForFile("PlayRecords3.db"));
         QVERIFY(store.filePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
         QVERIFY(!QFile::exists(DataDiskCache::processCachePath()));
+        VyroTVPlayRecords::answerPlayRecordsQuery();
         QVERIFY(!CommUtils::havePlayRecords());
         store.addRecord(record(3));
         QVERIFY(CommUtils::havePlayRecords());

@@ -181,10 +181,10 @@ QJsonValue JsonOperationManager::parseResponseData(const QByteArray &data, qint3
 QVariant JsonOperationManager::processResponseObject(ZELKRequestOperation &op,
                                                      const HttpResponse &response) const {
     const QByteArray &body = response.body;
+    // One pass: a "%2F" in the URL must not take the status code.
     log().debug(QString::fromLatin1(kProcessLine)
-                    .arg(QLatin1String(kProcessName), response.url.toString(QUrl::FullyEncoded))
-                    .arg(response.statusCode)
-                    .arg(QString::fromUtf8(body)));
+                    .arg(QLatin1String(kProcessName), response.url.toString(QUrl::FullyEncoded),
+                         QString::number(response.statusCode), QString::fromUtf8(body)));
 
     QByteArray toParse = body;
     const auto config = networkConfig();
