@@ -1,7 +1,6 @@
 #include "browse/PosterGridCell.h"
 
 #include "browse/DescItemView.h"
-#include "browse/PosterItem.h"
 #include "browse/PosterPictureView.h"
 #include "browse/TemplateItemBackView.h"
 #include "browse/TemplateItemView.h"
@@ -9,6 +8,7 @@
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
+#include "uikit/PosterItem.h"
 
 #include <QLabel>
 

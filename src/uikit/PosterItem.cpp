@@ -1,4 +1,4 @@
-#include "browse/PosterItem.h"
+#include "uikit/PosterItem.h"
 
 #include "BaseKit/utils/Archivable.h"
 
