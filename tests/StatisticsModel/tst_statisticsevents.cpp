@@ -251,6 +251,25 @@ private slots:
             VyroStatisticsHelper::GUIDDefaultsKey);
     }
 
+    // Signed in, "uuid" is the user id from the sign-in answer as decimal text, also one
+    // beyond 32 bits; signed out again, it is empty.
+    void theUserFieldIsTheSignedInUsersId() {
+        settle();
+        const MappingResult user = UserInfoData::restObjectMapping()->mapData(
+            R"({"uid": 5000000001, "nickname": "ming", "ticket": "TK"})");
+        QVERIFY2(!user.failed(), qPrintable(user.error));
+        CommUtils::saveUserData(user.as<UserInfoData>());
+        CommUtils::saveUserTicket(QStringLiteral("TK"));
+        VyroStatisticsConn::buildVideoPlay(vodRecord());
+        const auto request = m_service.waitForRequest("/stat");
+        CommUtils::saveUserData(nullptr);
+        CommUtils::saveUserTicket(std::nullopt);
+        QVERIFY(request);
+        QCOMPARE(request->queryItem("uuid"), QString("5000000001"));
+        QCOMPARE(VyroStatisticsConn::getCommDictionary().value("uuid").toString(), QString(""));
+        settle();
+    }
+
     void eventsGoOutAsOneGetWithKeysInCaseInsensitiveOrder() {
         settle();
         VyroStatisticsData d = vodRecord();
