@@ -2,11 +2,11 @@
 
 #include "browse/CircleItemView.h"
 #include "browse/PosterGridCell.h"
+#include "browse/PosterItem.h"
 #include "browse/PosterPictureView.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "uikit/BaseButton.h"
-#include "uikit/PosterItem.h"
 #include "uikit/VyrotvMacMethod.h"
 
 CircleCell::CircleCell(QWidget *parent) : TemplateCell(parent) {

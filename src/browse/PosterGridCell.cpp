@@ -1,6 +1,7 @@
 #include "browse/PosterGridCell.h"
 
 #include "browse/DescItemView.h"
+#include "browse/PosterItem.h"
 #include "browse/PosterPictureView.h"
 #include "browse/TemplateItemBackView.h"
 #include "browse/TemplateItemView.h"
@@ -8,7 +9,6 @@
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
-#include "uikit/PosterItem.h"
 
 #include <QLabel>
 

@@ -3,8 +3,9 @@
 // (`ext`, title-row links and group headlines) that are full items themselves.
 #pragma once
 
+#include "browse/PosterItem.h"
+
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
-#include "uikit/PosterItem.h"
 
 class TemplateData : public MacRestAutoMappingObject, public PosterItem {
     VYRO_MODEL(TemplateData, MacRestAutoMappingObject)

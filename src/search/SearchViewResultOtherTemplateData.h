@@ -2,8 +2,9 @@
 // four-poster cells show and hand back on a click (the click plays `videoId`).
 #pragma once
 
+#include "browse/PosterItem.h"
+
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
-#include "uikit/PosterItem.h"
 
 class SearchViewResultOtherTemplateData : public MacRestAutoMappingObject, public PosterItem {
     VYRO_MODEL(SearchViewResultOtherTemplateData, MacRestAutoMappingObject)

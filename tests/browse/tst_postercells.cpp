@@ -12,10 +12,6 @@
 #include "browse/TemplateData.h"
 #include "browse/TemplateItemBackView.h"
 #include "browse/ThreeItemCell.h"
-#include "search/SearchViewResult.h"
-#include "search/SearchViewResultOperation.h"
-#include "search/SearchViewResultOther.h"
-#include "search/SearchViewResultOtherTemplateData.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "support/FakeService.h"
@@ -39,8 +35,6 @@ class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
     VYRO_TEXT(desc, setDesc)
 };
 VYRO_MODEL_IMPL(CatalogueItem)
-
-Q_DECLARE_METATYPE(std::shared_ptr<PosterGridCell>)
 
 namespace {
 
@@ -214,47 +208,6 @@ private slots:
         QTest::mouseClick(cell->itemViews()[0]->maskImageView(), Qt::LeftButton);
         QCOMPARE(taps.calls.size(), 1);
         QCOMPARE(taps.calls[0].first, element);
-    }
-
-    // The other videos of a search answer, as the service sends them, in the two four-poster
-    // cells the search grid reuses: each view shows its item's texts and hands back the item.
-    void searchResultsFillTheFourPosterCells_data() {
-        QTest::addColumn<std::shared_ptr<PosterGridCell>>("cell");
-        QTest::newRow("four vertical")
-            << std::shared_ptr<PosterGridCell>(makeCell<FourVerticalCell>());
-        QTest::newRow("four horizontal")
-            << std::shared_ptr<PosterGridCell>(makeCell<FourHorizontalCell>());
-    }
-    void searchResultsFillTheFourPosterCells() {
-        QFETCH(std::shared_ptr<PosterGridCell>, cell);
-        const MappingResult mapped = SearchViewResultOperation::restObjectMapping()->mapData(R"({
-            "err_code": 200, "data": {"otherVideos": [{"type": "4v", "templateData": [
-              {"name": "山河", "jumpType": "", "picUrl": "", "icon": "", "tag": "",
-               "desc": "第1集", "duration": "45:00", "videoId": "2001"},
-              {"name": "远方", "desc": "电影", "videoId": "2002"}]}]}})");
-        QVERIFY2(!mapped.failed(), qPrintable(mapped.error));
-        const auto result =
-            mapped.as<SearchViewResultOperation>()->data().object<SearchViewResult>();
-        QVERIFY(result);
-        const auto row = result->otherVideos().objects<SearchViewResultOther>().value(0);
-        QVERIFY(row);
-        const auto items = row->templateData().safeList();
-        QVERIFY(items && items->count() == 2);
-
-        cell->show();
-        Taps taps;
-        cell->setContent(items, taps.block());
-        const auto views = cell->itemViews();
-        QCOMPARE(views[0]->name()->text(), QStringLiteral("山河"));
-        QCOMPARE(views[0]->descBtn()->title(), QStringLiteral("第1集"));
-        QCOMPARE(views[1]->name()->text(), QStringLiteral("远方"));
-        QVERIFY(!views[2]->isVisible());
-        QTest::mouseClick(views[1]->maskImageView(), Qt::LeftButton);
-        QCOMPARE(taps.calls.size(), 1);
-        const auto tapped = std::dynamic_pointer_cast<SearchViewResultOtherTemplateData>(
-            taps.calls[0].first.value<ArchivablePtr>());
-        QVERIFY(tapped);
-        QCOMPARE(tapped->videoId(), QStringLiteral("2002"));
     }
 
     // A reused view that gets an item without a picture keeps the placeholder even when

@@ -1,4 +1,4 @@
-#include "uikit/PosterItem.h"
+#include "browse/PosterItem.h"
 
 #include "BaseKit/utils/Archivable.h"
 
