@@ -1,6 +1,6 @@
 // Publishers of the statistics module's two further events on the notification bus: the
-// install event (the module keeps the user's account beside the machine's identity for
-// its error reports) and the record event (the module takes no action on it).
+// install event (the module fills its default parameters with the user's account and the
+// machine's identity; it sends nothing) and the record event (the module ignores it).
 #pragma once
 
 #include <QString>
