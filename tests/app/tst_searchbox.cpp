@@ -31,10 +31,13 @@ SearchFlexPanelViewController *dropDown() {
 SearchViewController *searchPage() {
     return mwc()->searchViewController();
 }
+// A click as the window system delivers it, so the focus rule and Qt's click-to-focus
+// run in their real order.
 void clickAt(QWidget *widget, QPoint p = QPoint(-1, -1)) {
     if (p == QPoint(-1, -1))
         p = widget->rect().center();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, p);
+    QWidget *top = widget->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, p));
 }
 } // namespace
 
@@ -185,9 +188,15 @@ private slots:
     void arrowKeysStayWithTheField() {
         clickAt(field());
         QTest::keyClicks(field(), QStringLiteral("ab"));
-        QTest::keyClick(field(), Qt::Key_Left);
+        const int searches = searchPage()->requestCount();
+        const int suggestions = dropDown()->autoCompleteCount();
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(field(), key);
+            QCOMPARE(field()->text(), QStringLiteral("ab"));
+        }
         QCOMPARE(field()->cursorPosition(), 1);
-        QCOMPARE(searchPage()->requestedWord(), QStringLiteral("放大镜"));
+        QCOMPARE(searchPage()->requestCount(), searches);
+        QCOMPARE(dropDown()->autoCompleteCount(), suggestions);
     }
 };
 
