@@ -6,6 +6,6 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build-test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVYRO_SANITIZE=ON
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVYRO_SANITIZE=ON -DVYRO_TEST_HOOKS=ON
 cmake --build "$BUILD" -j "$(nproc)"
 bash scripts/run-tests.sh "$BUILD" "$@"

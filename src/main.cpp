@@ -2,9 +2,11 @@
 // window back, and a launch that can neither run nor reach the running one ends with a
 // message), then the application's start-up and its event loop.
 #include "app/AppDelegate.h"
-#include "app/ReachabilityControlFile.h"
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
+#ifdef VYRO_TEST_HOOKS
+#include "testhooks/ReachabilityControlFile.h"
+#endif
 
 #include <QApplication>
 
@@ -32,7 +34,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
 
+#ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
+#endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
         delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());

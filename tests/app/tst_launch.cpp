@@ -98,6 +98,10 @@ private slots:
     }
 
     void launchRequestsCarryTheStoredDeviceIdentity() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the network state through the test hooks: configure with "
+              "-DVYRO_TEST_HOOKS=ON (./test.sh does)");
+#endif
         TempHome home;
         QTemporaryDir bundle;
         FakeService service;
