@@ -13,7 +13,6 @@
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
@@ -22,6 +21,7 @@
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
