@@ -2,12 +2,11 @@
 // keys go to the window (so activation and Qt's click-to-focus run) on the demo catalogue,
 // under a real display. The window itself keeps the focus unless a click puts it into a
 // text field: so the player's space key works and nothing types into the search box.
+#include "SearchBoxRig.h"
+
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
-#include "app/MainViewController.h"
 #include "app/MainWindow.h"
-#include "app/MainWindowController.h"
-#include "app/TopViewController.h"
 #include "browse/PosterGridCell.h"
 #include "browse/TemplateData.h"
 #include "browse/TemplateItemView.h"
@@ -15,7 +14,6 @@
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
-#include "search/SearchFlexPanelViewController.h"
 #include "search/SearchViewController.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
@@ -30,30 +28,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+using namespace searchboxrig;
+
 namespace {
-MainWindowController *mwc() {
-    return MainWindowController::singleton();
-}
 MainWindow *window() {
     return mwc()->mainWindow();
 }
-TopPanelView *box() {
-    return mwc()->topViewController()->searchTopPanelView();
-}
-SearchViewTextField *field() {
-    return box()->textField();
-}
-SearchFlexPanelViewController *dropDown() {
-    return mwc()->mainViewController()->childVCByClass<SearchFlexPanelViewController>();
-}
 
-// A click the window system delivers: pressed and released over `widget`.
-void click(QWidget *widget, QPoint at = QPoint(-1, -1)) {
-    if (at == QPoint(-1, -1))
-        at = widget->rect().center();
-    QWidget *top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
-}
 void key(Qt::Key k) {
     QTest::keyClick(window()->windowHandle(), k);
 }
@@ -156,7 +137,7 @@ private slots:
         elsewhere.setGeometry(50, 50, 200, 120);
         elsewhere.show();
         QVERIFY(activate(&elsewhere));
-        click(poster);
+        clickAt(poster);
         QVERIFY(activate(window()));
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 1);
         QVERIFY(!mwc()->playerViewController()->requestedVideoId().isEmpty());
@@ -172,7 +153,7 @@ private slots:
 
     void clicksFocusTheFieldTheyHitAndNothingElse() {
         box()->setKeyWords(QString());
-        click(field());
+        clickAt(field());
         QVERIFY(field()->hasFocus());
         QVERIFY(box()->isFirstReponse());
         QVERIFY(dropDown()); // the empty field opened history and hot words
@@ -181,7 +162,7 @@ private slots:
         m_pageField = new QLineEdit(mwc()->homeViewController()->view());
         m_pageField->setGeometry(400, 60, 200, 24);
         m_pageField->show();
-        click(m_pageField);
+        clickAt(m_pageField);
         QVERIFY(m_pageField->hasFocus());
         QVERIFY(!dropDown());
         QVERIFY(box()->isFirstReponse());
@@ -189,14 +170,14 @@ private slots:
         QCOMPARE(m_pageField->text(), QStringLiteral("ab"));
 
         // A click on a part that takes no focus: the window itself holds it.
-        click(mwc()->topViewController()->view(), QPoint(300, 5));
+        clickAt(mwc()->topViewController()->view(), QPoint(300, 5));
         QVERIFY(windowHoldsTheFocus());
         QVERIFY(!box()->isFirstReponse());
 
         // A click into the box beside the field focuses the field.
-        click(box(), QPoint(3, box()->height() / 2));
+        clickAt(box(), QPoint(3, box()->height() / 2));
         QVERIFY(field()->hasFocus());
-        click(m_pageField);
+        clickAt(m_pageField);
         QVERIFY(m_pageField->hasFocus());
     }
 
@@ -205,7 +186,7 @@ private slots:
         elsewhere.setGeometry(50, 50, 200, 120);
         elsewhere.show();
 
-        click(mwc()->topViewController()->view(), QPoint(300, 5));
+        clickAt(mwc()->topViewController()->view(), QPoint(300, 5));
         QVERIFY(windowHoldsTheFocus());
         QVERIFY(activate(&elsewhere));
         QVERIFY(activate(window()));
@@ -213,7 +194,7 @@ private slots:
         QVERIFY(!field()->hasFocus());
 
         // A field the user was typing in gets the focus back.
-        click(field());
+        clickAt(field());
         QVERIFY(activate(&elsewhere));
         QVERIFY(activate(window()));
         QVERIFY(field()->hasFocus());
@@ -228,7 +209,7 @@ private slots:
 
     void aPageSwitchGivesTheFocusBackToTheWindow() {
         QVERIFY(m_pageField);
-        click(m_pageField);
+        clickAt(m_pageField);
         QVERIFY(m_pageField->hasFocus());
         mwc()->contentViewController()->switchPlayerViewController();
         QVERIFY(windowHoldsTheFocus());
@@ -237,7 +218,7 @@ private slots:
         QVERIFY(windowHoldsTheFocus());
 
         // The same for a view that is disabled under the user's hands.
-        click(m_pageField);
+        clickAt(m_pageField);
         m_pageField->setEnabled(false);
         QVERIFY(windowHoldsTheFocus());
         m_pageField->setEnabled(true);
@@ -245,7 +226,7 @@ private slots:
 
     void enterInTheBoxSearchesAndGoesNoFurther() {
         box()->setKeyWords(QString());
-        click(field());
+        clickAt(field());
         type("abc");
         KeyDowns downs;
         SearchViewController *search = mwc()->searchViewController();
@@ -259,7 +240,7 @@ private slots:
         // searched whole, by either key.
         const QString longWord(60, QChar(u'长'));
         box()->setKeyWords(longWord);
-        click(field());
+        clickAt(field());
         key(Qt::Key_Enter);
         QCOMPARE(search->requestCount(), before + 2);
         QCOMPARE(search->requestedWord(), longWord);

@@ -1,13 +1,11 @@
 // The top bar's search box: the length limit, the drop-down opened and closed by typing
 // and by the focus rule, Enter searching with its parameters and history, and every
 // action refused while the search page has a request in flight.
+#include "SearchBoxRig.h"
+
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
-#include "app/MainViewController.h"
 #include "app/MainWindow.h"
-#include "app/MainWindowController.h"
-#include "app/TopViewController.h"
-#include "search/SearchFlexPanelViewController.h"
 #include "search/SearchViewController.h"
 #include "search/VyroTVSearchRecords.h"
 #include "support/TempHome.h"
@@ -15,29 +13,11 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace searchboxrig;
+
 namespace {
-MainWindowController *mwc() {
-    return MainWindowController::singleton();
-}
-TopPanelView *box() {
-    return mwc()->topViewController()->searchTopPanelView();
-}
-SearchViewTextField *field() {
-    return box()->textField();
-}
-SearchFlexPanelViewController *dropDown() {
-    return mwc()->mainViewController()->childVCByClass<SearchFlexPanelViewController>();
-}
 SearchViewController *searchPage() {
     return mwc()->searchViewController();
-}
-// A click as the window system delivers it, so the focus rule and Qt's click-to-focus
-// run in their real order.
-void clickAt(QWidget *widget, QPoint p = QPoint(-1, -1)) {
-    if (p == QPoint(-1, -1))
-        p = widget->rect().center();
-    QWidget *top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, p));
 }
 } // namespace
 
