@@ -61,8 +61,9 @@ extern "C" void __cxa_throw(void *exception, std::type_info *type, void (*destru
 namespace std {
 [[noreturn]] void rethrow_exception(exception_ptr exception) {
     record(thrownObject(exception));
-    realRethrowException()(std::move(exception));
-    __builtin_unreachable();
+    if (const RethrowException real = realRethrowException())
+        real(std::move(exception));
+    std::terminate();
 }
 } // namespace std
 
