@@ -23,7 +23,7 @@ void NSEventMontor::removeMonitor() {
     QCoreApplication::instance()->removeEventFilter(this);
     m_installed = false;
     m_callback = nullptr;
-    m_lastEvent = nullptr;
+    m_hasLast = false;
 }
 
 unsigned NSEventMontor::eventTypeOf(const QMouseEvent *event) {
@@ -55,11 +55,14 @@ bool NSEventMontor::eventFilter(QObject *watched, QEvent *event) {
     if (!watched->isWidgetType())
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event == m_lastEvent && mouse->timestamp() == m_lastTimestamp && int(t) == m_lastType)
+    if (m_hasLast && mouse->timestamp() == m_lastTimestamp && int(t) == m_lastType &&
+        int(mouse->button()) == m_lastButton && mouse->globalPosition() == m_lastGlobal)
         return false;
-    m_lastEvent = event;
+    m_hasLast = true;
     m_lastTimestamp = mouse->timestamp();
     m_lastType = int(t);
+    m_lastButton = int(mouse->button());
+    m_lastGlobal = mouse->globalPosition();
     const unsigned type = eventTypeOf(mouse);
     if (type == 0 || !(kEventMask & (1u << type)) || type != m_type || !m_callback)
         return false;

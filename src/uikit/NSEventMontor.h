@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
@@ -44,9 +45,11 @@ private:
     std::function<void(QMouseEvent *)> m_callback;
     unsigned m_type = 0;
     bool m_installed = false;
-    // The same event object travels up the widget tree when a widget ignores it; it is
-    // one event, reported once.
-    const QEvent *m_lastEvent = nullptr;
+    // An event a widget ignores travels up the widget tree, each parent getting a copy;
+    // it is one event, reported once. Copies keep the time, type, button and global place.
+    bool m_hasLast = false;
     quint64 m_lastTimestamp = 0;
     int m_lastType = 0;
+    int m_lastButton = 0;
+    QPointF m_lastGlobal;
 };
