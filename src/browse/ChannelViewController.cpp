@@ -158,7 +158,13 @@ void ChannelViewController::didDownloadedJsonData(JsonHttpOperation *operation,
     auto answer = std::dynamic_pointer_cast<ChannelMajor>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    complete(&ChannelViewController::process, answer, m_channel ? kReplaceDelaySeconds : 0.0);
+    // A panel that has slid out meanwhile shows nothing more and asks for no tree.
+    completeCall(
+        [this, answer, operation = m_channelOperation] {
+            if (operation == m_channelOperation)
+                process(answer);
+        },
+        m_channel ? kReplaceDelaySeconds : 0.0);
 }
 
 void ChannelViewController::process(std::shared_ptr<ChannelMajor> answer) {

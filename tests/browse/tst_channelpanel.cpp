@@ -255,6 +255,24 @@ private slots:
         QCOMPARE(lastTreeChannel(), QStringLiteral("4"));
     }
 
+    void aPanelThatSlidOutAppliesNoLateList() {
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{2, "", ""}})));
+        {
+            Opened first = openPanel();
+            QTRY_COMPARE(first.list()->subviews().size(), 1);
+        }
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{4, "", ""}, {5, "", ""}})));
+        m_service.clearLog();
+        Opened opened = openPanel();
+        QTRY_COMPARE(opened.list()->subviews().size(), 1);
+        QVERIFY(m_service.waitForRequest(kListPath));
+        QTest::qWait(100); // the changed list is delivered and waits its 0.8 s
+        opened.panel->didDisappear();
+        QTest::qWait(1200);
+        QCOMPARE(opened.list()->subviews().size(), 1);
+        QCOMPARE(lastTreeChannel(), QStringLiteral("2"));
+    }
+
     // Built-in pictures by channel id; the service's pictures replace them as they arrive,
     // a selected-look picture showing at the next selection.
     void tilePicturesFromTheBundleAndTheService() {

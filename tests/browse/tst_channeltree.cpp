@@ -546,7 +546,7 @@ private slots:
     void aChannelSwitchDropsEverythingStillLoading() {
         answer("7//1", FakeResponse::json(envelope(leaves("a", 30))));
         answer("7//2", FakeResponse::json(envelope(leaves("late", 30))).delayed(400));
-        answer("8//1", FakeResponse::json(envelope(leaves("b", 2))).delayed(100));
+        answer("8//1", FakeResponse::json(envelope(leaves("b", 30))).delayed(100));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(30));
         scrollToBottom(*tree);
@@ -557,10 +557,12 @@ private slots:
         QVERIFY(!tree->moreOperation());
         QVERIFY(!tree->loading()->isVisible());
         QVERIFY(ProgressIndicatorViews::isExistProgressIndicator(tree->view()));
-        QCOMPARE(tree->rows().size(), size_t(30)); // the old tree stays under the spinner
-        QTRY_COMPARE(describe(tree->rows()), QStringLiteral("b0:0 b1:0"));
+        QCOMPARE(tree->rows()[0].node->nodePath(), QStringLiteral("a0")); // under the spinner
+        QTRY_COMPARE(tree->rows()[0].node->nodePath(), QStringLiteral("b0"));
+        QCOMPARE(tree->outlineView()->scrollY(), 0.0);
         QTest::qWait(600);
-        QCOMPARE(describe(tree->rows()), QStringLiteral("b0:0 b1:0"));
+        QCOMPARE(tree->rows().size(), size_t(30));
+        QCOMPARE(tree->rows()[29].node->nodePath(), QStringLiteral("b29"));
     }
 
     void noChannelEmptiesTheTreeAndAsksForNothing() {
