@@ -123,35 +123,22 @@ void ChannelTreeViewController::didDownloadedJsonData(JsonHttpOperation *operati
                                                       const HttpError &error) {
     const bool accepted = jsonProcess(operation, object, error);
     const auto answer = std::dynamic_pointer_cast<Tree>(object.value<ArchivablePtr>());
-    // An answer is applied only while its request is still the current one of its kind:
-    // one that a channel switch dropped meanwhile never reaches the new tree.
-    const auto applyIfCurrent =
-        [this](std::shared_ptr<MacJsonHttpOperation> ChannelTreeViewController::*slot,
-               void (ChannelTreeViewController::*method)(const std::shared_ptr<Tree> &),
-               const std::shared_ptr<Tree> &tree, double delay) {
-            completeCall(
-                [this, slot, method, tree, op = this->*slot] {
-                    if (op && this->*slot == op)
-                        (this->*method)(tree);
-                },
-                delay);
-        };
     if (m_treeOperation && operation == m_treeOperation.get()) {
         if (accepted && answer)
-            applyIfCurrent(&ChannelTreeViewController::m_treeOperation,
-                           &ChannelTreeViewController::process, answer, kTopLevelDelaySeconds);
+            completeIfCurrent(&ChannelTreeViewController::m_treeOperation,
+                              &ChannelTreeViewController::process, answer, kTopLevelDelaySeconds);
         else
             cancelOperation();
     } else if (m_subOperation && operation == m_subOperation.get()) {
         if (accepted && answer)
-            applyIfCurrent(&ChannelTreeViewController::m_subOperation,
-                           &ChannelTreeViewController::processSub, answer, 0);
+            completeIfCurrent(&ChannelTreeViewController::m_subOperation,
+                              &ChannelTreeViewController::processSub, answer, 0);
         else
             cancelSubOperation();
     } else if (m_moreOperation && operation == m_moreOperation.get()) {
         if (accepted && answer) {
-            applyIfCurrent(&ChannelTreeViewController::m_moreOperation,
-                           &ChannelTreeViewController::processMore, answer, 0);
+            completeIfCurrent(&ChannelTreeViewController::m_moreOperation,
+                              &ChannelTreeViewController::processMore, answer, 0);
         } else {
             // The same page is asked for again at the next scroll step.
             if (m_more)
@@ -160,6 +147,19 @@ void ChannelTreeViewController::didDownloadedJsonData(JsonHttpOperation *operati
             m_oldRange = {};
         }
     }
+}
+
+void ChannelTreeViewController::completeIfCurrent(OperationSlot slot, Processor method,
+                                                  const std::shared_ptr<Tree> &answer,
+                                                  double delay) {
+    // Applied only while its request is still the current one of its kind: an answer that
+    // waits its turn while the channel changes never reaches the new tree.
+    completeCall(
+        [this, slot, method, answer, operation = this->*slot] {
+            if (operation && this->*slot == operation)
+                (this->*method)(answer);
+        },
+        delay);
 }
 
 void ChannelTreeViewController::process(const std::shared_ptr<Tree> &answer) {

@@ -120,6 +120,10 @@ protected:
     void viewDidLoad() override;
 
 private:
+    using OperationSlot = std::shared_ptr<MacJsonHttpOperation> ChannelTreeViewController::*;
+    using Processor = void (ChannelTreeViewController::*)(const std::shared_ptr<Tree> &);
+    void completeIfCurrent(OperationSlot slot, Processor method,
+                           const std::shared_ptr<Tree> &answer, double delay);
     std::shared_ptr<MacJsonHttpOperation> buildTreeOperation(const QString &nodePath,
                                                              qint64 pageCount);
     void toggleItem(const std::shared_ptr<TreeData> &item);

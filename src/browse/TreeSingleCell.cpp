@@ -68,6 +68,9 @@ void TreeSingleCell::loadIcon(qsizetype index) {
     if (url.isEmpty() || url == m_icon->imageURL())
         return;
     m_icon->setImageURL(url);
+    // A picture the cache answered at once belongs to a row only made anew: no fade-in.
+    if (m_icon->imageURL().isEmpty())
+        m_icon->setImage(m_icon->image());
 }
 
 void TreeSingleCell::imageViewDownloadImageSuccessed(WebCacheImageView *, const QImage &image,
