@@ -18,12 +18,6 @@ constexpr int kIconCentreY = 36;
 constexpr int kTitleTop = 60;
 constexpr int kTitleHeight = 18;
 
-void fill(QWidget *view, const QColor &color) {
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, color);
-    view->setPalette(palette);
-}
 } // namespace
 
 ChannelListItemView::ChannelListItemView(QWidget *parent)
@@ -31,7 +25,7 @@ ChannelListItemView::ChannelListItemView(QWidget *parent)
       m_button(new BaseButton(this)), m_title(new QLabel(this)), m_icon(new QLabel(this)) {
     resize(size());
     m_background->setGeometry(rect());
-    fill(m_background, selectedBackgroundColor());
+    VyrotvMacMethod::setBackgroundColor(m_background, selectedBackgroundColor());
     m_background->hide();
     m_bottomLine->setGeometry(0, height() - 1, width(), 1);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -57,7 +51,7 @@ ChannelListItemView *ChannelListItemView::loadFromNib() {
 }
 
 void ChannelListItemView::awakeFromNib() {
-    fill(m_bottomLine, QColor(204, 204, 204));
+    VyrotvMacMethod::setBackgroundColor(m_bottomLine, QColor(204, 204, 204));
     connect(m_button, &BaseButton::singleClicked, this, &ChannelListItemView::buttonAction);
 }
 

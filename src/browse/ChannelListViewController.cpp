@@ -5,18 +5,10 @@
 #include "uikit/AutoresizingMask.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ProgressIndicatorViews.h"
+#include "uikit/VyrotvMacMethod.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
-
-namespace {
-void fill(QWidget *view, const QColor &color) {
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, color);
-    view->setPalette(palette);
-}
-} // namespace
 
 ChannelListViewController::~ChannelListViewController() {
     if (m_channelListView)
@@ -45,8 +37,8 @@ QWidget *ChannelListViewController::loadView() {
 void ChannelListViewController::viewDidLoad() {
     CocoaBaseViewController::viewDidLoad();
     QWidget *column = view();
-    fill(column, backgroundColor());
-    fill(m_rightLine, lineColor());
+    VyrotvMacMethod::setBackgroundColor(column, backgroundColor());
+    VyrotvMacMethod::setBackgroundColor(m_rightLine, lineColor());
     m_scrollView->viewport()->setAutoFillBackground(false);
     m_channelListView = new ChannelListView;
     m_channelListView->setGeometry(m_scrollView->rect());

@@ -16,6 +16,7 @@
 #include "uikit/LoadingMore.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ProgressIndicatorViews.h"
+#include "uikit/VyrotvMacMethod.h"
 
 #include <QVBoxLayout>
 
@@ -29,13 +30,6 @@ template <class T> ChannelTreeViewController::CellClass cellClass() {
 
 bool isJumpType(const QString &jumpType, const char *type) {
     return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
-}
-
-void setBackground(QWidget *view, const QColor &color) {
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, color);
-    view->setPalette(palette);
 }
 
 } // namespace
@@ -72,7 +66,7 @@ QWidget *ChannelTreeViewController::loadView() {
 void ChannelTreeViewController::viewDidLoad() {
     CocoaBaseViewController::viewDidLoad();
     QWidget *tree = view();
-    setBackground(tree, Qt::white);
+    VyrotvMacMethod::setBackgroundColor(tree, Qt::white);
     m_root = TreeData::create();
     m_outlineView->setIndentationPerLevel(kIndentationPerLevel);
     m_outlineView->setBackgroundColor(Qt::white);
@@ -80,7 +74,7 @@ void ChannelTreeViewController::viewDidLoad() {
 
     m_loading = LoadingMore::loadFromNib();
     m_loading->setParent(tree);
-    setBackground(m_loading, Qt::white);
+    VyrotvMacMethod::setBackgroundColor(m_loading, Qt::white);
     DesignGeometry::setFrame(m_loading, QRectF(0, 0, tree->width(), kLoadingHeight));
     AutoresizingMask::setAutoresizingMask(m_loading, AutoresizingMask::WidthSizable |
                                                          AutoresizingMask::MaxYMargin);

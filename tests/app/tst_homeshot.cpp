@@ -27,17 +27,26 @@
 
 class TestHomeShot : public QObject {
     Q_OBJECT
-private slots:
-    void homePageWithPosters() {
-        FakeService service;
-        QVERIFY(service.start());
-        FakeDirectory(qEnvironmentVariable("VYRO_SOURCE_DIR") + "/demo").install(service);
-        MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
+    FakeService m_service;
 
+    // The home page of a 1280-wide window on the demo catalogue.
+    std::shared_ptr<HomeViewController> openDemoHome() {
         auto home = CocoaBaseViewController::create<HomeViewController>();
+        home->view()->resize(1280, 748);
+        home->view()->show();
+        return home;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_service.start());
+        FakeDirectory(qEnvironmentVariable("VYRO_SOURCE_DIR") + "/demo").install(m_service);
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
+    }
+
+    void homePageWithPosters() {
+        auto home = openDemoHome();
         QWidget *view = home->view();
-        view->resize(1280, 748);
-        view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
 
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -72,15 +81,8 @@ private slots:
 
     // The demo's first panel channel: a top level of two pages, nested groups and icons.
     void channelPanelWithTheDemoTree() {
-        FakeService service;
-        QVERIFY(service.start());
-        FakeDirectory(qEnvironmentVariable("VYRO_SOURCE_DIR") + "/demo").install(service);
-        MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
-
-        auto home = CocoaBaseViewController::create<HomeViewController>();
+        auto home = openDemoHome();
         QWidget *view = home->view();
-        view->resize(1280, 748);
-        view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QTRY_VERIFY_WITH_TIMEOUT(home->channel(), 5000);
         QTest::mouseClick(home->homeTopVC()->spreadButton(), Qt::LeftButton);

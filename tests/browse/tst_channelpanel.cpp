@@ -12,6 +12,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
@@ -19,7 +20,6 @@
 #include "uikit/ProgressIndicatorViews.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QTest>
 
@@ -50,16 +50,6 @@ QByteArray channels(const QList<std::tuple<int, QString, QString>> &list) {
                        .arg(icon, selected)
                        .toUtf8();
     return R"({"err_code":200,"err_msg":"","data":[)" + entries.join(',') + "]}";
-}
-
-QByteArray png(const QSize &size, const QColor &colour) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 QImage shown(ChannelListItemView *tile) {
@@ -190,6 +180,13 @@ private slots:
         QCOMPARE(first->status(), int(ChannelListItemView::Selected));
         QVERIFY(first->background()->isVisible());
         QCOMPARE(first->title()->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // As drawn: the column's grey below the tiles, its line, a selected tile's orange and
+        // the line under a tile.
+        const QImage drawn = column->grab().toImage();
+        QCOMPARE(drawn.pixelColor(40, 600), QColor(242, 242, 242));
+        QCOMPARE(drawn.pixelColor(83, 600), QColor(204, 204, 204));
+        QCOMPARE(drawn.pixelColor(3, 3), QColor(248, 142, 27));
+        QCOMPARE(drawn.pixelColor(40, 91 + 90), QColor(204, 204, 204));
         QVERIFY(m_service.waitForRequest(kTreePath));
         QCOMPARE(lastTreeChannel(), QStringLiteral("5"));
 
@@ -276,10 +273,13 @@ private slots:
     // Built-in pictures by channel id; the service's pictures replace them as they arrive,
     // a selected-look picture showing at the next selection.
     void tilePicturesFromTheBundleAndTheService() {
-        m_service.route("GET", "/tile/sel5.png",
-                        FakeResponse::bytes(png({20, 20}, Qt::blue), "image/png").delayed(200));
-        m_service.route("GET", "/tile/nor12.png",
-                        FakeResponse::bytes(png({24, 18}, Qt::red), "image/png"));
+        m_service.route(
+            "GET", "/tile/sel5.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({20, 20}, Qt::blue), "image/png")
+                .delayed(200));
+        m_service.route(
+            "GET", "/tile/nor12.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({24, 18}, Qt::red), "image/png"));
         const QString sel5 = m_service.url("/tile/sel5.png").toString();
         const QString nor12 = m_service.url("/tile/nor12.png").toString();
         m_service.route(

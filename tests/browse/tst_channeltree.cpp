@@ -14,6 +14,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "browse/ElidedLabel.h"
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/LoadingMore.h"
@@ -22,7 +23,6 @@
 #include "uikit/WebCacheImageView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QMutex>
 #include <QTest>
 
@@ -66,16 +66,6 @@ QByteArrayList leaves(const QString &prefix, int count) {
 
 QByteArray envelope(const QByteArrayList &nodes) {
     return R"({"err_code":200,"err_msg":"","data":[)" + nodes.join(',') + "]}";
-}
-
-QByteArray png(const QSize &size, const QColor &colour) {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 std::shared_ptr<ChannelData> channel(int id) {
@@ -507,14 +497,20 @@ private slots:
         const auto again = tree->rows()[2].node;
         QCOMPARE(tree->selectItem(), again);
         QVERIFY(tree->rowViewByItem(again.get())->isSelected());
+        QCOMPARE(tree->rowViewByItem(again.get())->grab().toImage().pixelColor(2, 2),
+                 QColor(248, 142, 27));
+        QCOMPARE(tree->cellByItem(again.get())->title()->palette().color(QPalette::WindowText),
+                 QColor(Qt::white));
         QVERIFY(!tree->rowViewByItem(tree->rows()[1].node.get())->isSelected());
     }
 
     void iconsShowPerLookAndTakeTheirPicturesSize() {
-        m_service.route("GET", "/icon/a.png",
-                        FakeResponse::bytes(png({12, 12}, Qt::red), "image/png"));
-        m_service.route("GET", "/icon/b.png",
-                        FakeResponse::bytes(png({16, 10}, Qt::blue), "image/png"));
+        m_service.route(
+            "GET", "/icon/a.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({12, 12}, Qt::red), "image/png"));
+        m_service.route(
+            "GET", "/icon/b.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({16, 10}, Qt::blue), "image/png"));
         const QByteArray a = "\"" + m_service.url("/icon/a.png").toEncoded() + "\"";
         const QByteArray b = "\"" + m_service.url("/icon/b.png").toEncoded() + "\"";
         answer("7//1", FakeResponse::json(
