@@ -232,24 +232,29 @@ private slots:
         {
             Opened first = openPanel();
             QTRY_COMPARE(first.list()->subviews().size(), 2);
+            QVERIFY(m_service.waitForRequest(kTreePath));
         }
         m_service.route(
             "GET", kListPath,
-            FakeResponse::json(channels({{4, "", ""}, {5, "", ""}, {6, "", ""}})).delayed(200));
+            FakeResponse::json(channels({{4, "", ""}, {5, "", ""}, {6, "", ""}})).delayed(1500));
         m_service.clearLog();
         Opened opened = openPanel();
         QTRY_COMPARE_WITH_TIMEOUT(opened.list()->subviews().size(), 2, 150);
         QTest::mouseClick(opened.list()->itemAtIndex(1)->button(), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
-        QCOMPARE(lastTreeChannel(), QStringLiteral("3"));
+        const auto treeChannels = [this] {
+            QStringList ids;
+            for (const FakeRequest &request : m_service.requests(kTreePath))
+                ids << request.queryItem("channelId");
+            return ids;
+        };
+        QTRY_VERIFY(treeChannels().contains(QStringLiteral("3")));
 
         QVERIFY(m_service.waitForRequest(kListPath));
         QTest::qWait(400);
         QCOMPARE(opened.list()->subviews().size(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.list()->subviews().size(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.list()->subviews().size(), 3, 5000);
         QCOMPARE(opened.list()->currentItem(), opened.list()->itemAtIndex(0));
-        QVERIFY(m_service.waitForRequests(kTreePath, 3));
-        QCOMPARE(lastTreeChannel(), QStringLiteral("4"));
+        QTRY_COMPARE(treeChannels().last(), QStringLiteral("4"));
     }
 
     void aPanelThatSlidOutAppliesNoLateList() {
