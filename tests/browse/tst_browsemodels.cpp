@@ -1,6 +1,7 @@
 // Channel lists, template answers with nested sub-entries, tree pages, the row-type table
 // and the escaping of picture addresses.
 #include "browse/ChannelData.h"
+#include "browse/ChannelMajor.h"
 #include "browse/ChannelMinor.h"
 #include "browse/PosterPictureView.h"
 #include "browse/Template.h"
@@ -12,44 +13,72 @@
 
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+
+// A channel list endpoint: how its answer maps and how its operation is built.
+struct ChannelList {
+    std::function<std::shared_ptr<LHSafeMutableArray>(const QByteArray &)> items;
+    std::function<std::shared_ptr<MacJsonHttpOperation>()> build;
+
+    template <class T> static ChannelList of() {
+        return {[](const QByteArray &json) -> std::shared_ptr<LHSafeMutableArray> {
+                    const auto answer = T::restObjectMapping()->mapData(json).template as<T>();
+                    return answer && answer->isValid() ? answer->items() : nullptr;
+                },
+                [] { return T::buildOperation(nullptr); }};
+    }
+};
+Q_DECLARE_METATYPE(ChannelList)
+
 class TestBrowseModels : public QObject {
     Q_OBJECT
 private slots:
-    void channelListMapsKnownKeysAndReadsMissingTypeAsZero() {
+    // The bar's short list and the panel's full list: the same entries, each from its own
+    // endpoint with the answer cache on.
+    void channelListsMapKnownKeysAndReadMissingTypeAsZero_data() {
+        QTest::addColumn<ChannelList>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("minor") << ChannelList::of<ChannelMinor>() << "v1/channel/getMinorList";
+        QTest::newRow("major") << ChannelList::of<ChannelMajor>() << "v1/channel/getMajorList";
+    }
+    void channelListsMapKnownKeysAndReadMissingTypeAsZero() {
+        QFETCH(ChannelList, kind);
+        QFETCH(QString, path);
         const QByteArray json = R"({"err_code":200,"err_msg":"ok","data":[
             {"type":1,"channelId":12,"channelName":"电影","iconUrl":"a","iconSelectUrl":"b","extra":9},
             {"channelId":3,"channelName":"推荐"}]})";
-        const auto result = ChannelMinor::restObjectMapping()->mapData(json);
-        const auto answer = result.as<ChannelMinor>();
-        QVERIFY(answer);
-        QVERIFY(answer->isValid());
-        const auto items = answer->items();
+        const auto items = kind.items(json);
+        QVERIFY(items);
         QCOMPARE(items->count(), 2);
         const auto first = items->objectAt<ChannelData>(0);
         QCOMPARE(first->type().integer(), 1);
         QCOMPARE(first->channelId().integer(), 12);
         QCOMPARE(first->channelName(), QStringLiteral("电影"));
+        QCOMPARE(first->iconUrl(), QStringLiteral("a"));
         QCOMPARE(first->iconSelectUrl(), QStringLiteral("b"));
         QVERIFY(first->valueForKey(QStringLiteral("extra")).isNull());
         const auto second = items->objectAt<ChannelData>(1);
         QVERIFY(second->type().isNull());
         QCOMPARE(second->type().integer(), 0);
         QVERIFY(!items->objectAt<ChannelData>(2));
-    }
 
-    void emptyChannelListIsAnEmptyList() {
-        const auto answer = ChannelMinor::restObjectMapping()
-                                ->mapData(R"({"err_code":200,"err_msg":"","data":[]})")
-                                .as<ChannelMinor>();
-        QVERIFY(answer && answer->items());
-        QCOMPARE(answer->items()->count(), 0);
-        QVERIFY(answer->items()->objectAtIndex(0).isNull());
+        const auto empty = kind.items(R"({"err_code":200,"err_msg":"","data":[]})");
+        QVERIFY(empty);
+        QCOMPARE(empty->count(), 0);
+        QVERIFY(empty->objectAtIndex(0).isNull());
+
+        const auto operation = kind.build();
+        QCOMPARE(operation->method(), QStringLiteral("GET"));
+        QVERIFY2(operation->urlString().section('?', 0, 0).endsWith(path),
+                 qPrintable(operation->urlString()));
+        QVERIFY(operation->enableCache());
     }
 
     // The client's own fields of a node never come from an answer.

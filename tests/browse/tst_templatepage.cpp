@@ -4,10 +4,13 @@
 #include "browse/FourHorizontalCell.h"
 #include "browse/Template.h"
 #include "browse/TemplateData.h"
+#include "browse/TemplateItem.h"
 #include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
 
+#include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "platform/SystemOpener.h"
 #include "support/FakeService.h"
@@ -204,6 +207,8 @@ private slots:
         QTest::newRow("video") << "videoplayer" << QVariant(42) << "" << false << "video:42";
         QTest::newRow("no jump type plays")
             << QString() << QVariant(42) << "" << false << "video:42";
+        QTest::newRow("an empty jump type is unknown")
+            << QStringLiteral("") << QVariant(42) << "" << false << "";
         QTest::newRow("no id plays 0") << "VideoPlayer" << QVariant() << "" << false << "video:0";
         QTest::newRow("link entry") << "VideoPlayer" << QVariant(123) << "" << true << "video:123";
         QTest::newRow("library") << "VIDEOLIBRARY" << QVariant(5) << "" << false << "library:5";
@@ -249,6 +254,23 @@ private slots:
         page.jumpHandle({}, {}); // a tap without a target does nothing
         QCOMPARE(m_jumps.calls.size() + SystemOpener::recordedCalls().size(),
                  expected.isEmpty() ? 0 : 1);
+    }
+
+    // As the service sends it: a missing or null jump type plays, an empty one is a jump
+    // type nobody knows.
+    void jumpTypeAsTheAnswerGivesIt() {
+        const auto answer = Template::restObjectMapping()
+                                ->mapData(page({R"({"type":"smallhorizontal","templateData":[
+                                    {"commonId":42},{"jumpType":"","commonId":43},
+                                    {"jumpType":null,"commonId":44}]})"}))
+                                .as<Template>();
+        QVERIFY(answer);
+        const auto items = answer->items()->objectAt<TemplateItem>(0)->templateData().safeList();
+        QCOMPARE(items->count(), 3);
+        TemplateViewController page;
+        for (qint64 i = 0; i < items->count(); ++i)
+            page.jumpHandle(items->objectAtIndex(i), {});
+        QCOMPARE(m_jumps.calls, (QStringList{"video:42", "video:44"}));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -280,6 +281,45 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(lefts.size(), 3);
         QCOMPARE(clicked.size(), 2);
+    }
+
+    // Clicks from the window system are seen as their window receives them: before the
+    // clicked view takes the focus, once per press (a double click is two presses).
+    void eventMonitorSeesWindowClicksBeforeTheFocusMoves() {
+        QWidget window;
+        window.resize(200, 100);
+        auto *edit = new QLineEdit(&window);
+        edit->setGeometry(20, 30, 100, 24);
+        auto *other = new QLineEdit(&window);
+        other->setGeometry(20, 60, 100, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        struct Seen {
+            QWidget *window;
+            QPointF location;
+            bool editFocused;
+        };
+        QList<Seen> seen;
+        NSEventMontor monitor;
+        monitor.addMonitor(
+            [&](QMouseEvent *, QWidget *w, const QPointF &location) {
+                seen.append({w, location, edit->hasFocus()});
+            },
+            NSEventMontor::LeftMouseDown);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 40));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].window, &window);
+        QCOMPARE(seen[0].location, QPointF(30, 40));
+        QVERIFY(!seen[0].editFocused);
+        QVERIFY(edit->hasFocus());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
+        QCOMPARE(seen.size(), 3);
+        // Sent to a widget directly: seen there, in its window's coordinates.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 6));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[3].location, QPointF(25, 36));
     }
 
     void loadsFromTheClassNameFactory() {
