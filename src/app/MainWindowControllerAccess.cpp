@@ -84,3 +84,8 @@ void MainWindowControllerAccess::showHome() {
     if (TopViewController *top = mwc()->topViewController())
         top->switchLibrary();
 }
+
+bool MainWindowControllerAccess::isHomePageCurrent() const {
+    const ContentViewController *content = mwc()->contentViewController();
+    return content && content->currentViewController() == ContentViewController::Home;
+}

@@ -22,4 +22,5 @@ public:
     void playLive(qint64 liveId, qint64 cameraId) override;
     void showLibrary(int libId) override;
     void showHome() override;
+    bool isHomePageCurrent() const override;
 };

@@ -44,6 +44,8 @@ public:
     virtual void showLibrary(int /*libId*/) {}
     // The home page, with the top bar switched to browse (switchLibrary).
     virtual void showHome() {}
+    // Whether the page switcher shows the home page.
+    virtual bool isHomePageCurrent() const { return false; }
 
     // The installed access (not owned), or one that does nothing when none is installed.
     static MainWindowAccess *shared();

@@ -33,7 +33,9 @@ void NSEventMontor::addMonitor(std::function<void(QMouseEvent *)> callback, unsi
 void NSEventMontor::removeMonitor() {
     if (!m_installed)
         return;
-    QCoreApplication::instance()->removeEventFilter(this);
+    // A monitor freed while the application object goes away has nothing to detach from.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     m_installed = false;
     m_callback = nullptr;
 }

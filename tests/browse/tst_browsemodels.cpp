@@ -1,5 +1,5 @@
-// Channel lists, template answers with nested sub-entries, the row-type table and the
-// escaping of picture addresses.
+// Channel lists, template answers with nested sub-entries, tree pages, the row-type table
+// and the escaping of picture addresses.
 #include "browse/ChannelData.h"
 #include "browse/ChannelMajor.h"
 #include "browse/ChannelMinor.h"
@@ -8,6 +8,8 @@
 #include "browse/TemplateData.h"
 #include "browse/TemplateItem.h"
 #include "browse/TemplateRowTypes.h"
+#include "browse/Tree.h"
+#include "browse/TreeData.h"
 
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "BaseKit/utils/LHSafeMutableArray.h"
@@ -77,6 +79,31 @@ private slots:
         QVERIFY2(operation->urlString().section('?', 0, 0).endsWith(path),
                  qPrintable(operation->urlString()));
         QVERIFY(operation->enableCache());
+    }
+
+    // The client's own fields of a node never come from an answer.
+    void treePagesMapNodesButNotTheClientsFields() {
+        const QByteArray json = R"({"err_code":200,"err_msg":"","data":[
+            {"type":"double","jumpType":"liveplayer","nodePath":"1-2","nodeName":"a","nodeDesc":"b",
+             "videoId":7,"cameraId":4,"icon":["u1","u2"],"isExpandable":true,
+             "children":[{"nodePath":"x"}],"pageCount":5,"isEnd":true},
+            {"nodePath":"1-3","icon":"not a list"}]})";
+        const auto page = Tree::restObjectMapping()->mapData(json).as<Tree>();
+        QVERIFY(page);
+        QCOMPARE(page->items()->count(), 2);
+        const auto node = page->items()->objectAt<TreeData>(0);
+        QCOMPARE(node->nodeDesc(), QStringLiteral("b"));
+        QCOMPARE(node->cameraId().integer(), 4);
+        QCOMPARE(node->iconUrls(), (QStringList{"u1", "u2"}));
+        QVERIFY(node->expandable());
+        QVERIFY(!node->isGroup());
+        QVERIFY(!node->childList());
+        QCOMPARE(node->pageCount(), 0);
+        QVERIFY(!node->isEnd());
+        const auto bare = page->items()->objectAt<TreeData>(1);
+        QVERIFY(bare->iconUrls().isEmpty());
+        QVERIFY(!bare->expandable());
+        QVERIFY(bare->isGroup());
     }
 
     // Sub-entries are full items, to any depth, and survive the answer cache's archive.

@@ -19,6 +19,7 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
@@ -26,7 +27,6 @@
 #include "uikit/MaskPanelView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,16 +60,6 @@ QVariant item(const QString &name, const QString &desc = {}, const QString &pic 
 
 std::shared_ptr<LHSafeMutableArray> list(const QVariantList &items) {
     return std::make_shared<LHSafeMutableArray>(items);
-}
-
-QByteArray png(const QColor &color, QSize size = {32, 18}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 struct Taps {
@@ -321,8 +311,11 @@ private slots:
         FakeService service;
         QVERIFY(service.start());
         service.route("GET", "/slow.png",
-                      FakeResponse::bytes(png(Qt::red), "image/png").delayed(300));
-        service.route("GET", "/fast.png", FakeResponse::bytes(png(Qt::blue), "image/png"));
+                      FakeResponse::bytes(PosterRenderer::solidPng({32, 18}, Qt::red), "image/png")
+                          .delayed(300));
+        service.route(
+            "GET", "/fast.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({32, 18}, Qt::blue), "image/png"));
         auto cell = makeCell<FourHorizontalCell>();
         cell->show();
         cell->setContent(list({item("a", "", service.url("/slow.png").toString()),

@@ -464,8 +464,16 @@ private slots:
         };
         write("v1/detail.json", R"({"pic":"${SERVICE}/poster/a.png"})");
         write("v1/detail/channelId=2.json", "two");
+        write("v1/tree/channelId=2/nodePath=/pageCount=2.json", "top page 2");
+        write("v1/tree/nodePath=a-1.json", "children of a-1");
+        write("v1/tree.json", "any");
         FakeDirectory(dir.path()).install(m_service);
         QCOMPARE(get("/v1/detail?channelId=2&x=1").body, QByteArray("two"));
+        // Folders narrow by the items that follow; without a match the wider answer holds.
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=&pageCount=2").body, "top page 2");
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=&pageCount=3").body, "any");
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=a-1&pageCount=1").body, "children of a-1");
+        QCOMPARE(get("/v1/tree?channelId=5&nodePath=&pageCount=2").body, "any");
         QCOMPARE(get("/v1/detail?channelId=3").body,
                  "{\"pic\":\"" + m_service.baseUrl().toEncoded() + "/poster/a.png\"}");
         QCOMPARE(get("/v1/detail?channelId=..%2F..%2Fx").status, 200);

@@ -30,16 +30,31 @@ QString FakeDirectory::resolve(const QString &path) const {
 }
 
 QString FakeDirectory::resolveForQuery(const FakeRequest &request) const {
-    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    for (const auto &[name, value] : request.queryItems()) {
-        if (!safeValue.match(name).hasMatch() || !safeValue.match(value).hasMatch())
+    const QString file = resolveForItems(request.path, request.queryItems());
+    return file.isEmpty() ? resolve(request.path) : file;
+}
+
+QString FakeDirectory::resolveForItems(const QString &path,
+                                       const QList<std::pair<QString, QString>> &items) const {
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{0,64}$"));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto &[name, value] = items[i];
+        if (!safeName.match(name).hasMatch() || !safeValue.match(value).hasMatch())
             continue;
-        const QString file =
-            resolve(request.path + QLatin1Char('/') + name + QLatin1Char('=') + value);
+        const QString narrower = path + QLatin1Char('/') + name + QLatin1Char('=') + value;
+        // A folder named after the item narrows the answer by the items after it.
+        const QFileInfo folder(m_root + QDir::cleanPath(QStringLiteral("/") + narrower));
+        if (folder.isDir() && folder.canonicalFilePath().startsWith(m_root + QLatin1Char('/'))) {
+            const QString file = resolveForItems(narrower, items.mid(i + 1));
+            if (!file.isEmpty())
+                return file;
+        }
+        const QString file = resolve(narrower);
         if (file.endsWith(QLatin1String(kAnswerSuffix)))
             return file;
     }
-    return resolve(request.path);
+    return {};
 }
 
 FakeResponse FakeDirectory::answer(const FakeRequest &request) const {

@@ -1,6 +1,8 @@
 // Answers fake-service requests from a folder, the way the demo service does: a path
 // answers <root><path>/<name>=<value>.json for the first query item that has one, else
-// <root><path>.json, else the file at <root><path> with Range support; anything else,
+// <root><path>.json, else the file at <root><path> with Range support. A folder
+// <root><path>/<name>=<value> narrows by the query items that follow in the same way
+// (<path>/a=1/b=2.json answers "?a=1&b=2"), falling back to the wider answers; anything else,
 // and any path leaving the root, is 404. In JSON answers "${SERVICE}" becomes the
 // service's own address; "/poster/<w>x<h>/<colour>/<title>.png" is drawn on request.
 #pragma once
@@ -25,6 +27,8 @@ public:
 
 private:
     QString resolveForQuery(const FakeRequest &request) const;
+    QString resolveForItems(const QString &path,
+                            const QList<std::pair<QString, QString>> &items) const;
 
     QString m_root; // canonical
 };

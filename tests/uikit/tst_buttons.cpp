@@ -252,6 +252,8 @@ private slots:
         window.resize(200, 100);
         auto *button = new BaseButton(&window);
         button->setGeometry(10, 10, 40, 40);
+        auto *plain = new QWidget(&window);
+        plain->setGeometry(60, 10, 40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NSEventMontor leftMonitor, rightMonitor;
@@ -267,14 +269,17 @@ private slots:
         // A click on the plain window travels up the widget tree: one report.
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 50));
         QCOMPARE(lefts.size(), 2);
+        // A child that ignores the click hands its parent a copy: still one report.
+        QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(lefts.size(), 3);
         QTest::mouseMove(&window, QPoint(100, 60));
         QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(150, 50));
-        QCOMPARE(lefts.size(), 2);
+        QCOMPARE(lefts.size(), 3);
         QCOMPARE(rights, 1);
         leftMonitor.removeMonitor();
         QVERIFY(!leftMonitor.hasMonitor());
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(lefts.size(), 2);
+        QCOMPARE(lefts.size(), 3);
         QCOMPARE(clicked.size(), 2);
     }
 
