@@ -16,11 +16,13 @@ PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
     connect(&m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_fade = v.toReal();
         update();
+        emit displayChanged();
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
         m_previous = QPixmap();
         m_fade = 1.0;
         update();
+        emit displayChanged();
     });
 }
 
@@ -34,16 +36,19 @@ void PosterPictureView::setImage(const QPixmap &image) {
     m_fade = 1.0;
     m_image = image;
     update();
+    emit displayChanged();
 }
 
 void PosterPictureView::setCornerRadius(qreal radius) {
     m_cornerRadius = radius;
     update();
+    emit displayChanged();
 }
 
 void PosterPictureView::setCircle(bool circle) {
     m_circle = circle;
     update();
+    emit displayChanged();
 }
 
 QUrl PosterPictureView::escapedURL(const QString &text) {
@@ -83,6 +88,7 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
     m_fadeAnimation.stop();
     m_fadeAnimation.start();
     update();
+    emit displayChanged();
     emit imageLoaded(true);
 }
 

@@ -41,6 +41,9 @@ public:
 
 signals:
     void imageLoaded(bool success);
+    // What the view draws changed (a new picture, a step of its fade); for owners that draw
+    // it somewhere else than on screen.
+    void displayChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "browse/TemplateRowTypes.h"
 
 #include "browse/CircleCell.h"
+#include "browse/CoverFlowCell.h"
 #include "browse/DoubleHorizontalBackCell.h"
 #include "browse/DoubleHorizontalCell.h"
 #include "browse/FiveItemCell.h"
@@ -31,7 +32,7 @@ std::pair<QString, TemplateRowTypes::Entry> pending(const char *type, const char
 
 const QHash<QString, TemplateRowTypes::Entry> &table() {
     static const QHash<QString, TemplateRowTypes::Entry> rows{
-        pending("banner", "CoverFlowCell", 355),
+        cell<CoverFlowCell>("banner"),
         pending("title", "TitleCell", 68),
         cell<FourHorizontalCell>("smallhorizontal"),
         cell<FourVerticalCell>("smallvertical"),

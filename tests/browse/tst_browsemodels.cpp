@@ -100,8 +100,8 @@ private slots:
                                   << "DoubleHorizontalBackCell" << 317.0 << true;
         QTest::newRow("square") << "smallsquare"
                                 << "FiveSquareBackCell" << 229.0 << true;
-        QTest::newRow("banner, cell to come") << "Banner"
-                                              << "CoverFlowCell" << 355.0 << false;
+        QTest::newRow("banner") << "Banner"
+                                << "CoverFlowCell" << 355.0 << true;
         QTest::newRow("title, cell to come") << "title"
                                              << "TitleCell" << 68.0 << false;
         QTest::newRow("group four") << "onepicgroupwithfourheadline"

@@ -1,6 +1,8 @@
 // The poster cells: which item view shows which item and which text, the masks and
 // placeholders, clicks on pictures, description buttons and circles, reuse with fewer
 // items, pictures loaded from the service, and foreign poster items (catalogue rows).
+#include "RowCellFixtures.h"
+
 #include "browse/CircleCell.h"
 #include "browse/CircleItemView.h"
 #include "browse/DescItemView.h"
@@ -36,45 +38,9 @@ class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
 };
 VYRO_MODEL_IMPL(CatalogueItem)
 
+using namespace RowCellFixtures;
+
 namespace {
-
-QVariant item(const QString &name, const QString &desc = {}, const QString &pic = {},
-              const QString &icon = {}) {
-    auto data = TemplateData::create();
-    data->setName(name);
-    data->setDesc(desc);
-    data->setPicUrl(pic);
-    data->setIcon(icon);
-    return QVariant::fromValue(ArchivablePtr(data));
-}
-
-std::shared_ptr<LHSafeMutableArray> list(const QVariantList &items) {
-    return std::make_shared<LHSafeMutableArray>(items);
-}
-
-QByteArray png(const QColor &color, QSize size = {32, 18}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-struct Taps {
-    QList<QPair<QVariant, QVariant>> calls;
-    TemplateCell::TapBlock block() {
-        return [this](const QVariant &d, const QVariant &e) { calls.append({d, e}); };
-    }
-};
-
-template <class T> std::unique_ptr<T> makeCell(int width = 1280) {
-    auto cell = std::make_unique<T>();
-    cell->initCell();
-    cell->resize(width, int(T::height()));
-    return cell;
-}
 
 QColor centreColour(PosterPictureView *view) {
     const QImage shot = view->grab().toImage();

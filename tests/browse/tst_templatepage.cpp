@@ -99,7 +99,7 @@ private slots:
             QCOMPARE(list->rectOfRow(r).height(), heights[r]);
         QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(0)),
                  QStringLiteral("FourHorizontalCell"));
-        QVERIFY(!list->viewAtRow(1)); // the carousel row is empty until its cell exists
+        QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(1)), QStringLiteral("CoverFlowCell"));
         QVERIFY(!list->viewAtRow(2));
         QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(3)), QStringLiteral("CircleCell"));
         QVERIFY(!list->viewAtRow(4));

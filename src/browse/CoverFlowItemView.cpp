@@ -1,0 +1,101 @@
+#include "browse/CoverFlowItemView.h"
+
+#include "browse/ElidedLabel.h"
+#include "browse/PosterPictureView.h"
+
+#include "uikit/NibFactory.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+[[maybe_unused]] const bool registered = (NibFactory::registerClass<CoverFlowItemView>(), true);
+constexpr int kTitleInset = 16;
+} // namespace
+
+CoverFlowItemView::CoverFlowItemView(QWidget *parent) : QWidget(parent) {
+    resize(size());
+    m_pic = new PosterPictureView(this);
+    m_icon = new PosterPictureView(this);
+    m_titleView = new QWidget(this);
+    m_titleView->setAutoFillBackground(true);
+    QPalette strip = m_titleView->palette();
+    strip.setColor(QPalette::Window, QColor(0, 0, 0, 140));
+    m_titleView->setPalette(strip);
+    m_title = new ElidedLabel(m_titleView);
+    QFont font;
+    font.setPixelSize(18);
+    font.setWeight(QFont::Medium);
+    m_title->setFont(font);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette text = m_title->palette();
+    text.setColor(QPalette::WindowText, Qt::white);
+    m_title->setPalette(text);
+    m_titleView->hide();
+    connect(m_pic, &PosterPictureView::displayChanged, this, &CoverFlowItemView::needsDisplay);
+    connect(m_icon, &PosterPictureView::displayChanged, this, &CoverFlowItemView::needsDisplay);
+}
+
+CoverFlowItemView *CoverFlowItemView::loadFromNib() {
+    return NibFactory::load<CoverFlowItemView>();
+}
+
+void CoverFlowItemView::awakeFromNib() {
+    setMaskLayer();
+}
+
+qreal CoverFlowItemView::maskAlphaAt(qreal y, qreal height) {
+    if (height <= 0 || y < 0 || y > height)
+        return 0;
+    const qreal t = y / height;
+    if (t < kFadeFraction)
+        return t / kFadeFraction;
+    if (t > 1 - kFadeFraction)
+        return (1 - t) / kFadeFraction;
+    return 1;
+}
+
+void CoverFlowItemView::setMaskLayer() {
+    // Clear, black, black, clear from top to bottom, inside the rounded corners.
+    m_maskSize = QWidget::size();
+    m_mask = QImage(m_maskSize, QImage::Format_Alpha8);
+    m_mask.fill(Qt::transparent);
+    QPainter painter(&m_mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 0, m_maskSize.height());
+    gradient.setColorAt(0, Qt::transparent);
+    gradient.setColorAt(kFadeFraction, Qt::black);
+    gradient.setColorAt(1 - kFadeFraction, Qt::black);
+    gradient.setColorAt(1, Qt::transparent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_maskSize)), kCornerRadius,
+                            kCornerRadius);
+}
+
+QImage CoverFlowItemView::layerImage(qreal devicePixelRatio) {
+    QImage image(QWidget::size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    render(&image);
+    if (!m_mask.isNull()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(m_maskSize)), m_mask);
+    }
+    return image;
+}
+
+void CoverFlowItemView::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
+
+void CoverFlowItemView::resizeEvent(QResizeEvent *) {
+    m_pic->setGeometry(rect());
+    m_icon->setGeometry(width() - kBadgeWidth, 0, kBadgeWidth, kBadgeHeight);
+    m_titleView->setGeometry(0, height() - kTitleStripHeight, width(), kTitleStripHeight);
+    m_title->setGeometry(kTitleInset, 0, width() - 2 * kTitleInset, kTitleStripHeight);
+}
