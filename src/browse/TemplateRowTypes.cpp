@@ -11,6 +11,7 @@
 #include "browse/FourHorizontalDescCell.h"
 #include "browse/FourVerticalCell.h"
 #include "browse/ThreeItemCell.h"
+#include "browse/TitleCell.h"
 
 #include <QHash>
 
@@ -33,7 +34,7 @@ std::pair<QString, TemplateRowTypes::Entry> pending(const char *type, const char
 const QHash<QString, TemplateRowTypes::Entry> &table() {
     static const QHash<QString, TemplateRowTypes::Entry> rows{
         cell<CoverFlowCell>("banner"),
-        pending("title", "TitleCell", 68),
+        cell<TitleCell>("title"),
         cell<FourHorizontalCell>("smallhorizontal"),
         cell<FourVerticalCell>("smallvertical"),
         cell<DoubleHorizontalCell>("largehorizontal"),

@@ -102,8 +102,8 @@ private slots:
                                 << "FiveSquareBackCell" << 229.0 << true;
         QTest::newRow("banner") << "Banner"
                                 << "CoverFlowCell" << 355.0 << true;
-        QTest::newRow("title, cell to come") << "title"
-                                             << "TitleCell" << 68.0 << false;
+        QTest::newRow("title") << "title"
+                               << "TitleCell" << 68.0 << true;
         QTest::newRow("group four") << "onepicgroupwithfourheadline"
                                     << "DoubleHorizontalGroupCell" << 199.0 << false;
         QTest::newRow("group vertical") << "onepicgroupwithverticalheadline"
