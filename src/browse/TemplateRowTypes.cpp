@@ -4,11 +4,13 @@
 #include "browse/CoverFlowCell.h"
 #include "browse/DoubleHorizontalBackCell.h"
 #include "browse/DoubleHorizontalCell.h"
+#include "browse/DoubleHorizontalGroupCell.h"
 #include "browse/FiveItemCell.h"
 #include "browse/FiveSquareBackCell.h"
 #include "browse/FourHorizontalBackCell.h"
 #include "browse/FourHorizontalCell.h"
 #include "browse/FourHorizontalDescCell.h"
+#include "browse/FourHorizontalGroupCell.h"
 #include "browse/FourVerticalCell.h"
 #include "browse/ThreeItemCell.h"
 #include "browse/TitleCell.h"
@@ -25,12 +27,6 @@ template <class T> std::pair<QString, TemplateRowTypes::Entry> cell(const char *
          [](RowListView *list) -> TemplateCell * { return CocoaXIBCell::dequeueCell<T>(list); }}};
 }
 
-// Rows whose cells come with the carousel, title and group rows: their height only.
-std::pair<QString, TemplateRowTypes::Entry> pending(const char *type, const char *className,
-                                                    double height) {
-    return {QString::fromLatin1(type), {QString::fromLatin1(className), height, {}}};
-}
-
 const QHash<QString, TemplateRowTypes::Entry> &table() {
     static const QHash<QString, TemplateRowTypes::Entry> rows{
         cell<CoverFlowCell>("banner"),
@@ -43,10 +39,10 @@ const QHash<QString, TemplateRowTypes::Entry> &table() {
         cell<CircleCell>("smallround"),
         cell<FourHorizontalBackCell>("smallhorizontalwithbackgroundtitle"),
         cell<FourHorizontalDescCell>("smallhorizontalwithdesc"),
-        pending("onepicgroupwithfourheadline", "DoubleHorizontalGroupCell", 199),
+        cell<DoubleHorizontalGroupCell>("onepicgroupwithfourheadline"),
         cell<DoubleHorizontalBackCell>("largehorizontalwithheadline"),
         cell<FiveSquareBackCell>("smallsquare"),
-        pending("onepicgroupwithverticalheadline", "FourHorizontalGroupCell", 423),
+        cell<FourHorizontalGroupCell>("onepicgroupwithverticalheadline"),
     };
     return rows;
 }
