@@ -16,8 +16,12 @@ constexpr int kTitleInset = 16;
 
 CoverFlowItemView::CoverFlowItemView(QWidget *parent) : QWidget(parent) {
     resize(size());
+    // The carousel draws a banner in perspective again for every change of its look, so
+    // pictures show at once rather than over the frames of a fade.
     m_pic = new PosterPictureView(this);
+    m_pic->setFadesIn(false);
     m_icon = new PosterPictureView(this);
+    m_icon->setFadesIn(false);
     m_titleView = new QWidget(this);
     m_titleView->setAutoFillBackground(true);
     QPalette strip = m_titleView->palette();
@@ -43,17 +47,6 @@ CoverFlowItemView *CoverFlowItemView::loadFromNib() {
 
 void CoverFlowItemView::awakeFromNib() {
     setMaskLayer();
-}
-
-qreal CoverFlowItemView::maskAlphaAt(qreal y, qreal height) {
-    if (height <= 0 || y < 0 || y > height)
-        return 0;
-    const qreal t = y / height;
-    if (t < kFadeFraction)
-        return t / kFadeFraction;
-    if (t > 1 - kFadeFraction)
-        return (1 - t) / kFadeFraction;
-    return 1;
 }
 
 void CoverFlowItemView::setMaskLayer() {

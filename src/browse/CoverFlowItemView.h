@@ -37,8 +37,6 @@ public:
     PosterPictureView *icon() const { return m_icon; }
 
     QImage layerImage(qreal devicePixelRatio) override;
-    // The alpha the mask leaves at height `y` of a view `height` high (top-left origin).
-    static qreal maskAlphaAt(qreal y, qreal height);
 
 signals:
     // The picture or the badge changed on its own (arrived, faded in).

@@ -82,11 +82,12 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
         emit imageLoaded(false);
         return;
     }
-    m_previous = m_image;
-    m_image = QPixmap::fromImage(image);
-    m_fade = 0.0;
     m_fadeAnimation.stop();
-    m_fadeAnimation.start();
+    m_previous = m_fadesIn ? m_image : QPixmap();
+    m_image = QPixmap::fromImage(image);
+    m_fade = m_fadesIn ? 0.0 : 1.0;
+    if (m_fadesIn)
+        m_fadeAnimation.start();
     update();
     emit displayChanged();
     emit imageLoaded(true);

@@ -25,6 +25,8 @@ public:
     void setImage(const QPixmap &image);
     QPixmap image() const { return m_image; }
 
+    // Whether a picture that arrives fades in (the default) or shows at once.
+    void setFadesIn(bool fades) { m_fadesIn = fades; }
     void setCornerRadius(qreal radius);
     void setCircle(bool circle);
 
@@ -56,6 +58,7 @@ private:
     QPixmap m_image;
     QPixmap m_previous;
     qreal m_fade = 1.0;
+    bool m_fadesIn = true;
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;

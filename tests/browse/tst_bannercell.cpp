@@ -13,8 +13,10 @@
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
+#include "uikit/MaskPanelView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CoverFlowView::Option)
@@ -95,6 +97,28 @@ private slots:
         QCOMPARE(CoverFlowCell::height(), 355.0);
         QCOMPARE(cell->coverFlowView()->type(), CoverFlowView::Type::CoverFlow);
         QVERIFY(!cell->coverFlowView()->isScrollEnabled());
+    }
+
+    void maskAndItemViewsLookAsTheRowWants() {
+        auto cell = makeCell<CoverFlowCell>();
+        MaskPanelView *panel = cell->maskImageView()->panel();
+        QVERIFY(!panel->backgroundColor().isValid() || panel->backgroundColor().alpha() == 0);
+        QCOMPARE(panel->icon()->pixmap().toImage(),
+                 ImageRegistry::shared().imageNamed("PlayIconBig").toImage());
+        QVERIFY(panel->close()->isHidden());
+
+        // Black with rounded corners, fading out at the top and bottom edges.
+        std::unique_ptr<CoverFlowItemView> view(CoverFlowItemView::loadFromNib());
+        view->pic()->setImage(QPixmap());
+        const QImage layer = view->layerImage(1);
+        QCOMPARE(layer.size(), QSize(680, 303));
+        QCOMPARE(layer.pixelColor(340, 151), QColor(Qt::black));
+        QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(layer.pixelColor(679, 302).alpha(), 0);
+        QVERIFY(layer.pixelColor(340, 1).alpha() < 128);
+        QVERIFY(layer.pixelColor(340, 301).alpha() < 128);
+        QCOMPARE(layer.pixelColor(340, 10).alpha(), 255);
+        QCOMPARE(layer.pixelColor(2, 151).alpha(), 255);
     }
 
     void dotStripGeometry_data() {

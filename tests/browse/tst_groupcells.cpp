@@ -9,6 +9,7 @@
 #include "browse/PosterGridCell.h"
 #include "browse/PosterPictureView.h"
 
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskImageView.h"
@@ -75,6 +76,24 @@ private slots:
         four->setContent(nullptr, {});
         for (GroupItemView *view : four->groups())
             QVERIFY(view->isHidden());
+    }
+
+    // A refilled group never shows the picture or badge its earlier item asked for.
+    void refilledGroupsDropTheirEarlierPictures() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/slow.png",
+                      FakeResponse::bytes(png(Qt::red), "image/png").delayed(300));
+        auto cell = makeCell<DoubleHorizontalGroupCell>();
+        cell->show();
+        cell->setContent(list({item("a", {}, service.url("/slow.png").toString(),
+                                    service.url("/slow.png").toString())}),
+                         {});
+        QVERIFY(service.waitForRequests("/slow.png", 2));
+        cell->setContent(list({item("b")}), {});
+        QTest::qWait(600);
+        QCOMPARE(cell->groups()[0]->pic()->image().toImage(), image("DefaultChart1"));
+        QVERIFY(cell->groups()[0]->icon()->image().isNull());
     }
 
     void leftPanelTakesTheItemsColour_data() {

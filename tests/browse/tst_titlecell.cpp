@@ -10,6 +10,7 @@
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
+#include "uikit/ImageRegistry.h"
 #include "uikit/TrackingArea.h"
 
 #include <QApplication>
@@ -245,8 +246,13 @@ private slots:
         const QVariant row = titleRow("片单", 1, ext);
         cell->setContent(list({row}), taps.block());
 
-        QTest::mouseDClick(cell->windowHandle(), Qt::LeftButton, {},
-                           cell->moreBtn()->geometry().center());
+        // "More" in grey 0.2, black with the plus under the pointer.
+        BaseButton *more = cell->moreBtn();
+        QCOMPARE(more->cell()->attributedTitle.foregroundColor, QColor(51, 51, 51));
+        QCOMPARE(more->cell()->hoverTitle().foregroundColor, QColor(Qt::black));
+        QCOMPARE(more->cell()->hoverImage().toImage(),
+                 ImageRegistry::shared().imageNamed("TemplatePlusHov").toImage());
+        QTest::mouseDClick(cell->windowHandle(), Qt::LeftButton, {}, more->geometry().center());
         QCOMPARE(taps.calls.size(), 1);
         QCOMPARE(taps.calls[0].first, row);
         QVERIFY(!taps.calls[0].second.isValid());
