@@ -7,8 +7,13 @@
 
 #include <QApplication>
 
+#include <clocale>
+
 int main(int argc, char *argv[]) {
     VyroApplication app(argc, argv);
+    // The application object took the locale from the environment; the media player
+    // needs "C" numbers. Set once here, before the client starts any thread of its own.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     // Closing the window leaves the client running; the menu's quit ends it.

@@ -526,6 +526,9 @@ void QKVideoPlayer::scrubbingEndAtSecond(float seconds, bool, SeekCompletion com
 }
 
 float QKVideoPlayer::nearEndTimeHandler(float seconds) const {
+    // The player seeks to whole seconds, so the near-end rule judges the second it will
+    // land on: 115.6 of 120 s lands on 115, five seconds from the end, and stays there.
+    seconds = std::trunc(seconds);
     if (m_track) {
         if (const auto total = m_track->totalVideoDuration(); total && *total - seconds < 5)
             seconds -= 5;
@@ -561,6 +564,15 @@ void QKVideoPlayer::seekToLastWatchedDuration() {
 void QKVideoPlayer::playerTicket() {
     if (m_track)
         m_track->timerFired();
+}
+
+float QKVideoPlayer::currentBitRateInKbps() const {
+    return m_hasItem ? float(m_mediaPlayer->observedBitRate() / 1000 * 0.125) : 0.f;
+}
+
+void QKVideoPlayer::fadePlayerFromVolume(double fromVolume, double toVolume, double duration) {
+    if (m_hasItem)
+        m_mediaPlayer->setVolumeRamp(fromVolume, toVolume, std::trunc(duration));
 }
 
 // ---- Observation

@@ -6,13 +6,13 @@
 #include "account/UpdateVersionWindowController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
 #include "platform/DrivenReachabilitySource.h"
 #include "platform/ReachabilityMonitor.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QPushButton>

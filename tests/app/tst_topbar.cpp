@@ -9,12 +9,12 @@
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
 #include "platform/CredentialStore.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QPushButton>

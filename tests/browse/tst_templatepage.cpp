@@ -6,7 +6,6 @@
 #include "browse/Template.h"
 #include "browse/TemplateData.h"
 #include "browse/TemplateItemView.h"
-#include "browse/TemplateJumpHandler.h"
 #include "browse/TemplateViewController.h"
 #include "browse/TitleCell.h"
 #include "uikit/BaseButton.h"
@@ -16,6 +15,7 @@
 #include "platform/SystemOpener.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/ProgressIndicatorViews.h"
 #include "uikit/RowListView.h"
@@ -30,7 +30,7 @@ namespace {
 
 const char *kDetailPath = "/v1/channel/getMinorDetail";
 
-class RecordingJumps : public TemplateJumpHandler {
+class RecordingJumps : public MainWindowAccess {
 public:
     QStringList calls;
     void playVideo(const QString &id) override { calls << "video:" + id; }
@@ -75,7 +75,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
-        TemplateJumpHandler::setShared(&m_jumps);
+        MainWindowAccess::setShared(&m_jumps);
         SystemOpener::setRecording(true);
     }
     void init() {

@@ -3,6 +3,7 @@
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
 #include "uikit/DefaultModeScheduler.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
 
 #include <QApplication>
@@ -356,6 +357,40 @@ private slots:
         main->complete(&LoginWindow::process, QStringLiteral("w"), 0);
         QVERIFY(main->calls.isEmpty());
         QTRY_COMPARE(main->calls, QStringList{"w"});
+    }
+
+    // Screens below the application reach the main window only through the installed
+    // access; before it is installed (or after it is taken away) they get nothing and
+    // nothing runs, in particular no modal run that nobody could end.
+    void mainWindowAccessDoesNothingUntilInstalled() {
+        struct Installed : MainWindowAccess {
+            QStringList calls;
+            std::shared_ptr<Page> root = CocoaBaseViewController::create<Page>();
+            CocoaBaseViewController *mainViewController() const override { return root.get(); }
+            void playVideo(const QString &id) override { calls << id; }
+        } installed;
+        auto login = CocoaBaseWindowController::create<LoginWindow>();
+        for (MainWindowAccess *access : QList<MainWindowAccess *>{nullptr, &installed}) {
+            MainWindowAccess::setShared(access);
+            MainWindowAccess *shared = MainWindowAccess::shared();
+            QVERIFY(shared);
+            QCOMPARE(shared->mainViewController(), access ? installed.root.get() : nullptr);
+            QCOMPARE(shared->searchTextField(), nullptr);
+            QCOMPARE(shared->playRecordBtn(), nullptr);
+            QCOMPARE(shared->userCenterBtn(), nullptr);
+            QCOMPARE(shared->runModalChildWindow(login), qint64(0));
+            shared->stopModalWithUserCode();
+            QCOMPARE(shared->userWindowModalCode(), qint64(0));
+            shared->playVideo(QStringLiteral("42"));
+            shared->playLive(1, 2);
+            shared->showLibrary(3);
+            shared->showHome();
+        }
+        MainWindowAccess::setShared(nullptr);
+        MainWindowAccess::shared()->playVideo(QStringLiteral("43"));
+        QCOMPARE(installed.calls, QStringList{"42"});
+        QVERIFY(!login->isWindowLoaded());
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
     }
 };
 

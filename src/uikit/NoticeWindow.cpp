@@ -1,6 +1,6 @@
-#include "app/NoticeWindow.h"
+#include "uikit/NoticeWindow.h"
 
-#include "app/MainWindowController.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
 
 #include <QCloseEvent>
@@ -33,5 +33,5 @@ QString NoticeWindow::message() const {
 void NoticeWindow::closeEvent(QCloseEvent *event) {
     event->accept();
     if (ModalRunner::shared().modalWindow() == this)
-        MainWindowController::singleton()->stopModalWithUserCode();
+        MainWindowAccess::shared()->stopModalWithUserCode();
 }

@@ -1,5 +1,5 @@
 // A small modal child window of the main window with a title, a message and one button
-// that ends the modal run with the main window controller's modal code.
+// that ends the modal run with the main window's modal code (MainWindowAccess).
 #pragma once
 
 #include <QWidget>
