@@ -61,18 +61,9 @@ QWidget *CoverFlowCell::viewForItem(CoverFlowView *carousel, qint64 index, QWidg
     }
     const auto item = PosterItem::fromVariant(itemAt(index));
 
-    // A refilled view never shows the picture of the banner it showed before.
-    view->pic()->cancelWebImageLoad();
-    view->pic()->setImage(ImageRegistry::shared().imageNamed(QLatin1String(kPlaceholder)));
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->picUrl() : QString());
-        !url.isEmpty())
-        view->pic()->setImageURL(url);
-
-    view->icon()->cancelWebImageLoad();
-    view->icon()->setImage(QPixmap());
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->icon() : QString());
-        !url.isEmpty())
-        view->icon()->setImageURL(url);
+    view->pic()->showPicture(ImageRegistry::shared().imageNamed(QLatin1String(kPlaceholder)),
+                             item ? item->picUrl() : QString());
+    view->icon()->showPicture(QPixmap(), item ? item->icon() : QString());
 
     view->title()->setText(item ? item->name() : QString());
     return view;

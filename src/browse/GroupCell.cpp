@@ -62,17 +62,9 @@ void GroupCell::setContent(const std::shared_ptr<LHSafeMutableArray> &datas, Tap
 void GroupCell::fill(GroupItemView *group, const QVariant &element) {
     const auto item = std::dynamic_pointer_cast<TemplateData>(element.value<ArchivablePtr>());
 
-    group->pic()->cancelWebImageLoad();
-    group->pic()->setImage(ImageRegistry::shared().imageNamed(QLatin1String(kPlaceholder)));
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->picUrl() : QString());
-        !url.isEmpty())
-        group->pic()->setImageURL(url);
-
-    group->icon()->cancelWebImageLoad();
-    group->icon()->setImage(QPixmap());
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->icon() : QString());
-        !url.isEmpty())
-        group->icon()->setImageURL(url);
+    group->pic()->showPicture(ImageRegistry::shared().imageNamed(QLatin1String(kPlaceholder)),
+                              item ? item->picUrl() : QString());
+    group->icon()->showPicture(QPixmap(), item ? item->icon() : QString());
 
     group->name()->setText(item ? item->name() : QString());
     group->desc()->setText(item ? item->desc() : QString());

@@ -68,6 +68,13 @@ void PosterPictureView::setImageURL(const QUrl &url) {
     m_loader->setImageURL(url);
 }
 
+void PosterPictureView::showPicture(const QPixmap &placeholder, const QString &urlText) {
+    cancelWebImageLoad();
+    setImage(placeholder);
+    if (const QUrl url = escapedURL(urlText); !url.isEmpty())
+        setImageURL(url);
+}
+
 QUrl PosterPictureView::imageURL() const {
     return m_loader->imageURL();
 }

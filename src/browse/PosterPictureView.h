@@ -33,6 +33,10 @@ public:
     // Cancels the running load, then loads `url`; the current picture stays until the
     // new one arrives and fades in. A failed load keeps it.
     void setImageURL(const QUrl &url);
+    // How a refilled view starts: the running load is cancelled (a picture asked for an
+    // earlier item never arrives), `placeholder` shows, and the picture at `urlText`
+    // (escaped once) replaces it when it arrives. An empty text loads nothing.
+    void showPicture(const QPixmap &placeholder, const QString &urlText);
     // The URL of the running load; empty when none runs.
     QUrl imageURL() const;
     void cancelWebImageLoad();

@@ -64,13 +64,10 @@ void TitleExtImageView::setContent(const std::shared_ptr<LHSafeMutableArray> &li
             slot->hide();
             continue;
         }
-        slot->pic()->setImage(QPixmap());
-        // Shown first: a picture from the cache arrives within setImageURL.
+        // Shown first: a picture from the cache arrives while the load starts.
         slot->show();
         const auto link = links->objectAt<TemplateData>(i);
-        if (const QUrl url = PosterPictureView::escapedURL(link ? link->picUrl() : QString());
-            !url.isEmpty())
-            slot->pic()->setImageURL(url);
+        slot->pic()->showPicture(QPixmap(), link ? link->picUrl() : QString());
     }
     layoutParts();
 }
