@@ -53,8 +53,8 @@ void CoverFlowView::readOptions() {
     // By default as many items as the width holds, and one more at each end.
     const double step = std::max(1.0, effectiveItemWidth() * std::abs(o.spacing));
     const double fitting = std::ceil(std::max(1, width()) / step) + 2;
-    o.visibleItems =
-        std::max(0, int(std::lround(optionValue(Option::VisibleItems, std::min(fitting, 1000.0)))));
+    const double visible = optionValue(Option::VisibleItems, std::min(fitting, 1000.0));
+    o.visibleItems = visible >= 0 ? int(std::lround(std::min(visible, 1000.0))) : 0;
     m_options = o;
 }
 
