@@ -36,11 +36,16 @@ namespace {
 QList<PosterPictureView *> picturesInView(RowListView *list) {
     QList<PosterPictureView *> pictures;
     const auto range = list->rowsInView();
-    for (int r = range.location; r < range.location + range.length; ++r)
-        if (auto *cell = qobject_cast<PosterGridCell *>(list->viewAtRow(r)))
+    for (int r = range.location; r < range.location + range.length; ++r) {
+        QWidget *row = list->viewAtRow(r);
+        if (auto *cell = qobject_cast<PosterGridCell *>(row))
             for (auto *item : cell->itemViews())
                 if (item->isVisible())
                     pictures << item->pic();
+        if (auto *banner = qobject_cast<CoverFlowCell *>(row))
+            for (QWidget *view : banner->coverFlowView()->visibleItemViews())
+                pictures << qobject_cast<CoverFlowItemView *>(view)->pic();
+    }
     return pictures;
 }
 
