@@ -10,7 +10,6 @@
 #include <QPainterPath>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<CoverFlowItemView>(), true);
 constexpr int kTitleInset = 16;
 } // namespace
 
@@ -42,6 +41,9 @@ CoverFlowItemView::CoverFlowItemView(QWidget *parent) : QWidget(parent) {
 }
 
 CoverFlowItemView *CoverFlowItemView::loadFromNib() {
+    // Registered on first use: a static library's initializers may never run.
+    static const bool registered = (NibFactory::registerClass<CoverFlowItemView>(), true);
+    Q_UNUSED(registered);
     return NibFactory::load<CoverFlowItemView>();
 }
 
