@@ -3,9 +3,13 @@
 //     opens the home page in a 1280x800 window against the service at URL and quits once
 //     every picture of the rows in view has arrived (or after 20 s).
 //   scenario_home scroll --demo DIR
-//     serves a 40-row template page from an in-process service built from the demo rows,
-//     scrolls it step by step and prints the 95th percentile of one step's paint time.
+//     serves a 40-row template page from an in-process service built from the demo rows
+//     (banner, title, group and poster rows), scrolls it step by step and prints the 95th
+//     percentile of one step's paint time; then turns the banner carousel from item to item
+//     and prints the 95th percentile of one animation frame's paint time.
 #include "app/HomeViewController.h"
+#include "browse/CoverFlowCell.h"
+#include "browse/CoverFlowItemView.h"
 #include "browse/PosterGridCell.h"
 #include "browse/PosterPictureView.h"
 #include "browse/TemplateItemView.h"
@@ -32,11 +36,16 @@ namespace {
 QList<PosterPictureView *> picturesInView(RowListView *list) {
     QList<PosterPictureView *> pictures;
     const auto range = list->rowsInView();
-    for (int r = range.location; r < range.location + range.length; ++r)
-        if (auto *cell = qobject_cast<PosterGridCell *>(list->viewAtRow(r)))
+    for (int r = range.location; r < range.location + range.length; ++r) {
+        QWidget *row = list->viewAtRow(r);
+        if (auto *cell = qobject_cast<PosterGridCell *>(row))
             for (auto *item : cell->itemViews())
                 if (item->isVisible())
                     pictures << item->pic();
+        if (auto *banner = qobject_cast<CoverFlowCell *>(row))
+            for (QWidget *view : banner->coverFlowView()->visibleItemViews())
+                pictures << qobject_cast<CoverFlowItemView *>(view)->pic();
+    }
     return pictures;
 }
 
@@ -66,6 +75,19 @@ int firstScreen(const QString &baseUrl) {
     });
     poll.start(5);
     return QCoreApplication::exec();
+}
+
+// Prints the count, 95th percentile and median of `times` (milliseconds).
+void printFigures(const char *name, QList<double> times) {
+    if (times.isEmpty()) {
+        std::printf("%s-count 0\n", name);
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    const double p95 =
+        times.at(std::min<qsizetype>(times.size() - 1, qsizetype(times.size() * 0.95)));
+    std::printf("%s-count %lld\n%s-p95-ms %.2f\n%s-median-ms %.2f\n", name,
+                static_cast<long long>(times.size()), name, p95, name, times.at(times.size() / 2));
 }
 
 QByteArray fortyRows(const QString &demo) {
@@ -118,11 +140,38 @@ int scroll(const QString &demo) {
         }
         list->scrollToY(0);
     }
-    std::sort(steps.begin(), steps.end());
-    const double p95 =
-        steps.at(std::min<qsizetype>(steps.size() - 1, qsizetype(steps.size() * 0.95)));
-    std::printf("scroll-steps %lld\nscroll-step-p95-ms %.2f\nscroll-step-median-ms %.2f\n",
-                static_cast<long long>(steps.size()), p95, steps.at(steps.size() / 2));
+    printFigures("scroll-step", steps);
+
+    // The banner row at the top: its carousel turns item by item once its pictures are in.
+    auto *banner = qobject_cast<CoverFlowCell *>(list->viewAtRow(0));
+    if (!banner)
+        return 1;
+    CoverFlowView *carousel = banner->coverFlowView();
+    wait.restart();
+    const auto picturesIn = [carousel] {
+        const auto views = carousel->visibleItemViews();
+        return std::all_of(views.begin(), views.end(), [](QWidget *view) {
+            return qobject_cast<CoverFlowItemView *>(view)->pic()->imageURL().isEmpty();
+        });
+    };
+    while (!picturesIn() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QList<double> frames;
+    for (int turn = 1; turn <= 12; ++turn) {
+        carousel->scrollToItemAtIndex(turn % carousel->numberOfItems(), true);
+        double drawnAt = -1;
+        while (carousel->isScrolling()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (carousel->scrollOffset() == drawnAt)
+                continue;
+            drawnAt = carousel->scrollOffset();
+            QElapsedTimer frame;
+            frame.start();
+            carousel->repaint();
+            frames << frame.nsecsElapsed() / 1e6;
+        }
+    }
+    printFigures("turn-frame", frames);
     return 0;
 }
 

@@ -76,17 +76,9 @@ void PosterGridCell::fill(TemplateItemView *view, int index, const QVariant &ele
     const QString name = item ? item->name() : QString();
     const QString desc = item ? item->desc() : QString();
 
-    view->pic()->cancelWebImageLoad();
-    view->pic()->setImage(ImageRegistry::shared().imageNamed(role.placeholder));
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->picUrl() : QString());
-        !url.isEmpty())
-        view->pic()->setImageURL(url);
-
-    view->icon()->cancelWebImageLoad();
-    view->icon()->setImage(QPixmap());
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->icon() : QString());
-        !url.isEmpty())
-        view->icon()->setImageURL(url);
+    view->pic()->showPicture(ImageRegistry::shared().imageNamed(role.placeholder),
+                             item ? item->picUrl() : QString());
+    view->icon()->showPicture(QPixmap(), item ? item->icon() : QString());
 
     view->name()->setText(role.field == Field::Name ? name : desc);
 

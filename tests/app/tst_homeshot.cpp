@@ -1,12 +1,14 @@
 // The home page on the demo catalogue under a real display: the channel bar and the
-// first channel's rows with the posters the demo service draws, and the channel panel
-// over them with the first channel's tree, saved as screenshots.
+// first channel's rows with the banners and posters the demo service draws, and the
+// channel panel over them with the first channel's tree, saved as screenshots.
 #include "app/HomeViewController.h"
 
 #include "browse/ChannelListView.h"
 #include "browse/ChannelListViewController.h"
 #include "browse/ChannelTreeViewController.h"
 #include "browse/ChannelViewController.h"
+#include "browse/CoverFlowCell.h"
+#include "browse/CoverFlowItemView.h"
 #include "browse/PosterGridCell.h"
 #include "browse/PosterPictureView.h"
 #include "browse/TemplateItemView.h"
@@ -57,11 +59,16 @@ private slots:
         // Every poster of the rows in view arrives from the service.
         const auto range = page->tableView()->rowsInView();
         QList<PosterPictureView *> pictures;
-        for (int r = range.location; r < range.location + range.length; ++r)
-            if (auto *cell = qobject_cast<PosterGridCell *>(page->tableView()->viewAtRow(r)))
+        for (int r = range.location; r < range.location + range.length; ++r) {
+            QWidget *row = page->tableView()->viewAtRow(r);
+            if (auto *cell = qobject_cast<PosterGridCell *>(row))
                 for (auto *item : cell->itemViews())
                     if (item->isVisible())
                         pictures << item->pic();
+            if (auto *banner = qobject_cast<CoverFlowCell *>(row))
+                for (QWidget *view : banner->coverFlowView()->visibleItemViews())
+                    pictures << qobject_cast<CoverFlowItemView *>(view)->pic();
+        }
         QVERIFY(pictures.size() >= 8);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(pictures.begin(), pictures.end(),
                                              [](auto *p) { return p->imageURL().isEmpty(); }),

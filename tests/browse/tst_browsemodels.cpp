@@ -133,48 +133,46 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("className");
         QTest::addColumn<double>("height");
-        QTest::addColumn<bool>("drawn");
         QTest::newRow("smallhorizontal") << "smallhorizontal"
-                                         << "FourHorizontalCell" << 163.0 << true;
+                                         << "FourHorizontalCell" << 163.0;
         QTest::newRow("upper case") << "SMALLHORIZONTAL"
-                                    << "FourHorizontalCell" << 163.0 << true;
+                                    << "FourHorizontalCell" << 163.0;
         QTest::newRow("smallvertical") << "smallVertical"
-                                       << "FourVerticalCell" << 350.0 << true;
+                                       << "FourVerticalCell" << 350.0;
         QTest::newRow("largehorizontal") << "largehorizontal"
-                                         << "DoubleHorizontalCell" << 288.0 << true;
+                                         << "DoubleHorizontalCell" << 288.0;
         QTest::newRow("three") << "largehorizontalandsmallvertical"
-                               << "ThreeItemCell" << 327.0 << true;
+                               << "ThreeItemCell" << 327.0;
         QTest::newRow("five") << "largehorizontalandtworowsmallhorizontal"
-                              << "FiveItemCell" << 327.0 << true;
+                              << "FiveItemCell" << 327.0;
         QTest::newRow("round") << "smallround"
-                               << "CircleCell" << 143.0 << true;
+                               << "CircleCell" << 143.0;
         QTest::newRow("back") << "smallhorizontalwithbackgroundtitle"
-                              << "FourHorizontalBackCell" << 180.0 << true;
+                              << "FourHorizontalBackCell" << 180.0;
         QTest::newRow("desc") << "smallhorizontalwithdesc"
-                              << "FourHorizontalDescCell" << 259.0 << true;
+                              << "FourHorizontalDescCell" << 259.0;
         QTest::newRow("headline") << "largehorizontalwithheadline"
-                                  << "DoubleHorizontalBackCell" << 317.0 << true;
+                                  << "DoubleHorizontalBackCell" << 317.0;
         QTest::newRow("square") << "smallsquare"
-                                << "FiveSquareBackCell" << 229.0 << true;
-        QTest::newRow("banner, cell to come") << "Banner"
-                                              << "CoverFlowCell" << 355.0 << false;
-        QTest::newRow("title, cell to come") << "title"
-                                             << "TitleCell" << 68.0 << false;
+                                << "FiveSquareBackCell" << 229.0;
+        QTest::newRow("banner") << "Banner"
+                                << "CoverFlowCell" << 355.0;
+        QTest::newRow("title") << "title"
+                               << "TitleCell" << 68.0;
         QTest::newRow("group four") << "onepicgroupwithfourheadline"
-                                    << "DoubleHorizontalGroupCell" << 199.0 << false;
+                                    << "DoubleHorizontalGroupCell" << 199.0;
         QTest::newRow("group vertical") << "onepicgroupwithverticalheadline"
-                                        << "FourHorizontalGroupCell" << 423.0 << false;
+                                        << "FourHorizontalGroupCell" << 423.0;
     }
     void rowTypesIgnoreCaseAndUnknownTypesHaveNoEntry() {
         QFETCH(QString, type);
         QFETCH(QString, className);
         QFETCH(double, height);
-        QFETCH(bool, drawn);
         const auto entry = TemplateRowTypes::entryForType(type);
         QVERIFY(entry);
         QCOMPARE(entry->className, className);
         QCOMPARE(entry->height, height);
-        QCOMPARE(bool(entry->dequeue), drawn);
+        QVERIFY(entry->dequeue);
         QVERIFY(!TemplateRowTypes::entryForType(QStringLiteral("smallhorizontalx")));
         QVERIFY(!TemplateRowTypes::entryForType(QString()));
     }

@@ -1,6 +1,8 @@
 // The poster cells: which item view shows which item and which text, the masks and
 // placeholders, clicks on pictures, description buttons and circles, reuse with fewer
 // items, pictures loaded from the service, and foreign poster items (catalogue rows).
+#include "RowCellFixtures.h"
+
 #include "browse/CircleCell.h"
 #include "browse/CircleItemView.h"
 #include "browse/DescItemView.h"
@@ -43,46 +45,9 @@ class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
 };
 VYRO_MODEL_IMPL(CatalogueItem)
 
-using CellFactory = std::function<std::unique_ptr<PosterGridCell>()>;
-Q_DECLARE_METATYPE(CellFactory)
+using namespace RowCellFixtures;
 
 namespace {
-
-QVariant item(const QString &name, const QString &desc = {}, const QString &pic = {},
-              const QString &icon = {}) {
-    auto data = TemplateData::create();
-    data->setName(name);
-    data->setDesc(desc);
-    data->setPicUrl(pic);
-    data->setIcon(icon);
-    return QVariant::fromValue(ArchivablePtr(data));
-}
-
-std::shared_ptr<LHSafeMutableArray> list(const QVariantList &items) {
-    return std::make_shared<LHSafeMutableArray>(items);
-}
-
-struct Taps {
-    QList<QPair<QVariant, QVariant>> calls;
-    TemplateCell::TapBlock block() {
-        return [this](const QVariant &d, const QVariant &e) { calls.append({d, e}); };
-    }
-};
-
-template <class T> std::unique_ptr<T> makeCell(int width = 1280) {
-    auto cell = std::make_unique<T>();
-    cell->initCell();
-    cell->resize(width, int(T::height()));
-    return cell;
-}
-
-template <class T> CellFactory factory() {
-    return [] { return std::unique_ptr<PosterGridCell>(makeCell<T>().release()); };
-}
-
-QImage namedImage(const char *name) {
-    return ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
-}
 
 QColor centreColour(PosterPictureView *view) {
     const QImage shot = view->grab().toImage();
