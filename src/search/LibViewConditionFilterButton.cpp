@@ -12,7 +12,6 @@ LibViewConditionFilterButton::LibViewConditionFilterButton(const QString &text,
                                                            const QColor &textColor, QWidget *parent,
                                                            const LibFilterLayout::Measure &measure)
     : QWidget(parent) {
-    setAttribute(Qt::WA_Hover, false);
     const qreal width = measure ? measure(text, kTextLineHeight)
                                 : LibFilterLayout::measureText(text, kTextLineHeight);
     m_frameWidth = width + kHorizontalPadding;
