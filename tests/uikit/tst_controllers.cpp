@@ -3,6 +3,7 @@
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
 #include "uikit/DefaultModeScheduler.h"
+#include "uikit/JsonReplyCheck.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
 
@@ -130,6 +131,33 @@ private slots:
             error = HttpError{-1, errorDomain, QStringLiteral("failed"), 0};
         QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, object, error), passes);
         QCOMPARE(CocoaBaseWindowController::jsonProcess(nullptr, object, error), passes);
+    }
+
+    // The service's named result codes with their texts; an envelope with any of them but
+    // 200 fails the check.
+    void namedResultCodes() {
+        const QList<QPair<qint64, QString>> named{{200, "正常"},
+                                                  {10001, "系统错误"},
+                                                  {10002, "SSO请求错误"},
+                                                  {10003, "缺少身份验证TICKET"},
+                                                  {10004, "参数错误"},
+                                                  {10005, "参数值非法"},
+                                                  {10006, "第三方资源调用错误"},
+                                                  {10007, "用户未登录"},
+                                                  {10008, "请求资源不存在"},
+                                                  {10009, "第三方帐号登录绑定失败"},
+                                                  {10010, "二维码扫描登录微信轮询未成功登录"}};
+        QCOMPARE(JsonReplyCheck::resultCodes().size(), named.size());
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            const auto &[code, text] = named[i];
+            QCOMPARE(JsonReplyCheck::resultCodes()[i].code, code);
+            QCOMPARE(JsonReplyCheck::descriptionForResultCode(code), std::optional<QString>(text));
+            const QVariant envelope = mapped<MacJsonData>(
+                QByteArray(R"({"err_code": )") + QByteArray::number(code) + R"(, "data": 1})");
+            QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, envelope, {}), code == 200);
+        }
+        for (qint64 other : {qint64(0), qint64(10000), qint64(10011), qint64(-200)})
+            QVERIFY(!JsonReplyCheck::descriptionForResultCode(other));
     }
 
     void viewLoadsOnceAndDidLoadRunsOnce() {
