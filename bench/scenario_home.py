@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Home page figures: time from launch to the last picture request of the first screen,
 the 95th-percentile paint time of one scroll step on a 40-row template page (banner,
-title, group and poster rows), and of one frame of the banner carousel's turn animation.
+title, group and poster rows), of one frame of the banner carousel's turn animation, and of
+one scroll step on the catalogue screen of a 10-page library whose pages are appended as
+they arrive.
 
     bench/scenario_home.py [BUILD_DIR] [--runs N]
 
 Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
 the answer and picture caches start empty. Targets: under 500 ms to the first screen's
-pictures, under 16 ms per scroll step and per animation frame.
+pictures, under 16 ms per scroll step (both pages) and per animation frame.
 """
 import os
 import shutil
@@ -88,6 +90,13 @@ def main():
             print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
         if scroll.returncode != 0:
             print("scroll failed: " + scroll.stderr.strip()[-300:])
+
+        library = subprocess.run([program, "library-scroll", "--demo", demo], capture_output=True,
+                                 text=True, timeout=300)
+        for line in library.stdout.strip().splitlines():
+            print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
+        if library.returncode != 0:
+            print("library scroll failed: " + library.stderr.strip()[-300:])
     finally:
         service.terminate()
         service.wait(timeout=10)

@@ -3,6 +3,7 @@
 #include "browse/ChannelData.h"
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
+#include "search/LibViewController.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
@@ -15,8 +16,11 @@ namespace {
 
 HomeViewController::LibraryPage &libraryPage() {
     static HomeViewController::LibraryPage page{
-        [] { return CocoaBaseViewController::create<CocoaBaseViewController>(); },
-        [](CocoaBaseViewController *, int) {}};
+        [] { return CocoaBaseViewController::create<LibViewController>(); },
+        [](CocoaBaseViewController *controller, int libId) {
+            if (auto *library = qobject_cast<LibViewController *>(controller))
+                library->resetWithLibId(libId);
+        }};
     return page;
 }
 

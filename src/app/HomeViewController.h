@@ -34,8 +34,8 @@ public:
     static constexpr int kTemplateSlot = 0;
     static constexpr int kLibrarySlot = 1;
 
-    // How the catalogue page is made and reset to a library; the catalogue screen
-    // installs these. Until then the slot shows an empty page.
+    // How the catalogue page is made and reset to a library: the catalogue screen
+    // (LibViewController) unless a test installs its own.
     struct LibraryPage {
         std::function<CocoaBaseViewController::Ptr()> create;
         std::function<void(CocoaBaseViewController *, int libId)> resetWithLibId;

@@ -78,6 +78,11 @@ void MainWindowControllerAccess::showLibrary(int libId) {
         home->showLibrary(libId);
 }
 
+void MainWindowControllerAccess::switchTemplateViewController() {
+    if (HomeViewController *home = mwc()->homeViewController())
+        home->switchTemplateViewController();
+}
+
 void MainWindowControllerAccess::showHome() {
     if (ContentViewController *content = mwc()->contentViewController())
         content->switchHomeViewController();

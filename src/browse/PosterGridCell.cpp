@@ -12,6 +12,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 PosterGridCell::PosterGridCell(QWidget *parent) : TemplateCell(parent) {}
 
 QRect PosterGridCell::contentRect(const QSize &size) {
@@ -124,8 +126,17 @@ void PosterGridCell::itemClickAction(TitleItemView *view) {
     tap(itemAt(index));
 }
 
+void PosterGridCell::setContentHeight(double height) {
+    if (height == m_contentHeight)
+        return;
+    m_contentHeight = height;
+    resizeEvent(nullptr);
+}
+
 void PosterGridCell::resizeEvent(QResizeEvent *) {
-    const QList<QRect> frames = itemFrames(size());
+    const QSize layoutSize(width(), m_contentHeight > 0 ? int(std::lround(m_contentHeight))
+                                                        : QWidget::height());
+    const QList<QRect> frames = itemFrames(layoutSize);
     for (int i = 0; i < m_itemViews.size() && i < frames.size(); ++i)
         m_itemViews[i]->setGeometry(frames[i]);
 }

@@ -5,7 +5,6 @@
 #include "uikit/OTWebImageDownloadRequest.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
