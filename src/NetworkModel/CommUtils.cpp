@@ -7,6 +7,7 @@
 #include "NetworkModel/UserInfoData.h"
 #include "platform/CredentialStore.h"
 #include "platform/LazyLibrary.h"
+#include "platform/LogRedaction.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -247,6 +248,10 @@ void CommUtils::prefetchSignInState() {
 
 bool CommUtils::isLogin() {
     return !getUserTicket().isEmpty();
+}
+
+void CommUtils::redactTicketInLogs() {
+    LogRedaction::setTicketProvider(&CommUtils::getUserTicket);
 }
 
 void CommUtils::saveReviewTicket(const std::shared_ptr<UserInfoData> &user) {

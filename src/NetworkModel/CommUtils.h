@@ -40,6 +40,9 @@ public:
     // Starts reading the sign-in record and ticket from the credential store on a worker
     // thread: every launch needs them (the statistics events and the first API request).
     static void prefetchSignInState();
+    // Makes every log line of the process lose the stored ticket (LogRedaction); the
+    // modules call it before they attach their loggers.
+    static void redactTicketInLogs();
 
     // The review account: its record and ticket beside the user's own. A record without
     // a ticket stores the configured stand-in text (see reviewStandInTicket).
