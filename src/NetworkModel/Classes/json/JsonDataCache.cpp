@@ -32,6 +32,18 @@ QByteArray readFile(const QString &path) {
     return (!path.isEmpty() && f.open(QIODevice::ReadOnly)) ? f.readAll() : QByteArray();
 }
 
+// The archive the change test compares with the key's file; empty for no object or one that
+// cannot be archived (logged).
+QByteArray comparableArchive(const QVariant &object, LogChannel &log) {
+    if (!object.isValid() || object.isNull())
+        return {};
+    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
+    if (archive.isEmpty())
+        log.error(QString::fromLatin1(kCompareException)
+                      .arg(QStringLiteral("the object cannot be archived")));
+    return archive;
+}
+
 } // namespace
 
 JsonDataCache &JsonDataCache::singleton() {
@@ -130,28 +142,14 @@ QVariant JsonDataCache::loadFromDiskWithKey(const QString &key) {
 }
 
 bool JsonDataCache::needUpdateCacheWithData(const QVariant &object, const QString &key) {
-    if (!object.isValid() || object.isNull())
-        return false;
-    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
-    if (archive.isEmpty()) {
-        log().error(QString::fromLatin1(kCompareException)
-                        .arg(QStringLiteral("the object cannot be archived")));
-        return false;
-    }
-    return differsFromFile(archive, key);
+    const QByteArray archive = comparableArchive(object, log());
+    return !archive.isEmpty() && differsFromFile(archive, key);
 }
 
 bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key,
                                       const std::function<void()> &beforeWrite) {
-    if (!object.isValid() || object.isNull())
-        return false;
-    const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(object);
-    if (archive.isEmpty()) {
-        log().error(QString::fromLatin1(kCompareException)
-                        .arg(QStringLiteral("the object cannot be archived")));
-        return false;
-    }
-    if (!differsFromFile(archive, key))
+    const QByteArray archive = comparableArchive(object, log());
+    if (archive.isEmpty() || !differsFromFile(archive, key))
         return false;
     if (!key.isNull())
         store(object, key, archive, beforeWrite);
