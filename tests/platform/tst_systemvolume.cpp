@@ -1,49 +1,19 @@
 #include "platform/SystemVolume.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalServer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "support/SoundServer.h"
 #include "support/TempHome.h"
 
-// The volume layer against a real sound server: a daemon with a null sink that this test
-// starts in a runtime folder of its own, reached through PULSE_SERVER.
+// The volume layer against a real sound server with a null sink, without a server, and
+// with one that never answers.
 class TestSystemVolume : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        const QString runtime = m_dir.path() + "/runtime";
-        QVERIFY(QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_socket = runtime + "/native";
-        QProcessEnvironment env = TempHome::environment(m_dir.path());
-        env.insert("XDG_RUNTIME_DIR", runtime);
-        m_daemon.setProcessEnvironment(env);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start("pulseaudio",
-                       {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--disable-shm=yes", "--log-target=stderr", "--log-level=error", "-L",
-                        "module-null-sink sink_name=vyro_null channels=2", "-L",
-                        "module-native-protocol-unix auth-anonymous=1 socket=" + m_socket});
-        QVERIFY2(m_daemon.waitForStarted(10000), "pulseaudio is not installed");
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_socket), 15000);
-        useServer("unix:" + m_socket);
-    }
-
-    void cleanupTestCase() {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000))
-            m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-
-    void init() { useServer("unix:" + m_socket); }
+    void initTestCase() { QVERIFY2(m_server.start(), "the sound server did not start"); }
+    void init() { m_server.useThis(); }
 
     void setThenReadBack_data() {
         QTest::addColumn<float>("set");
@@ -63,33 +33,33 @@ private slots:
     }
 
     void settingKeepsTheBalanceAndReadsTheLoudestChannel() {
-        QVERIFY(pactl({"set-sink-volume", "vyro_null", "80%", "40%"}));
+        QVERIFY(SoundServer::pactl({"set-sink-volume", SoundServer::kSinkName, "80%", "40%"}));
         QVERIFY(qAbs(SystemVolume::outputVolume() - 0.8f) < 0.001f);
         QVERIFY(SystemVolume::setOutputVolume(0.5f));
-        const QList<int> channels = channelVolumes();
+        const QList<int> channels = SoundServer::channelVolumes();
         QCOMPARE(channels.size(), 2);
         QVERIFY(qAbs(channels[0] - 32768) <= 2);
         QVERIFY(qAbs(channels[1] - 16384) <= 2);
         // Silent channels have no balance to keep: each gets the new level.
         QVERIFY(SystemVolume::setOutputVolume(0));
         QVERIFY(SystemVolume::setOutputVolume(0.25f));
-        QCOMPARE(channelVolumes(), QList<int>({16384, 16384}));
+        QCOMPARE(SoundServer::channelVolumes(), QList<int>({16384, 16384}));
     }
 
     void withoutServerReadsSilentAndSetsNothing() {
         QVERIFY(SystemVolume::setOutputVolume(0.7f));
-        useServer("unix:" + m_dir.path() + "/no-such-server");
+        SoundServer::useServer("unix:" + m_server.folder() + "/no-such-server");
         QCOMPARE(SystemVolume::outputVolume(), 0.0f);
         QVERIFY(!SystemVolume::setOutputVolume(0.2f));
-        useServer("unix:" + m_socket);
+        m_server.useThis();
         QVERIFY(qAbs(SystemVolume::outputVolume() - 0.7f) < 0.001f);
     }
 
     void aServerThatNeverAnswersCostsOnlyTheBudget() {
         // Listens, takes connections into its backlog and never says a word.
         QLocalServer silent;
-        QVERIFY(silent.listen(m_dir.path() + "/silent"));
-        useServer("unix:" + silent.fullServerName());
+        QVERIFY(silent.listen(m_server.folder() + "/silent"));
+        SoundServer::useServer("unix:" + silent.fullServerName());
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(SystemVolume::outputVolume(200), 0.0f);
@@ -98,35 +68,7 @@ private slots:
     }
 
 private:
-    static void useServer(const QString &server) { qputenv("PULSE_SERVER", server.toUtf8()); }
-
-    bool pactl(const QStringList &arguments, QByteArray *out = nullptr) {
-        QProcess p;
-        p.start("pactl", arguments);
-        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit ||
-            p.exitCode() != 0)
-            return false;
-        if (out)
-            *out = p.readAllStandardOutput();
-        return true;
-    }
-
-    // The raw channel volumes of the null sink as the server reports them.
-    QList<int> channelVolumes() {
-        QByteArray out;
-        if (!pactl({"get-sink-volume", "vyro_null"}, &out))
-            return {};
-        QList<int> volumes;
-        static const QRegularExpression channel(QStringLiteral(":\\s*(\\d+)\\s*/"));
-        auto it = channel.globalMatch(QString::fromUtf8(out));
-        while (it.hasNext())
-            volumes << it.next().captured(1).toInt();
-        return volumes;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_socket;
-    QProcess m_daemon;
+    SoundServer m_server;
 };
 
 VYRO_TEST_MAIN_CORE(TestSystemVolume)
