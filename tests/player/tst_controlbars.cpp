@@ -3,6 +3,7 @@
 #include "ControlBarRig.h"
 #include "player/LiveControlView.h"
 #include "player/VideoControlView.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 #include "uikit/CursorVisibility.h"
 #include "uikit/DVOSpinningProgressIndicator.h"
@@ -10,7 +11,6 @@
 #include "uikit/ProgressIndicatorViews.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -23,22 +23,10 @@ void click(QWidget *w, QPoint pos = {}) {
     QTest::mouseClick(w, Qt::LeftButton, {}, pos.isNull() ? w->rect().center() : pos);
 }
 
-void doubleClick(QWidget *w, QPoint p) {
-    QTest::mousePress(w, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(w, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, p);
-}
-
-void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
 bool shows(const QPixmap &image, const char *name) {
-    return !image.isNull() && image.toImage() ==
-           ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
+    return !image.isNull() &&
+           image.toImage() ==
+               ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
 }
 
 // A bar in its host window, with a recording delegate.
@@ -174,14 +162,14 @@ private slots:
         bar->setPlayTime(30, 0, 200);
         KWBSlider *slider = bar->slider();
         const double w = slider->width();
-        mouse(slider, QEvent::MouseButtonPress, QPointF(w / 2, 8), Qt::LeftButton);
+        PointerEvents::send(slider, QEvent::MouseButtonPress, QPointF(w / 2, 8), Qt::LeftButton);
         QCOMPARE(bar->timeText()->text(), QStringLiteral("01:40"));
-        mouse(slider, QEvent::MouseMove, QPointF(w / 4, 8), Qt::LeftButton);
+        PointerEvents::send(slider, QEvent::MouseMove, QPointF(w / 4, 8), Qt::LeftButton);
         QCOMPARE(bar->timeText()->text(), QStringLiteral("00:50"));
         QCOMPARE(rig.recorder.codes, (QList<qint64>{101, 101}));
         QVERIFY(rig.recorder.finished.isEmpty());
         QCOMPARE(bar->currentTime(), 30.0);
-        mouse(slider, QEvent::MouseButtonRelease, QPointF(w / 4, 8), Qt::NoButton);
+        PointerEvents::send(slider, QEvent::MouseButtonRelease, QPointF(w / 4, 8), Qt::NoButton);
         QCOMPARE(rig.recorder.finished, QList<double>{50.0});
     }
 
@@ -246,11 +234,11 @@ private slots:
         VideoControlView *bar = rig.bar;
         rig.host->show();
         KWBSlider *progress = bar->slider();
-        mouse(progress, QEvent::MouseButtonPress, QPointF(10, 8), Qt::LeftButton);
+        PointerEvents::send(progress, QEvent::MouseButtonPress, QPointF(10, 8), Qt::LeftButton);
         QVERIFY(bar->sliderWork());
         bar->setControlViewHidden(true);
         QVERIFY(bar->isVisible());
-        mouse(progress, QEvent::MouseButtonRelease, QPointF(10, 8), Qt::NoButton);
+        PointerEvents::send(progress, QEvent::MouseButtonRelease, QPointF(10, 8), Qt::NoButton);
         bar->setControlViewHidden(true);
         QVERIFY(!bar->isVisible());
         bar->setControlViewHidden(false);
@@ -258,10 +246,10 @@ private slots:
         // The volume knob counts too.
         bar->loadVolumeView();
         KWBSlider *volume = bar->volumeView()->slider();
-        mouse(volume, QEvent::MouseButtonPress, QPointF(6, 10), Qt::LeftButton);
+        PointerEvents::send(volume, QEvent::MouseButtonPress, QPointF(6, 10), Qt::LeftButton);
         bar->setControlViewHidden(true);
         QVERIFY(bar->isVisible());
-        mouse(volume, QEvent::MouseButtonRelease, QPointF(6, 10), Qt::NoButton);
+        PointerEvents::send(volume, QEvent::MouseButtonRelease, QPointF(6, 10), Qt::NoButton);
         bar->setControlViewHidden(true);
         QVERIFY(!bar->isVisible());
     }
@@ -276,12 +264,12 @@ private slots:
         bar->loadVolumeView();
         // Inside the open volume popup (off its knob) neither click nor double click acts.
         PlayerVolumeView *volume = bar->volumeView();
-        doubleClick(volume, QPoint(2, 2));
+        PointerEvents::doubleClick(volume, QPoint(2, 2));
         QVERIFY(bar->definitionView() && bar->volumeView());
         QCOMPARE(m_access.fullScreenToggles, 0);
         click(bar, empty);
         QVERIFY(!bar->definitionView() && !bar->volumeView());
-        doubleClick(bar, empty);
+        PointerEvents::doubleClick(bar, empty);
         QCOMPARE(m_access.fullScreenToggles, 1);
     }
 

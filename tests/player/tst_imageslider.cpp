@@ -1,11 +1,11 @@
 // The image slider: its value from the pointer, the reports of a click and a drag, the
 // knob's travel, and which bar parts it draws around the knob.
 #include "player/KWBSlider.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -26,15 +26,9 @@ struct Recorder : QObject, KWBSliderDelegate {
     }
 };
 
-void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
 void click(QWidget *w, QPointF pos) {
-    mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
+    PointerEvents::send(w, QEvent::MouseButtonPress, pos, Qt::LeftButton);
+    PointerEvents::send(w, QEvent::MouseButtonRelease, pos, Qt::NoButton);
 }
 
 QPixmap solid(const QColor &color, int w, int h) {
@@ -98,12 +92,13 @@ private slots:
         slider.setMaxValue(100);
         Recorder recorder;
         slider.setDelegate(&recorder);
-        mouse(&slider, QEvent::MouseMove, QPointF(20, 10), Qt::NoButton); // hovering only
-        mouse(&slider, QEvent::MouseButtonPress, QPointF(20, 10), Qt::LeftButton);
-        mouse(&slider, QEvent::MouseMove, QPointF(60, 10), Qt::LeftButton);
+        PointerEvents::send(&slider, QEvent::MouseMove, QPointF(20, 10),
+                            Qt::NoButton); // hovering only
+        PointerEvents::send(&slider, QEvent::MouseButtonPress, QPointF(20, 10), Qt::LeftButton);
+        PointerEvents::send(&slider, QEvent::MouseMove, QPointF(60, 10), Qt::LeftButton);
         QVERIFY(slider.isWorking());
-        mouse(&slider, QEvent::MouseMove, QPointF(100, 10), Qt::LeftButton);
-        mouse(&slider, QEvent::MouseButtonRelease, QPointF(100, 10), Qt::NoButton);
+        PointerEvents::send(&slider, QEvent::MouseMove, QPointF(100, 10), Qt::LeftButton);
+        PointerEvents::send(&slider, QEvent::MouseButtonRelease, QPointF(100, 10), Qt::NoButton);
         QCOMPARE(recorder.calls, QStringList({"change", "change", "change", "finished"}));
         QCOMPARE(recorder.values, QList<double>({10, 30, 50}));
         QVERIFY(!slider.isWorking());

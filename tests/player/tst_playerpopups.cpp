@@ -1,14 +1,15 @@
 // The definition popup (rows, looks, one report per double click) and the volume popup
 // against a real sound server (read at opening, set only on release) and without one.
+#include "ControlBarRig.h"
 #include "platform/SystemVolume.h"
 #include "player/PlayerDefinitionView.h"
 #include "player/PlayerVolumeView.h"
 #include "player/VideoSource.h"
+#include "support/PointerEvents.h"
 #include "support/SoundServer.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -20,33 +21,6 @@ struct Picks : QObject, PlayerDefinitionViewDelegate {
         names << item->name();
     }
 };
-
-QList<std::shared_ptr<VideoSource>> sources(const QStringList &names) {
-    QList<std::shared_ptr<VideoSource>> list;
-    int definition = 1;
-    for (const QString &name : names) {
-        auto source = std::make_shared<VideoSource>();
-        source->setName(name);
-        source->setDefinition(definition++);
-        list << source;
-    }
-    return list;
-}
-
-void mouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-// Press, release, the second press as a double click, release: as the pointer makes it.
-void doubleClick(QWidget *button) {
-    const QPoint p = button->rect().center();
-    QTest::mousePress(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-}
 
 QColor titleColour(BaseButton *button, bool hover) {
     button->cell()->setHover(hover);
@@ -77,13 +51,13 @@ private slots:
         std::unique_ptr<PlayerDefinitionView> popup(PlayerDefinitionView::loadFromNib());
         QVERIFY(popup);
         popup->move(5, 7);
-        popup->setContent(sources(names), QStringLiteral("HD"));
+        popup->setContent(definitionList(names), QStringLiteral("HD"));
         QCOMPARE(popup->geometry(), QRect(5, 7, PlayerDefinitionView::kWidth, height));
     }
 
     void rowsShowTheCurrentDefinitionDisabledInWhite() {
         std::unique_ptr<PlayerDefinitionView> popup(PlayerDefinitionView::loadFromNib());
-        popup->setContent(sources({"SD", "HD", "FHD"}), QStringLiteral("HD"));
+        popup->setContent(definitionList({"SD", "HD", "FHD"}), QStringLiteral("HD"));
         const auto rows = popup->itemArr();
         QCOMPARE(rows.size(), PlayerDefinitionView::kRowCount);
         QCOMPARE(rows[0]->title(), QStringLiteral("SD"));
@@ -105,10 +79,10 @@ private slots:
         popup->setParent(&host);
         Picks picks;
         popup->setDelegate(&picks);
-        popup->setContent(sources({"SD", "HD", "FHD"}), QStringLiteral("HD"));
+        popup->setContent(definitionList({"SD", "HD", "FHD"}), QStringLiteral("HD"));
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        doubleClick(popup->itemArr()[2]);
+        PointerEvents::doubleClick(popup->itemArr()[2]);
         QCOMPARE(picks.names, QStringList{"FHD"});
         QTest::mouseClick(popup->itemArr()[1], Qt::LeftButton); // the current one
         QTest::mouseClick(popup->itemArr()[4], Qt::LeftButton); // a row with no entry
@@ -140,11 +114,11 @@ private slots:
         std::unique_ptr<PlayerVolumeView> popup(PlayerVolumeView::loadFromNib());
         KWBSlider *slider = popup->slider();
         const double h = slider->height();
-        mouse(slider, QEvent::MouseButtonPress, QPointF(6, h * 0.25), Qt::LeftButton);
-        mouse(slider, QEvent::MouseMove, QPointF(6, h * 0.5), Qt::LeftButton);
+        PointerEvents::send(slider, QEvent::MouseButtonPress, QPointF(6, h * 0.25), Qt::LeftButton);
+        PointerEvents::send(slider, QEvent::MouseMove, QPointF(6, h * 0.5), Qt::LeftButton);
         QCOMPARE(slider->doubleValue(), 0.5);
         QVERIFY(qAbs(SystemVolume::outputVolume() - 0.35f) < 0.001f);
-        mouse(slider, QEvent::MouseButtonRelease, QPointF(6, h * 0.5), Qt::NoButton);
+        PointerEvents::send(slider, QEvent::MouseButtonRelease, QPointF(6, h * 0.5), Qt::NoButton);
         QVERIFY(qAbs(SystemVolume::outputVolume() - 0.5f) < 0.001f);
         // A new opening reads what another program set meanwhile.
         QVERIFY(SoundServer::pactl({"set-sink-volume", SoundServer::kSinkName, "20%"}));
@@ -158,8 +132,8 @@ private slots:
         std::unique_ptr<PlayerVolumeView> popup(PlayerVolumeView::loadFromNib());
         KWBSlider *slider = popup->slider();
         QCOMPARE(slider->doubleValue(), 0.0);
-        mouse(slider, QEvent::MouseButtonPress, QPointF(6, 10), Qt::LeftButton);
-        mouse(slider, QEvent::MouseButtonRelease, QPointF(6, 10), Qt::NoButton);
+        PointerEvents::send(slider, QEvent::MouseButtonPress, QPointF(6, 10), Qt::LeftButton);
+        PointerEvents::send(slider, QEvent::MouseButtonRelease, QPointF(6, 10), Qt::NoButton);
         m_server.useThis();
         QVERIFY(qAbs(SystemVolume::outputVolume() - 0.6f) < 0.001f);
     }
