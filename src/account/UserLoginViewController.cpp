@@ -223,7 +223,7 @@ void UserLoginViewController::handlePointContain(const QPointF &point) {
         return;
     if (v->geometry().contains(point.toPoint()) || m_showBtnFrame.contains(point.toPoint()))
         return;
-    close();
+    dismiss();
 }
 
 void UserLoginViewController::didDisappear() {
@@ -238,7 +238,7 @@ void UserLoginViewController::didDisappear() {
     delete m_userCenterBtnImageView.data();
 }
 
-void UserLoginViewController::close() {
+void UserLoginViewController::dismiss() {
     didDisappear();
     if (QWidget *v = view()) {
         v->hide();
@@ -259,15 +259,15 @@ void UserLoginViewController::clickExit() {
     manager->requestLoginOut();
     CommUtils::saveUserTicket(QStringLiteral(""));
     CommUtils::saveUserData(nullptr);
-    close();
+    dismiss();
 }
 
 void UserLoginViewController::clickUserCenter() {
-    close();
+    dismiss();
     SystemOpener::openURL(UserInfoMgr::accountWebPageURL(WatchPage));
 }
 
 void UserLoginViewController::clickUserAccount() {
-    close();
+    dismiss();
     SystemOpener::openURL(UserInfoMgr::accountWebPageURL(SettingPage));
 }

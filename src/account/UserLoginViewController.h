@@ -49,6 +49,9 @@ public:
     // button closes the popover.
     void handlePointContain(const QPointF &point);
     void didDisappear() override;
+    // Closes the popover: its click monitor and avatar loads stop, its view leaves the
+    // root view and the root view controller lets it go.
+    void dismiss();
     // Puts this popover's avatar holder's picture on the user button.
     void changeUserCenterIcon();
 
@@ -70,7 +73,6 @@ protected:
 private:
     void place();
     void fill();
-    void close();
 
     QPointer<QWidget> m_bgImageView;
     QPointer<QWidget> m_bigIconBg;

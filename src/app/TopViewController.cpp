@@ -194,13 +194,7 @@ void TopViewController::clickUserCenter() {
     if (!main)
         return;
     if (UserLoginViewController *popover = main->childVCByClass<UserLoginViewController>()) {
-        // Closed as every overlay closes, so its click monitor and avatar load go with it.
-        popover->didDisappear();
-        popover->removeFromParentVC();
-        if (QWidget *v = popover->view()) {
-            v->hide();
-            v->setParent(nullptr);
-        }
+        popover->dismiss();
         return;
     }
     if (UserInfoMgr::singleton()->isRequestAutoLogin())
