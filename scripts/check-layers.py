@@ -29,6 +29,7 @@ LAYERS = [
     "vyro_search",
     "vyro_player",
     "vyro_app",
+    "vyro_testhooks",  # only the client made for tests links it
 ]
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

@@ -87,9 +87,19 @@ void MainWindowControllerAccess::showLibrary(int libId) {
         home->showLibrary(libId);
 }
 
+void MainWindowControllerAccess::switchTemplateViewController() {
+    if (HomeViewController *home = mwc()->homeViewController())
+        home->switchTemplateViewController();
+}
+
 void MainWindowControllerAccess::showHome() {
     if (ContentViewController *content = mwc()->contentViewController())
         content->switchHomeViewController();
     if (TopViewController *top = mwc()->topViewController())
         top->switchLibrary();
+}
+
+bool MainWindowControllerAccess::isHomePageCurrent() const {
+    const ContentViewController *content = mwc()->contentViewController();
+    return content && content->currentViewController() == ContentViewController::Home;
 }

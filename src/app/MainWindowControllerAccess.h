@@ -23,5 +23,7 @@ public:
     void playVideo(const QString &videoId) override;
     void playLive(qint64 liveId, qint64 cameraId) override;
     void showLibrary(int libId) override;
+    void switchTemplateViewController() override;
     void showHome() override;
+    bool isHomePageCurrent() const override;
 };

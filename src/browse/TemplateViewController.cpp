@@ -134,9 +134,10 @@ void TemplateViewController::jumpHandle(const QVariant &data, const QVariant &ex
     const auto target = std::dynamic_pointer_cast<TemplateData>(chosen.value<ArchivablePtr>());
     if (!target)
         return;
-    QString jumpType = target->jumpType();
-    if (jumpType.isEmpty())
-        jumpType = QString::fromLatin1(kJumpVideoPlayer);
+    // An item that names no jump plays its video; an empty name is a jump type too, one
+    // that nothing answers to.
+    const bool named = target->valueForKey(QStringLiteral("jumpType")).isValid();
+    const QString jumpType = named ? target->jumpType() : QString::fromLatin1(kJumpVideoPlayer);
     const auto is = [&jumpType](const char *type) {
         return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
     };

@@ -151,6 +151,8 @@ private:
     QUrl m_assetUrl;
     QPointer<QKVideoPlayerTrackDelegate> m_assetTrack;
     QPointer<QKVideoPlayerLayerView> m_assetLayerView;
+    // Counts loads, so a track's answer is taken only for the load that asked for it.
+    quint64 m_loadSequence = 0;
     double m_beforeSeek = 0;
     double m_previousPlaybackTime = 0;
     double m_previousIndicatedBandwidth = 0;

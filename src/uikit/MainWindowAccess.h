@@ -3,7 +3,7 @@
 // popovers and the search drop-down join, the top bar's widgets they are placed under,
 // the modal run of a child window with the main window's modal code, and the moves
 // between screens (a video or a live channel on the player tab, a library in the home
-// page's catalogue slot, back to the home page).
+// page's catalogue slot or a template page back in its place, back to the home page).
 //
 // The main window controller installs the real one at start-up. Until then every move
 // does nothing, every accessor answers nullptr and every code 0.
@@ -47,8 +47,13 @@ public:
     virtual void playLive(qint64 /*liveId*/, qint64 /*cameraId*/) {}
     // The library's catalogue page in the home page's content slot.
     virtual void showLibrary(int /*libId*/) {}
+    // A new, empty template page in the home page's content slot, in place of the page
+    // there (the catalogue page's close button).
+    virtual void switchTemplateViewController() {}
     // The home page, with the top bar switched to browse (switchLibrary).
     virtual void showHome() {}
+    // Whether the page switcher shows the home page.
+    virtual bool isHomePageCurrent() const { return false; }
 
     // The installed access (not owned), or one that does nothing when none is installed.
     static MainWindowAccess *shared();

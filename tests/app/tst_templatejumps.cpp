@@ -41,9 +41,11 @@ private slots:
         tap("videolibrary", 5);
         QCOMPARE(libraries, QList<int>{5});
         QCOMPARE(mwc->contentViewController()->currentViewController(), 0);
+        QVERIFY(MainWindowAccess::shared()->isHomePageCurrent());
 
         tap("VideoPlayer", 123);
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
+        QVERIFY(!MainWindowAccess::shared()->isHomePageCurrent());
         QCOMPARE(mwc->playerViewController()->requestedVideoId(), QStringLiteral("123"));
 
         mwc->contentViewController()->switchHomeViewController();

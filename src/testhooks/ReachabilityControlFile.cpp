@@ -1,4 +1,4 @@
-#include "app/ReachabilityControlFile.h"
+#include "testhooks/ReachabilityControlFile.h"
 
 #include "platform/DrivenReachabilitySource.h"
 #include "platform/ReachabilityMonitor.h"
