@@ -2,6 +2,7 @@
 
 #include "NetworkModel/CommUtils.h"
 #include "NetworkModel/UserInfoData.h"
+#include "account/AccountControls.h"
 #include "account/UserInfoMgr.h"
 #include "platform/SystemOpener.h"
 #include "uikit/BaseButton.h"
@@ -46,25 +47,6 @@ protected:
         painter.drawLine(QPointF(12, lineY), QPointF(width() - 12, lineY));
     }
 };
-
-QFont pixelFont(const QFont &base, int pixels) {
-    QFont f = base;
-    f.setPixelSize(pixels);
-    return f;
-}
-
-BaseButton *makeTextButton(QWidget *parent, const QString &name, const QString &title,
-                           const QColor &color, int pixels) {
-    auto *button = new BaseButton(parent);
-    button->setObjectName(name);
-    const QFont font = pixelFont(button->font(), pixels);
-    button->setFont(font);
-    button->setAttributedTitle(VyrotvMacMethod::attributedStringByTitle(title, color, font));
-    button->cell()->setHoverTitle(
-        VyrotvMacMethod::attributedStringByTitle(title, kAccentColor, font));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // The record to show: the one signed in during this run, else the one an earlier run
 // stored with its ticket.
@@ -113,16 +95,19 @@ QWidget *UserLoginViewController::loadView() {
     m_userNameText->setTextFormat(Qt::PlainText);
     m_userNameText->setGeometry(96, 24, kSize.width() - 96 - 12, 22);
 
-    m_exitBtn = makeTextButton(view, QStringLiteral("exitBtn"), QStringLiteral("退出登录"),
-                               kSecondaryTextColor, 12);
+    m_exitBtn =
+        AccountControls::textButton(view, QStringLiteral("exitBtn"), QStringLiteral("退出登录"),
+                                    kSecondaryTextColor, kAccentColor, 12);
     m_exitBtn->setGeometry(96, 54, 56, 20);
 
     const int half = (kSize.width() - 24) / 2;
-    m_userCenterBtn = makeTextButton(view, QStringLiteral("userCenterBtn"),
-                                     QStringLiteral("我的观看"), kTextColor, 13);
+    m_userCenterBtn =
+        AccountControls::textButton(view, QStringLiteral("userCenterBtn"),
+                                    QStringLiteral("我的观看"), kTextColor, kAccentColor, 13);
     m_userCenterBtn->setGeometry(12, kSize.height() - 40, half, 34);
-    m_userAccountBtn = makeTextButton(view, QStringLiteral("userAccountBtn"),
-                                      QStringLiteral("账号设置"), kTextColor, 13);
+    m_userAccountBtn =
+        AccountControls::textButton(view, QStringLiteral("userAccountBtn"),
+                                    QStringLiteral("账号设置"), kTextColor, kAccentColor, 13);
     m_userAccountBtn->setGeometry(12 + half, kSize.height() - 40, half, 34);
 
     connect(m_exitBtn, &BaseButton::clicked, this, &UserLoginViewController::clickExit);
@@ -135,7 +120,7 @@ QWidget *UserLoginViewController::loadView() {
 void UserLoginViewController::viewDidLoad() {
     CocoaBaseViewController::viewDidLoad();
     QWidget *v = view();
-    m_userNameText->setFont(pixelFont(m_userNameText->font(), 15));
+    m_userNameText->setFont(AccountControls::pixelFont(m_userNameText->font(), 15));
     QPalette p = m_userNameText->palette();
     p.setColor(QPalette::WindowText, kTextColor);
     m_userNameText->setPalette(p);

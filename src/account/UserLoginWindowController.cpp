@@ -4,6 +4,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/CommUtils.h"
 #include "NetworkModel/UserInfoData.h"
+#include "account/AccountControls.h"
 #include "account/UserInfoMgr.h"
 #include "account/UserLoginOperation.h"
 #include "account/UserLoginViewController.h"
@@ -39,12 +40,6 @@ const char *const kLoginFrameImage = "UserLoginFrame1.png";
 const char *const kLoginFrameHoverImage = "UserLoginFrame2.png";
 const char *const kHookImage = "UserLoginHook.png";
 
-QFont pixelFont(const QFont &base, int pixels) {
-    QFont f = base;
-    f.setPixelSize(pixels);
-    return f;
-}
-
 void setTextColor(QWidget *widget, const QColor &color) {
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, color);
@@ -56,7 +51,7 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QString &placeh
     auto *field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
-    field->setFont(pixelFont(field->font(), 14));
+    field->setFont(AccountControls::pixelFont(field->font(), 14));
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #333333;"
                                         " border: 1px solid #cccccc; border-radius: 3px;"
                                         " padding: 0 8px; }"
@@ -66,18 +61,6 @@ QLineEdit *makeField(QWidget *parent, const QString &name, const QString &placeh
     return field;
 }
 
-BaseButton *makeTextButton(QWidget *parent, const QString &name, const QString &title,
-                           const QColor &color, const QColor &hoverColor, int pixels) {
-    auto *button = new BaseButton(parent);
-    button->setObjectName(name);
-    const QFont font = pixelFont(button->font(), pixels);
-    button->setFont(font);
-    button->setAttributedTitle(VyrotvMacMethod::attributedStringByTitle(title, color, font));
-    button->cell()->setHoverTitle(
-        VyrotvMacMethod::attributedStringByTitle(title, hoverColor, font));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 } // namespace
 
 UserLoginWindowController::UserLoginWindowController() = default;
@@ -146,9 +129,9 @@ QWidget *UserLoginWindowController::loadWindow() {
     m_autoLoginBtn->setObjectName(QStringLiteral("autoLoginBtn"));
     m_autoLoginBtn->setGeometry(kFieldLeft - 2, 176, 92, 22);
 
-    m_forgetPasswordBtn =
-        makeTextButton(content, QStringLiteral("forgetPasswordBtn"), QStringLiteral("忘记密码?"),
-                       kForgetPasswordColor, kAccentColor, 12);
+    m_forgetPasswordBtn = AccountControls::textButton(content, QStringLiteral("forgetPasswordBtn"),
+                                                      QStringLiteral("忘记密码?"),
+                                                      kForgetPasswordColor, kAccentColor, 12);
     m_forgetPasswordBtn->setGeometry(kFieldLeft + kFieldWidth - 70, 176, 70, 22);
 
     m_errorText = new QLabel(content);
@@ -162,8 +145,9 @@ QWidget *UserLoginWindowController::loadWindow() {
     m_loginBtn->setGeometry(kFieldLeft, 230, kFieldWidth, 40);
     m_loginBtn->setCursor(Qt::PointingHandCursor);
 
-    m_registerBtn = makeTextButton(content, QStringLiteral("registerBtn"),
-                                   QStringLiteral("注册新账号"), kAccentColor, kTextColor, 16);
+    m_registerBtn =
+        AccountControls::textButton(content, QStringLiteral("registerBtn"),
+                                    QStringLiteral("注册新账号"), kAccentColor, kTextColor, 16);
     m_registerBtn->setGeometry(kFieldLeft, 282, kFieldWidth, 32);
 
     connect(m_closeBtn, &BaseButton::clicked, this, &UserLoginWindowController::clickClose);
@@ -186,7 +170,7 @@ void UserLoginWindowController::windowDidLoad() {
     CocoaBaseWindowController::windowDidLoad();
     ImageRegistry &images = ImageRegistry::shared();
 
-    m_titleText->setFont(pixelFont(m_titleText->font(), 18));
+    m_titleText->setFont(AccountControls::pixelFont(m_titleText->font(), 18));
     setTextColor(m_titleText, kTextColor);
 
     auto *nameFormatter = new CustomTextFieldFormatter(m_userNameText);
@@ -196,16 +180,16 @@ void UserLoginWindowController::windowDidLoad() {
     passwordFormatter->setMaximumLength(kPasswordMaxLength);
     m_passwordText->setValidator(passwordFormatter);
 
-    const QFont loginFont = pixelFont(m_loginBtn->font(), 16);
+    const QFont loginFont = AccountControls::pixelFont(m_loginBtn->font(), 16);
     m_loginBtn->setFont(loginFont);
     m_loginBtn->setImage(images.imageNamed(QString::fromLatin1(kLoginFrameImage)));
     m_loginBtn->cell()->setHoverImage(
         images.imageNamed(QString::fromLatin1(kLoginFrameHoverImage)));
     m_loginBtn->setAttributedTitle(
         VyrotvMacMethod::attributedStringByTitle(QStringLiteral("登录"), Qt::white, loginFont));
-    m_errorText->setFont(pixelFont(m_errorText->font(), 12));
+    m_errorText->setFont(AccountControls::pixelFont(m_errorText->font(), 12));
     setTextColor(m_errorText, kTipColor);
-    m_autoLoginText->setFont(pixelFont(m_autoLoginText->font(), 12));
+    m_autoLoginText->setFont(AccountControls::pixelFont(m_autoLoginText->font(), 12));
     setTextColor(m_autoLoginText, kSecondaryTextColor);
 
     UserInfoMgr *manager = UserInfoMgr::singleton();

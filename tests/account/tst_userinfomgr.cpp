@@ -10,13 +10,13 @@
 #include "account/UserInfoMgr.h"
 #include "platform/CredentialStore.h"
 #include "support/FakeSignIn.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MainWindowAccess.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,16 +37,6 @@ public:
     }
     QWidget *userCenterBtn() const override { return const_cast<BaseButton *>(&button); }
 };
-
-QByteArray png(const QColor &color) {
-    QImage image(60, 60, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 UserInfoMgr *mgr() {
     return UserInfoMgr::singleton();
@@ -100,9 +90,13 @@ private slots:
         m_signIn = std::make_unique<FakeSignIn>(certificate);
         QVERIFY(m_signIn->writeServiceConfig(m_bundle.path(), m_fake.baseUrl().toString()));
         qputenv("VYROTV_BUNDLE_DIR", m_bundle.path().toLocal8Bit());
-        m_fake.route("GET", "/avatar.png", FakeResponse::bytes(png(Qt::red), "image/png"));
-        m_fake.route("GET", "/slow-avatar.png",
-                     FakeResponse::bytes(png(Qt::blue), "image/png").delayed(1800));
+        m_fake.route(
+            "GET", "/avatar.png",
+            FakeResponse::bytes(PosterRenderer::solidPng(QSize(60, 60), Qt::red), "image/png"));
+        m_fake.route(
+            "GET", "/slow-avatar.png",
+            FakeResponse::bytes(PosterRenderer::solidPng(QSize(60, 60), Qt::blue), "image/png")
+                .delayed(1800));
         MainWindowAccess::setShared(&m_access);
     }
     void cleanupTestCase() {

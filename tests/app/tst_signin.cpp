@@ -11,12 +11,12 @@
 #include "account/UserLoginWindow.h"
 #include "app/ContentViewController.h"
 #include "app/MainViewController.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskView.h"
 #include "uikit/ProgressIndicatorViews.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -46,15 +46,6 @@ QList<SystemOpener::Call> opened(const QStringList &urls) {
         calls << SystemOpener::Call{SystemOpener::Call::Kind::Url, url};
     return calls;
 }
-QByteArray png(const QColor &color) {
-    QImage image(40, 40, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 // Types into a field key by key, as the user does (the length limit applies); text the
 // test's keyboard has no keys for is entered as input would be.
 void type(QLineEdit *field, const QString &text) {
@@ -79,7 +70,9 @@ class TestSignIn : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_rig.start());
-        m_rig.fake.route("GET", "/avatar.png", FakeResponse::bytes(png(Qt::red), "image/png"));
+        m_rig.fake.route(
+            "GET", "/avatar.png",
+            FakeResponse::bytes(PosterRenderer::solidPng(QSize(40, 40), Qt::red), "image/png"));
     }
     void init() {
         QVERIFY(QTest::qWaitFor([] { return !SignInRig::mgr()->isRequestAutoLogin(); }, 5000));
