@@ -31,6 +31,10 @@ MainWindowControllerAccess &MainWindowControllerAccess::shared() {
     return access;
 }
 
+QWidget *MainWindowControllerAccess::mainWindow() const {
+    return mwc()->mainWindow();
+}
+
 CocoaBaseViewController *MainWindowControllerAccess::mainViewController() const {
     return mwc()->mainViewController();
 }
@@ -65,6 +69,10 @@ void MainWindowControllerAccess::toggleFullScreen() {
 qint64
 MainWindowControllerAccess::runModalChildWindow(const CocoaBaseWindowController::Ptr &child) {
     return mwc()->runModalChildWindow(child);
+}
+
+qint64 MainWindowControllerAccess::runModalForWindow(QWidget *window) {
+    return mwc()->runModalForWindow(window);
 }
 
 void MainWindowControllerAccess::stopModalWithUserCode() {
