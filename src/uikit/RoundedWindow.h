@@ -1,0 +1,21 @@
+// The borderless modal child windows (help, update, update check): an opaque light grey
+// content with rounded corners (a window mask: no compositor is needed) that can become
+// the active window and is dragged by its background.
+#pragma once
+
+#include <QWidget>
+
+class RoundedWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCornerRadius = 6;
+    static constexpr int kBackgroundGrey = 245;
+
+    explicit RoundedWindow(const QSize &size);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
