@@ -1,6 +1,5 @@
 #include "uikit/RoundedWindow.h"
 
-#include <QMouseEvent>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -11,7 +10,6 @@ RoundedWindow::RoundedWindow(const QSize &size)
     p.setColor(QPalette::Window, QColor(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey));
     p.setColor(QPalette::WindowText, QColor(51, 51, 51));
     setPalette(p);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     setFocusPolicy(Qt::StrongFocus);
     resize(size);
 }
@@ -21,16 +19,4 @@ void RoundedWindow::resizeEvent(QResizeEvent *event) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
-}
-
-void RoundedWindow::mousePressEvent(QMouseEvent *event) {
-    QWidget::mousePressEvent(event);
-}
-
-void RoundedWindow::mouseMoveEvent(QMouseEvent *event) {
-    QWidget::mouseMoveEvent(event);
-}
-
-void RoundedWindow::mouseReleaseEvent(QMouseEvent *event) {
-    QWidget::mouseReleaseEvent(event);
 }

@@ -1,6 +1,7 @@
 // The borderless modal child windows (help, update, update check): an opaque light grey
 // content with rounded corners (a window mask: no compositor is needed) that can become
-// the active window and is dragged by its background.
+// the active window. The drag loop of the borderless windows belongs here, once for all
+// three.
 #pragma once
 
 #include <QWidget>
@@ -15,7 +16,4 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 };
