@@ -32,13 +32,19 @@ bool isMandatory(const std::shared_ptr<UpdateVersionInfo> &info) {
 
 UpdateVersionWindowController::~UpdateVersionWindowController() {
     // The panels are the controller's; those not on show have no parent to free them.
-    for (QWidget *panel :
-         {static_cast<QWidget *>(m_noticeView.data()), static_cast<QWidget *>(m_forceView.data()),
-          static_cast<QWidget *>(m_downloadingView.data()),
-          static_cast<QWidget *>(m_retryView.data())}) {
-        if (panel && !panel->parentWidget())
+    for (QWidget *panel : panels())
+        if (!panel->parentWidget())
             delete panel;
-    }
+}
+
+QList<QWidget *> UpdateVersionWindowController::panels() const {
+    QList<QWidget *> all;
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_noticeView), static_cast<QWidget *>(m_forceView),
+          static_cast<QWidget *>(m_downloadingView), static_cast<QWidget *>(m_retryView)})
+        if (panel)
+            all << panel;
+    return all;
 }
 
 UpdateVersionWindowController *
@@ -83,13 +89,9 @@ void UpdateVersionWindowController::windowDidLoad() {
 }
 
 QWidget *UpdateVersionWindowController::currentPanel() const {
-    for (QWidget *panel :
-         {static_cast<QWidget *>(m_noticeView.data()), static_cast<QWidget *>(m_forceView.data()),
-          static_cast<QWidget *>(m_downloadingView.data()),
-          static_cast<QWidget *>(m_retryView.data())}) {
-        if (panel && panel->parentWidget())
+    for (QWidget *panel : panels())
+        if (panel->parentWidget())
             return panel;
-    }
     return nullptr;
 }
 

@@ -58,6 +58,7 @@ protected:
     void windowDidLoad() override;
 
 private:
+    QList<QWidget *> panels() const;
     bool hasUpdateUrl() const;
     void showPanel(QWidget *panel);
     void downloadProgress(DownloadFileInfo *task);
