@@ -9,12 +9,14 @@ class MainWindowControllerAccess : public MainWindowAccess {
 public:
     static MainWindowControllerAccess &shared();
 
+    QWidget *mainWindow() const override;
     CocoaBaseViewController *mainViewController() const override;
     QWidget *searchTextField() const override;
     QWidget *playRecordBtn() const override;
     QWidget *userCenterBtn() const override;
 
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child) override;
+    qint64 runModalForWindow(QWidget *window) override;
     void stopModalWithUserCode() override;
     qint64 userWindowModalCode() const override;
 

@@ -24,9 +24,7 @@ void MainWindowAccess::closeModalChildWindow(CocoaBaseWindowController *child) {
     if (child->isWindowLoaded())
         if (QWidget *w = child->window())
             w->close();
-    CocoaBaseWindowController *parent = child->parentWC();
     child->removeFromParentWC();
-    if (parent && parent->isWindowLoaded())
-        if (QWidget *main = parent->window())
-            main->activateWindow();
+    if (QWidget *main = shared()->mainWindow())
+        main->activateWindow();
 }

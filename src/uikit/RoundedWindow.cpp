@@ -1,7 +1,8 @@
 #include "uikit/RoundedWindow.h"
 
-#include <QPainterPath>
-#include <QRegion>
+#include "uikit/RoundedWindowMask.h"
+
+#include <QMouseEvent>
 
 RoundedWindow::RoundedWindow(const QSize &size)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
@@ -16,7 +17,28 @@ RoundedWindow::RoundedWindow(const QSize &size)
 
 void RoundedWindow::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    RoundedWindowMask::apply(this, kCornerRadius);
+}
+
+void RoundedWindow::mousePressEvent(QMouseEvent *event) {
+    // Presses on the window's controls never get here: they take them themselves.
+    if (event->button() == Qt::LeftButton && m_drag.begin(this, event->globalPosition()))
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void RoundedWindow::mouseMoveEvent(QMouseEvent *event) {
+    if (m_drag.isDragging() && (event->buttons() & Qt::LeftButton)) {
+        m_drag.dragTo(event->globalPosition());
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void RoundedWindow::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        m_drag.end();
+    QWidget::mouseReleaseEvent(event);
 }

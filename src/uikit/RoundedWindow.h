@@ -1,8 +1,10 @@
 // The borderless modal child windows (help, update, update check): an opaque light grey
 // content with rounded corners (a window mask: no compositor is needed) that can become
-// the active window. The drag loop of the borderless windows belongs here, once for all
-// three.
+// the active window and follows the pointer while its background is dragged (not in
+// full screen).
 #pragma once
+
+#include "uikit/WindowDragTracker.h"
 
 #include <QWidget>
 
@@ -14,6 +16,14 @@ public:
 
     explicit RoundedWindow(const QSize &size);
 
+    bool isDragging() const { return m_drag.isDragging(); }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    WindowDragTracker m_drag;
 };

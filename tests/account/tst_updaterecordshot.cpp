@@ -31,7 +31,7 @@ void fillStore(int count) {
 }
 } // namespace
 
-class TestAccountShot : public QObject {
+class TestUpdateRecordShot : public QObject {
     Q_OBJECT
     AccountAccess m_access;
 
@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-VYRO_TEST_MAIN(TestAccountShot)
-#include "tst_accountshot.moc"
+VYRO_TEST_MAIN(TestUpdateRecordShot)
+#include "tst_updaterecordshot.moc"
