@@ -15,10 +15,12 @@
 #include "platform/DrivenReachabilitySource.h"
 #include "platform/ReachabilityMonitor.h"
 #include "platform/SystemOpener.h"
+#include "uikit/RoundedWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -410,6 +412,43 @@ private slots:
         QTRY_COMPARE(SystemOpener::recordedCalls().size(), 1);
         QVERIFY(SystemOpener::recordedCalls().first().target.endsWith("/VyroTV-demo-update.txt"));
         QCOMPARE(m_access.purges, 0);
+    }
+
+    // The borderless windows follow the pointer while their background is dragged, stop
+    // at the release, and never move in full screen (the steps of at least a point are
+    // the drag helper's own table).
+    void draggingMovesTheWindow() {
+        auto check = CocoaBaseWindowController::create<UpdateCheckWindowController>();
+        auto *w = qobject_cast<RoundedWindow *>(check->window());
+        QVERIFY(w);
+        w->move(200, 200);
+        w->show();
+        const QPoint start = w->pos();
+        const QPointF local(6, 80); // the background beside the text
+        const auto send = [w, &local](QEvent::Type type, const QPointF &global,
+                                      Qt::MouseButtons buttons) {
+            QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(w, &event);
+        };
+        send(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton);
+        QVERIFY(w->isDragging());
+        send(QEvent::MouseMove, {401, 400}, Qt::LeftButton);
+        QCOMPARE(w->pos(), start + QPoint(1, 0));
+        send(QEvent::MouseMove, {403, 398}, Qt::LeftButton);
+        QCOMPARE(w->pos(), start + QPoint(3, -2));
+        send(QEvent::MouseButtonRelease, {403, 398}, Qt::NoButton);
+        QVERIFY(!w->isDragging());
+        send(QEvent::MouseMove, {420, 420}, Qt::NoButton);
+        QCOMPARE(w->pos(), start + QPoint(3, -2));
+
+        w->setWindowState(Qt::WindowFullScreen);
+        const QPoint full = w->pos();
+        send(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton);
+        QVERIFY(!w->isDragging());
+        send(QEvent::MouseMove, {450, 450}, Qt::LeftButton);
+        QCOMPARE(w->pos(), full);
+        send(QEvent::MouseButtonRelease, {450, 450}, Qt::NoButton);
+        check->clickClose();
     }
 
 private:

@@ -1,7 +1,7 @@
 // The help message window against the fake service: the spinner while the request runs,
 // the messages joined as one plain text, failures that leave the text, the answer applied
-// during the modal run, the held modal code, a late answer after closing, the drag. Drawn
-// under Xvfb and kept as a screenshot.
+// during the modal run, the held modal code, a late answer after closing. Drawn under Xvfb
+// and kept as a screenshot.
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
@@ -11,10 +11,8 @@
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
 #include "uikit/ProgressIndicatorViews.h"
-#include "uikit/RoundedWindow.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -113,42 +111,6 @@ private slots:
         QCOMPARE(mwc->userWindowModalCode(), 0);
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
-    }
-
-    // Dragged by its background in steps of at least a point, the remainder carried;
-    // never in full screen.
-    void draggingMovesTheWindow() {
-        serve(R"({"err_code":200,"data":{"messages":[]}})");
-        auto help = opened();
-        auto *w = qobject_cast<RoundedWindow *>(help->window());
-        QVERIFY(w);
-        w->move(200, 200);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        const QPoint start = w->pos();
-        const QPointF local(6, 160); // the background beside the text
-        const auto send = [w, &local](QEvent::Type type, const QPointF &global,
-                                      Qt::MouseButtons buttons) {
-            QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
-            QApplication::sendEvent(w, &event);
-        };
-        send(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton);
-        QVERIFY(w->isDragging());
-        send(QEvent::MouseMove, {400.6, 400}, Qt::LeftButton);
-        QCOMPARE(w->pos(), start);
-        send(QEvent::MouseMove, {401.2, 400}, Qt::LeftButton);
-        QCOMPARE(w->pos(), start + QPoint(1, 0));
-        send(QEvent::MouseButtonRelease, {401.2, 400}, Qt::NoButton);
-        QVERIFY(!w->isDragging());
-
-        w->setWindowState(Qt::WindowFullScreen);
-        const QPoint full = w->pos();
-        send(QEvent::MouseButtonPress, {400, 400}, Qt::LeftButton);
-        QVERIFY(!w->isDragging());
-        send(QEvent::MouseMove, {450, 450}, Qt::LeftButton);
-        QCOMPARE(w->pos(), full);
-        send(QEvent::MouseButtonRelease, {450, 450}, Qt::NoButton);
-        help->clickClose();
     }
 
     // Closing while the request runs: the window goes at once, the late answer changes
