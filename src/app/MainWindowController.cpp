@@ -5,6 +5,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "account/UpdateCheckWindowController.h"
+#include "account/UpdateVersionInfo.h"
 #include "account/UpdateVersionInfoOperation.h"
 #include "account/UpdateVersionWindowController.h"
 #include "account/UserInfoMgr.h"
@@ -56,10 +57,25 @@ MainWindowController *MainWindowController::singleton() {
     return holder->get();
 }
 
+namespace {
+std::function<void()> &purgeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
 void MainWindowController::purge() {
+    if (const auto &handler = purgeHandler()) {
+        handler();
+        return;
+    }
     if (QWidget *w = singleton()->window())
         w->close();
     QApplication::quit();
+}
+
+void MainWindowController::setPurgeHandler(std::function<void()> handler) {
+    purgeHandler() = std::move(handler);
 }
 
 MainWindow *MainWindowController::mainWindow() {
@@ -327,7 +343,8 @@ void MainWindowController::processUpdateVersionActiveInfoOperation(
 }
 
 void MainWindowController::openUpdateWindow(const std::shared_ptr<MacJsonData> &answer) {
-    UpdateVersionWindowController::createWithInfo(answer);
+    UpdateVersionWindowController::createWithInfo(
+        answer ? answer->data().object<UpdateVersionInfo>() : nullptr);
 }
 
 void MainWindowController::minimizeWindow() {

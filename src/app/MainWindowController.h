@@ -7,12 +7,15 @@
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
+#include "account/UpdateVersionWindowController.h"
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
 #include "uikit/MainWindowAccess.h"
 
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class ContentViewController;
 class HomeViewController;
@@ -34,7 +37,8 @@ public:
     static constexpr const char *kKeyDownNotification = MainWindowAccess::kKeyDownNotification;
     static constexpr const char *kKeyUpNotification = MainWindowAccess::kKeyUpNotification;
     static constexpr const char *kWindowTitle = "VyroTV";
-    static constexpr const char *kNoShowNoticeVersion = "NoShowNoticeVersion";
+    static constexpr const char *kNoShowNoticeVersion =
+        UpdateVersionWindowController::kNoShowNoticeVersion;
     // Accepted update answers are handled this long after they arrive.
     static constexpr double kUpdateAnswerDelay = 1.5;
 
@@ -45,6 +49,8 @@ public:
     static MainWindowController *singleton();
     // Closes the window and ends the application.
     static void purge();
+    // Replaces what purge() does (tests keep their process); an empty handler restores it.
+    static void setPurgeHandler(std::function<void()> handler);
 
     MainWindow *mainWindow();
 

@@ -114,3 +114,12 @@ bool MainWindowControllerAccess::isHomePageCurrent() const {
     const ContentViewController *content = mwc()->contentViewController();
     return content && content->currentViewController() == ContentViewController::Home;
 }
+
+void MainWindowControllerAccess::backToBeforeViewController() {
+    if (ContentViewController *content = mwc()->contentViewController())
+        content->backToBeforeViewController();
+}
+
+void MainWindowControllerAccess::purge() {
+    MainWindowController::purge();
+}

@@ -28,4 +28,6 @@ public:
     void switchTemplateViewController() override;
     void showHome() override;
     bool isHomePageCurrent() const override;
+    void backToBeforeViewController() override;
+    void purge() override;
 };

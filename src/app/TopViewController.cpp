@@ -177,12 +177,7 @@ void TopViewController::clickPlayRecord() {
     if (!main)
         return;
     if (PlayRecordViewController *popover = main->childVCByClass<PlayRecordViewController>()) {
-        popover->didDisappear();
-        if (QWidget *v = popover->view()) {
-            v->hide();
-            v->setParent(nullptr);
-        }
-        popover->removeFromParentVC();
+        popover->close();
         return;
     }
     if (PlayRecordViewController *popover = PlayRecordViewController::create())

@@ -69,6 +69,18 @@ public:
     virtual void showHome() {}
     // Whether the page switcher shows the home page.
     virtual bool isHomePageCurrent() const { return false; }
+    // One step back in the page switcher (the page shown before, if any).
+    virtual void backToBeforeViewController() {}
+    // The player tab's idle page reloads its record tiles, when it is the tab's current
+    // screen; otherwise nothing (it reads the store afresh when it is next shown).
+    virtual void refreshLocalRecords() {}
+    // Closes the main window and ends the application (a mandatory update's way out).
+    virtual void purge() {}
+
+    // The close action of a modal child window: ends the modal run with
+    // userWindowModalCode, closes the window, detaches the controller from its parent and
+    // makes the main window active again.
+    static void closeModalChildWindow(CocoaBaseWindowController *child);
 
     // The installed access (not owned), or one that does nothing when none is installed.
     static MainWindowAccess *shared();

@@ -16,7 +16,6 @@
 #include "support/TempHome.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
-#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -113,17 +112,18 @@ private slots:
         shownWindow();
         mwc->setUserWindowModalCode(7);
         bool wasModal = false;
-        QTimer::singleShot(0, [&wasModal] {
-            auto *notice = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow());
-            wasModal = notice != nullptr;
-            if (notice)
-                notice->closeButton()->click();
+        QTimer::singleShot(0, [&wasModal, mwc] {
+            auto *help = mwc->childWCByClass<SuggestionWindowController>();
+            wasModal = help && help->window() == ModalRunner::shared().modalWindow();
+            if (help)
+                help->okBtn()->click();
         });
-        SuggestionWindowController *help = SuggestionWindowController::create();
+        SuggestionWindowController::create();
         QVERIFY(wasModal);
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         QCOMPARE(mwc->userWindowModalCode(), 7);
-        QCOMPARE(mwc->childWCByClass<SuggestionWindowController>(), help);
+        // Closing detached the window's controller from the main window's.
+        QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
         mwc->setUserWindowModalCode(0);
     }
 
