@@ -13,6 +13,8 @@ public:
     QWidget *searchTextField() const override;
     QWidget *playRecordBtn() const override;
     QWidget *userCenterBtn() const override;
+    QWidget *searchTopPanelView() const override;
+    CocoaBaseViewController *searchViewController() const override;
 
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child) override;
     void stopModalWithUserCode() override;
@@ -23,5 +25,7 @@ public:
     void showLibrary(int libId) override;
     void switchTemplateViewController() override;
     void showHome() override;
+    void searchWords(const QString &word) override;
+    void setSearchKeyWords(const QString &text) override;
     bool isHomePageCurrent() const override;
 };
