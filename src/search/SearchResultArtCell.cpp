@@ -12,8 +12,8 @@
 namespace {
 constexpr double kWidth = 1280;
 constexpr double kLeft = 280;
-constexpr QSizeF kButtonSize(150, 30);
-constexpr double kButtonGap = 15;
+constexpr QSizeF kButtonSize(125, 30);
+constexpr double kButtonGap = 10;
 constexpr double kButtonY = 40;
 const char *const kEpisodeFormat = "   %1";
 const char *const kMore = "...";

@@ -5,6 +5,7 @@
 #include "search/SearchViewResultRelateItem.h"
 
 #include "browse/PosterPictureView.h"
+#include "uikit/AutoresizingMask.h"
 #include "uikit/BaseButton.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
@@ -63,6 +64,8 @@ void SearchResultCell::buildCommon(const QRectF &poster, const QRectF &title,
     m_playCount = plainLabel(this);
     m_playCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DesignGeometry::setFrame(m_playCount, playCount);
+    // The count keeps to the right edge as the cell takes the list's width.
+    AutoresizingMask::setAutoresizingMask(m_playCount, AutoresizingMask::MinXMargin);
     m_introduces = new SearchResultDescLabel(this);
     DesignGeometry::setFrame(m_introduces, introduces);
 }
@@ -152,6 +155,7 @@ void SearchResultCell::fillHead(const std::shared_ptr<SearchViewResultRelate> &d
     if (!m_playImageView) {
         m_playImageView = new QLabel(this);
         m_playImageView->setPixmap(ImageRegistry::shared().imageNamed(iconName));
+        AutoresizingMask::setAutoresizingMask(m_playImageView, AutoresizingMask::MinXMargin);
         m_playImageView->show();
     }
     const QRectF countFrame = DesignGeometry::frame(m_playCount);
