@@ -14,7 +14,6 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
-#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -29,16 +28,6 @@ SearchViewController *searchPage() {
 const QString kResultPath = QStringLiteral("/v1/search/getResult");
 const QString kSuggestPath = QStringLiteral("/v1/search/getAutoComplete");
 
-// The query a request sent, without the defaults every request carries.
-QMap<QString, QString> ownItems(const FakeRequest &request) {
-    static const QSet<QString> defaults{"device",    "osType", "appVersion",
-                                        "osVersion", "ticket", "mac"};
-    QMap<QString, QString> items;
-    for (const auto &[key, value] : request.queryItems())
-        if (!defaults.contains(key))
-            items.insert(key, value);
-    return items;
-}
 } // namespace
 
 class TestSearchBox : public QObject {
@@ -152,7 +141,7 @@ private slots:
         QCOMPARE(searchPage()->getKeywords(), QStringLiteral("jilupian"));
         const QMap<QString, QString> expected{
             {"keywords", "jilupian"}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}};
-        QCOMPARE(ownItems(*m_service.lastRequest(kResultPath)), expected);
+        QCOMPARE(m_service.lastRequest(kResultPath)->ownQueryItems(), expected);
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 2);
         QVERIFY(!mwc()->topViewController()->topSwitchView()->buttonByType(0)->isEnabled());
         QCOMPARE(VyroTVSearchRecords::singleton().getSearchRecords(), QStringList{"jilupian"});

@@ -24,7 +24,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -74,16 +73,6 @@ public:
     void setSearchKeyWords(const QString &text) override { calls << "box:" + text; }
     void playVideo(const QString &id) override { calls << "video:" + id; }
 };
-
-QMap<QString, QString> ownItems(const FakeRequest &request) {
-    static const QSet<QString> defaults{"device",    "osType", "appVersion",
-                                        "osVersion", "ticket", "mac"};
-    QMap<QString, QString> items;
-    for (const auto &[key, value] : request.queryItems())
-        if (!defaults.contains(key))
-            items.insert(key, value);
-    return items;
-}
 
 QStringList rowTypes(const SearchViewController &page) {
     QStringList types;
@@ -196,7 +185,7 @@ private slots:
         page->requestSearchResultByKeyWord(QStringLiteral("other"), {});
         const auto first = m_service.waitForRequest(kResultPath);
         QVERIFY(first);
-        QCOMPARE(ownItems(*first),
+        QCOMPARE(first->ownQueryItems(),
                  (QMap<QString, QString>{
                      {"keywords", word}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}}));
         // The first answer is applied as it arrives.
@@ -250,7 +239,7 @@ private slots:
         bar->textField()->setText(QStringLiteral("  "));
         QTest::keyClick(bar->textField(), Qt::Key_Return);
         QVERIFY(m_service.waitForRequest(kResultPath));
-        QCOMPARE(ownItems(*m_service.lastRequest(kResultPath)),
+        QCOMPARE(m_service.lastRequest(kResultPath)->ownQueryItems(),
                  (QMap<QString, QString>{
                      {"keywords", "  "}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}}));
         QCOMPARE(m_access.calls, QStringList{"box:  "});
@@ -305,10 +294,10 @@ private slots:
         grid->updateMoreData();
         auto more = m_service.waitForRequest(kResultPath);
         QVERIFY(more);
-        QCOMPARE(ownItems(*more), (QMap<QString, QString>{{"keywords", "山河"},
-                                                          {"orderType", "newest"},
-                                                          {"pageSize", "12"},
-                                                          {"pageCount", "2"}}));
+        QCOMPARE(more->ownQueryItems(), (QMap<QString, QString>{{"keywords", "山河"},
+                                                                {"orderType", "newest"},
+                                                                {"pageSize", "12"},
+                                                                {"pageCount", "2"}}));
         QTRY_VERIFY_WITH_TIMEOUT(grid->infoArr()->size() == 9, 3000);
         // Out of view and back: the answer is not handed again.
         list->scrollToY(0);
@@ -321,11 +310,11 @@ private slots:
         QTest::mouseClick(kind->btnArr().at(1), Qt::LeftButton);
         auto filtered = m_service.waitForRequest(kResultPath);
         QVERIFY(filtered);
-        QCOMPARE(ownItems(*filtered), (QMap<QString, QString>{{"keywords", "山河"},
-                                                              {"orderType", "newest"},
-                                                              {"pageSize", "24"},
-                                                              {"pageCount", "1"},
-                                                              {"typeId", "12"}}));
+        QCOMPARE(filtered->ownQueryItems(), (QMap<QString, QString>{{"keywords", "山河"},
+                                                                    {"orderType", "newest"},
+                                                                    {"pageSize", "24"},
+                                                                    {"pageCount", "1"},
+                                                                    {"typeId", "12"}}));
         QTRY_VERIFY_WITH_TIMEOUT(!grid->isRequest(), 3000);
 
         // A poster plays its video.
