@@ -3,6 +3,7 @@
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
@@ -29,6 +30,10 @@ PlayerViewController *showPlayerTab() {
 MainWindowControllerAccess &MainWindowControllerAccess::shared() {
     static MainWindowControllerAccess access;
     return access;
+}
+
+QWidget *MainWindowControllerAccess::mainWindow() const {
+    return mwc()->mainWindow();
 }
 
 CocoaBaseViewController *MainWindowControllerAccess::mainViewController() const {
@@ -63,6 +68,10 @@ QWidget *MainWindowControllerAccess::userCenterBtn() const {
 qint64
 MainWindowControllerAccess::runModalChildWindow(const CocoaBaseWindowController::Ptr &child) {
     return mwc()->runModalChildWindow(child);
+}
+
+qint64 MainWindowControllerAccess::runModalForWindow(QWidget *window) {
+    return mwc()->runModalForWindow(window);
 }
 
 void MainWindowControllerAccess::stopModalWithUserCode() {
