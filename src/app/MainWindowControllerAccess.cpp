@@ -8,6 +8,7 @@
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
 #include "player/PlayerViewController.h"
+#include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
 
 namespace {
@@ -43,6 +44,15 @@ QWidget *MainWindowControllerAccess::searchTextField() const {
     TopViewController *top = mwc()->topViewController();
     TopPanelView *panel = top ? top->searchTopPanelView() : nullptr;
     return panel ? panel->textField() : nullptr;
+}
+
+QWidget *MainWindowControllerAccess::searchTopPanelView() const {
+    TopViewController *top = mwc()->topViewController();
+    return top ? top->searchTopPanelView() : nullptr;
+}
+
+CocoaBaseViewController *MainWindowControllerAccess::searchViewController() const {
+    return mwc()->searchViewController();
 }
 
 QWidget *MainWindowControllerAccess::playRecordBtn() const {
@@ -108,6 +118,18 @@ void MainWindowControllerAccess::showHome() {
         content->switchHomeViewController();
     if (TopViewController *top = mwc()->topViewController())
         top->switchLibrary();
+}
+
+void MainWindowControllerAccess::searchWords(const QString &word) {
+    TopViewController *top = mwc()->topViewController();
+    if (TopPanelView *box = top ? top->searchTopPanelView() : nullptr)
+        box->searchWords(word);
+}
+
+void MainWindowControllerAccess::setSearchKeyWords(const QString &text) {
+    TopViewController *top = mwc()->topViewController();
+    if (TopPanelView *box = top ? top->searchTopPanelView() : nullptr)
+        box->setKeyWords(text);
 }
 
 bool MainWindowControllerAccess::isHomePageCurrent() const {

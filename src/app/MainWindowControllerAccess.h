@@ -16,6 +16,8 @@ public:
     QWidget *userCenterBtn() const override;
     bool isSearchBoxFirstResponder() const override;
     void toggleFullScreen() override;
+    QWidget *searchTopPanelView() const override;
+    CocoaBaseViewController *searchViewController() const override;
 
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child) override;
     qint64 runModalForWindow(QWidget *window) override;
@@ -27,6 +29,8 @@ public:
     void showLibrary(int libId) override;
     void switchTemplateViewController() override;
     void showHome() override;
+    void searchWords(const QString &word) override;
+    void setSearchKeyWords(const QString &text) override;
     bool isHomePageCurrent() const override;
     void backToBeforeViewController() override;
     void purge() override;

@@ -43,6 +43,10 @@ public:
 
     // Enters or leaves full screen on the main window, with the full-screen notifications.
     virtual void toggleFullScreen() {}
+    // The top bar's search box around the field (the drop-down hangs under it).
+    virtual QWidget *searchTopPanelView() const { return nullptr; }
+    // The search result page, created on first use.
+    virtual CocoaBaseViewController *searchViewController() const { return nullptr; }
 
     // Centres the child window on the main window, registers it as a child, runs it
     // modally and keeps the run's result as userWindowModalCode; returns that code.
@@ -67,6 +71,11 @@ public:
     virtual void switchTemplateViewController() {}
     // The home page, with the top bar switched to browse (switchLibrary).
     virtual void showHome() {}
+    // A search started as the top bar's box starts one: recorded in the history, written
+    // into the box, the drop-down closed, the search page shown and asked.
+    virtual void searchWords(const QString &) {}
+    // Writes the text into the top bar's search box.
+    virtual void setSearchKeyWords(const QString &) {}
     // Whether the page switcher shows the home page.
     virtual bool isHomePageCurrent() const { return false; }
     // One step back in the page switcher (the page shown before, if any).

@@ -225,16 +225,18 @@ private slots:
     }
 
     void enterInTheBoxSearchesAndGoesNoFurther() {
+        const QString path = QStringLiteral("/v1/search/getResult");
         box()->setKeyWords(QString());
         clickAt(field());
         type("abc");
         KeyDowns downs;
         SearchViewController *search = mwc()->searchViewController();
-        const int before = search->requestCount();
+        const int before = m_service.requestCount(path);
         key(Qt::Key_Return);
-        QCOMPARE(search->requestCount(), before + 1);
-        QCOMPARE(search->requestedWord(), QStringLiteral("abc"));
+        QVERIFY(m_service.waitForRequests(path, before + 1));
+        QCOMPARE(m_service.lastRequest(path)->queryItem("keywords"), QStringLiteral("abc"));
         QVERIFY(downs.keys.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!search->getIsRequest(), 5000);
 
         // The length limit is for edits: a longer text that code put into the field is
         // searched whole, by either key.
@@ -242,9 +244,10 @@ private slots:
         box()->setKeyWords(longWord);
         clickAt(field());
         key(Qt::Key_Enter);
-        QCOMPARE(search->requestCount(), before + 2);
-        QCOMPARE(search->requestedWord(), longWord);
+        QVERIFY(m_service.waitForRequests(path, before + 2));
+        QCOMPARE(m_service.lastRequest(path)->queryItem("keywords"), longWord);
         QVERIFY(downs.keys.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!search->getIsRequest(), 5000);
     }
 };
 
