@@ -6,6 +6,7 @@
 #include "app/MainWindowController.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
+#include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
 #include "search/SearchViewTextField.h"
 
@@ -93,4 +94,15 @@ void MainWindowControllerAccess::showHome() {
 bool MainWindowControllerAccess::isHomePageCurrent() const {
     const ContentViewController *content = mwc()->contentViewController();
     return content && content->currentViewController() == ContentViewController::Home;
+}
+
+void MainWindowControllerAccess::refreshLocalRecords() {
+    // A player tab not made yet has no idle page to refresh: it is not made for this.
+    ContentViewController *content = mwc()->contentViewController();
+    auto *player = content ? dynamic_cast<PlayerViewController *>(
+                                 content->controllerInSlot(ContentViewController::Player))
+                           : nullptr;
+    if (PlayerDefaultViewController *idle =
+            player ? player->playerDefaultViewController() : nullptr)
+        idle->refreshLocalRecords();
 }

@@ -24,4 +24,5 @@ public:
     void switchTemplateViewController() override;
     void showHome() override;
     bool isHomePageCurrent() const override;
+    void refreshLocalRecords() override;
 };

@@ -5,4 +5,11 @@
 
 class VideoViewController : public CocoaBaseViewController {
     Q_OBJECT
+public:
+    // Plays a video by its id (decimal text).
+    void playVideoById(const QString &videoId);
+    QString videoId() const { return m_videoId; }
+
+private:
+    QString m_videoId;
 };

@@ -49,6 +49,9 @@ public:
     virtual void showHome() {}
     // Whether the page switcher shows the home page.
     virtual bool isHomePageCurrent() const { return false; }
+    // The player tab's idle page reads the play records again, when it is the screen
+    // shown (the record popover deleted some).
+    virtual void refreshLocalRecords() {}
 
     // The installed access (not owned), or one that does nothing when none is installed.
     static MainWindowAccess *shared();
