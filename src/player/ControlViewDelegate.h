@@ -1,5 +1,6 @@
-// What a control bar tells its player view: a button was used (its tag), the position
-// slider was let go, a definition was picked. Every method is optional.
+// What the player views hear from their control bar: a control code (a button, or the
+// user moving the position: 101), the position the user let go of, and a chosen
+// definition. Every method is optional.
 #pragma once
 
 #include <QtGlobal>
@@ -7,8 +8,7 @@
 class ControlViewDelegate {
 public:
     virtual ~ControlViewDelegate() = default;
-
-    virtual void controlViewClickButton(qint64 /*tag*/) {}
+    virtual void controlViewClickButton(qint64 /*code*/) {}
     virtual void controlViewSliderFinished(double /*seconds*/) {}
     virtual void controlViewChoiceDefine(qint32 /*definition*/) {}
 };

@@ -1,37 +1,25 @@
-// The live player's control bar, reduced to what its player view pushes into it until the
-// full bar with its buttons and popups lands.
+// The control bar of the live player: the shared controls with a play and a stop button
+// that take turns (stop shows first, as a live stream starts by itself). It has no
+// timeline and no keys.
 #pragma once
 
-#include "player/ControlViewDelegate.h"
+#include "player/PlayerControlView.h"
 
-#include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
-#include "uikit/WeakDelegate.h"
-
-#include <QWidget>
-
-class LiveControlView : public QWidget {
+class LiveControlView : public PlayerControlView {
     Q_OBJECT
 public:
     explicit LiveControlView(QWidget *parent = nullptr);
 
-    ControlViewDelegate *delegate() const { return m_delegate.get(); }
-    void setDelegate(ControlViewDelegate *delegate) { m_delegate = delegate; }
+    // Shows stop in place of play, then sends 3.
+    void playAction() override;
+    // Shows play in place of stop, then sends 16.
+    void stopAction();
 
-    void setDefineButton(const ModelValue &sources, qint32 definition);
-    void setVideoTitle(const QString &title) { m_title = title; }
-    void setControlViewHidden(bool hidden) { setHidden(hidden); }
-    bool sliderWork() const { return false; }
-    void reset() {}
-    void removeDefinitionView() {}
-    void removeVolumeView() {}
+    BaseButton *stop() const { return m_stop; }
 
-    QString videoTitle() const { return m_title; }
-    ModelValue defineList() const { return m_defineList; }
-    qint32 definition() const { return m_definition; }
+protected:
+    void layoutControls() override;
 
 private:
-    WeakDelegate<ControlViewDelegate> m_delegate;
-    ModelValue m_defineList;
-    qint32 m_definition = 0;
-    QString m_title;
+    QPointer<BaseButton> m_stop;
 };

@@ -5,6 +5,9 @@
 #include "player/LivePlayerTrack.h"
 #include "player/PlayerViewSupport.h"
 #include "player/QKVideoPlayer.h"
+#include "player/VideoSource.h"
+
+#include "uikit/CursorVisibility.h"
 
 LivePlayerView::LivePlayerView(QWidget *parent) : QKVideoPlayerViewTemple(parent) {
     setObjectName(QStringLiteral("LivePlayerView"));
@@ -38,7 +41,8 @@ void LivePlayerView::initVideoView(QKVideoPlayerTrackDelegate *track) {
     const auto object = live ? live->liveObject() : nullptr;
     if (!object || !m_controlView)
         return;
-    m_controlView->setDefineButton(object->videoSources(), live->defineType());
+    m_controlView->setDefineButton(object->videoSources().objects<VideoSource>(),
+                                   live->defineType());
     m_controlView->setVideoTitle(object->videoName());
 }
 
@@ -67,35 +71,35 @@ void LivePlayerView::mouseMoved() {
     setControlHideCountdown(0);
     if (m_controlView && m_controlView->isHidden())
         m_controlView->setControlViewHidden(false);
-    setCursorHidden(false);
+    CursorVisibility::unhide(this);
 }
 
 void LivePlayerView::controlViewClickButton(qint64 tag) {
     setControlHideCountdown(0);
     VideoPlayerViewDelegate *owner = delegate();
     switch (tag) {
-    case ControlButtonBack:
+    case PlayerControlView::ControlButtonBack:
         if (owner)
             owner->controlEvent(PlayerControlEventLeave);
         break;
-    case ControlButtonPlay:
+    case PlayerControlView::ControlButtonPlay:
         if (owner)
             owner->controlEvent(PlayerControlEventPlay);
         break;
-    case ControlButtonDefinition:
+    case PlayerControlView::ControlButtonDefinition:
         if (owner)
             owner->controlEvent(PlayerControlEventDefinition);
         break;
-    case ControlButtonVolume:
+    case PlayerControlView::ControlButtonVolume:
         if (owner)
             owner->controlEvent(PlayerControlEventVolume);
         break;
-    case ControlButtonStop:
+    case PlayerControlView::ControlButtonStop:
         PlayerViewSupport::removeSpinner(m_controlView);
         if (owner)
             owner->controlEvent(PlayerControlEventPause);
         break;
-    case ControlButtonPanel:
+    case PlayerControlView::ControlButtonPanel:
         if (owner)
             owner->controlEvent(PlayerControlEventPanel);
         break;

@@ -2,6 +2,7 @@
 
 #include "player/QKVideoPlayerViewTemple.h"
 
+#include "uikit/CursorVisibility.h"
 #include "uikit/ProgressIndicatorViews.h"
 #include "uikit/TrackingArea.h"
 
@@ -37,7 +38,7 @@ bool countQuietTick(QKVideoPlayerViewTemple *view) {
     const QWidget *window = view->window();
     const QScreen *screen = window->screen();
     if (screen && window->frameGeometry() == screen->geometry())
-        view->setCursorHidden(true);
+        CursorVisibility::hide(view);
     return true;
 }
 

@@ -23,16 +23,6 @@ void QKVideoPlayerViewTemple::initialize() {
                                         [this](const Notification &n) { durationDidLoad(n); });
 }
 
-void QKVideoPlayerViewTemple::setCursorHidden(bool hidden) {
-    if (hidden == m_cursorHidden)
-        return;
-    m_cursorHidden = hidden;
-    if (hidden)
-        setCursor(Qt::BlankCursor);
-    else
-        unsetCursor();
-}
-
 QWidget *QKVideoPlayerViewTemple::createPlayerLayerView() {
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {

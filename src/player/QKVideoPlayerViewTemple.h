@@ -38,12 +38,6 @@ public:
     qint64 controlHideCountdown() const { return m_controlHideCountdown; }
     void setControlHideCountdown(qint64 value) { m_controlHideCountdown = value; }
 
-    // The pointer over this view and everything on it (the control bar) hidden or shown.
-    // One state, not a count: hiding twice needs one show, and other windows keep their
-    // pointer.
-    void setCursorHidden(bool hidden);
-    bool isCursorHidden() const { return m_cursorHidden; }
-
 protected:
     // Puts the video's layer into this view: a drawing layer view where the platform can
     // draw through OpenGL, else (offscreen, tests) a plain black widget with no layer
@@ -59,5 +53,4 @@ private:
     QPointer<QKVideoPlayerLayerView> m_playerLayerView;
     qint64 m_controlHideCountdown = 0;
     bool m_subscribed = false;
-    bool m_cursorHidden = false;
 };

@@ -5,6 +5,9 @@
 #include "player/VideoAuthentication.h"
 #include "player/VideoControlView.h"
 #include "player/VideoPlayerTrack.h"
+#include "player/VideoSource.h"
+
+#include "uikit/CursorVisibility.h"
 
 #include <QTimer>
 
@@ -49,7 +52,8 @@ void VideoPlayerView::initVideoView(QKVideoPlayerTrackDelegate *track) {
     const auto video = m_videoPlayerTrack->videoObject();
     if (!video)
         return;
-    m_controlView->setDefineButton(video->videoSources(), m_videoPlayerTrack->defineType());
+    m_controlView->setDefineButton(video->videoSources().objects<VideoSource>(),
+                                   m_videoPlayerTrack->defineType());
     m_controlView->setVideoTitle(video->videoName());
     m_controlView->setNextEnabled(!video->nextVideoId().isEmpty());
     m_controlView->setAssembleEnabled(video->hasList().integer() != 0);
@@ -104,18 +108,18 @@ void VideoPlayerView::mouseMoved() {
     resetCountdown();
     if (m_controlView && m_controlView->isHidden())
         m_controlView->setControlViewHidden(false);
-    setCursorHidden(false);
+    CursorVisibility::unhide(this);
 }
 
 void VideoPlayerView::controlViewClickButton(qint64 tag) {
     resetCountdown();
     VideoPlayerViewDelegate *owner = delegate();
     switch (tag) {
-    case ControlButtonBack:
+    case PlayerControlView::ControlButtonBack:
         if (owner)
             owner->controlEvent(PlayerControlEventLeave);
         break;
-    case ControlButtonPlay:
+    case PlayerControlView::ControlButtonPlay:
         if (!(m_duration > 0) || !owner)
             break;
         if (m_videoPlayerState == QKVideoPlayerStatePaused)
@@ -123,23 +127,23 @@ void VideoPlayerView::controlViewClickButton(qint64 tag) {
         else if (m_videoPlayerState == QKVideoPlayerStatePlaying)
             owner->controlEvent(PlayerControlEventPause);
         break;
-    case ControlButtonNext:
+    case PlayerControlView::ControlButtonNext:
         if (owner)
             owner->controlEvent(PlayerControlEventNext);
         break;
-    case ControlButtonDefinition:
+    case PlayerControlView::ControlButtonDefinition:
         if (owner)
             owner->controlEvent(PlayerControlEventDefinition);
         break;
-    case ControlButtonVolume:
+    case PlayerControlView::ControlButtonVolume:
         if (owner)
             owner->controlEvent(PlayerControlEventVolume);
         break;
-    case ControlButtonPanel:
+    case PlayerControlView::ControlButtonPanel:
         if (owner)
             owner->controlEvent(PlayerControlEventPanel);
         break;
-    case ControlButtonScrub:
+    case PlayerControlView::ControlButtonScrub:
         m_isPlaying = false;
         break;
     default:

@@ -1,22 +1,8 @@
-// What the control bars' buttons mean to the player views, what the player views ask of
-// their owner (the VOD playback view or the live screen), and the control events they
-// turn the buttons into.
+// What the player views ask of their owner (the VOD playback view or the live screen):
+// the control events they turn the bar's buttons into, a seek and a definition.
 #pragma once
 
 #include <QtGlobal>
-
-// Tags the control bars send through controlViewClickButton.
-enum ControlButtonTag : qint64 {
-    ControlButtonBack = 0,
-    ControlButtonPlay = 3,
-    ControlButtonNext = 4,
-    ControlButtonDefinition = 5,
-    ControlButtonVolume = 15,
-    ControlButtonStop = 16,
-    ControlButtonPanel = 17,
-    // A scrub begins: the slider is dragged or an arrow key steps the position.
-    ControlButtonScrub = 101,
-};
 
 // What a player view asks of its owner through controlEvent.
 enum PlayerControlEvent : qint32 {

@@ -13,6 +13,7 @@
 #include "player/PlayerViewController.h"
 #include "search/SearchViewController.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
 #include "uikit/NoticeWindow.h"
 
@@ -164,6 +165,13 @@ private slots:
                                      "NSWindowWillExitFullScreenNotification",
                                      "NSWindowDidExitFullScreenNotification"}));
         QCOMPARE(stateWhenPosted, (QList<bool>{false, true, true, false}));
+        // The screens below the application reach the same toggle through their access.
+        names.clear();
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(w->isInFullScreen());
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(!w->isInFullScreen());
+        QCOMPARE(names.size(), 4);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "platform/ReachabilityMonitor.h"
 #include "platform/SystemOpener.h"
 #include "uikit/Alert.h"
+#include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
 
 #include <QJsonArray>
@@ -240,11 +241,12 @@ private slots:
         QCOMPARE(core()->openedUrl.path(), QString("/media/vod.mp4"));
         // The bar shows what the track carries.
         VideoControlView *bar = view->playerView()->controlView();
-        QCOMPARE(bar->videoTitle(), QString("第11集"));
-        QVERIFY(bar->isNextEnabled());
-        QVERIFY(bar->isAssembleEnabled());
-        QCOMPARE(bar->defineList().count(), 2);
-        QVERIFY(bar->playStatus());
+        QCOMPARE(bar->title()->text(), QString("第11集"));
+        QVERIFY(bar->next()->isEnabled());
+        QVERIFY(bar->assemble()->isEnabled());
+        QCOMPARE(bar->defineList().size(), 2);
+        QVERIFY(bar->play()->cell()->hoverImage().toImage() ==
+                ImageRegistry::shared().imageNamed("PlayerPauseHov").toImage());
         QVERIFY(screen.events.isEmpty());
         view->didDisappear();
     }

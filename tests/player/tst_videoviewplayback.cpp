@@ -119,15 +119,15 @@ private slots:
 
         // The bar: title, definitions, and the times once ticks arrive.
         VideoControlView *bar = view.playerView()->controlView();
-        QCOMPARE(bar->videoTitle(), QString("片名1"));
-        QCOMPARE(bar->defineList().count(), 2);
-        QCOMPARE(bar->definition(), 1);
-        QVERIFY(bar->isNextEnabled());
+        QCOMPARE(bar->title()->text(), QString("片名1"));
+        QCOMPARE(bar->defineList().size(), 2);
+        QCOMPARE(bar->defaultItem(), QString("标清"));
+        QVERIFY(bar->next()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(bar->currentTime() > 0.5, 10000);
         QVERIFY(qAbs(bar->totalTime() - 8.0) < 0.3);
 
         // A seek from the slider lands (on whole seconds, and not within the last five).
-        view.playerView()->controlViewClickButton(ControlButtonScrub);
+        view.playerView()->controlViewClickButton(PlayerControlView::ControlButtonScrub);
         view.playerView()->controlViewSliderFinished(3.4);
         QCOMPARE(engine->state(), int(QKVideoPlayerStateSeeking));
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), int(QKVideoPlayerStatePlaying), 10000);
@@ -141,11 +141,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(engine->state(), int(QKVideoPlayerStatePlaying), 20000);
         QCOMPARE(sourceIds(), (QStringList{"1", "2"}));
         QCOMPARE(view.currentVideoTrack()->videoObject()->videoId(), QString("2"));
-        QVERIFY(!bar->isNextEnabled());
+        QVERIFY(!bar->next()->isEnabled());
 
         // Next on the last video: its stop report, and nothing further.
         m_events.clear();
-        view.playerView()->controlViewClickButton(ControlButtonNext);
+        view.playerView()->controlViewClickButton(PlayerControlView::ControlButtonNext);
         QVERIFY(view.isPlayEnd());
         QCOMPARE(m_events, QStringList{"stop 2"});
         QTest::qWait(300);
