@@ -355,6 +355,53 @@ private slots:
         view->didDisappear();
     }
 
+    void deferredAlertsOfAGoneViewShowNothing() {
+        Screen screen;
+        auto view = makeView(&screen);
+        view->defaultErrorHandle();
+        view.reset();
+        auto dismissed = makeView(&screen);
+        dismissed->vipErrorHandle();
+        dismissed->didDisappear();
+        QTest::qWait(50);
+        QVERIFY(m_alerts.isEmpty());
+        QVERIFY(screen.events.isEmpty());
+    }
+
+    void goodCodeWithoutDataPlaysNothing() {
+        answer("43", FakeResponse::json(R"({"err_code": 200, "err_msg": "ok"})"));
+        Screen screen;
+        auto view = makeView(&screen);
+        view->playVideoById("43");
+        QTRY_VERIFY(view->currentVideoTrack());
+        QTest::qWait(100);
+        QVERIFY(dispatches().isEmpty());
+        QVERIFY(view->videoPlayer()->state() != QKVideoPlayerStatePlaying);
+        QVERIFY(m_alerts.isEmpty());
+        view->didDisappear();
+    }
+
+    void callsAfterLeavingReachNothing() {
+        answerVideo("44");
+        Screen screen;
+        auto view = makeView(&screen);
+        QVERIFY(playToPlaying(*view, "44", 5));
+        VideoPlayerTrack *track = view->currentVideoTrack();
+        view->didDisappear();
+        QVERIFY(!view->videoPlayer());
+        QVERIFY(!view->playerView()->delegate());
+        m_fake->clearLog();
+        takeEvents();
+        view->controlEvent(PlayerControlEventPlay);
+        view->controlEvent(PlayerControlEventPause);
+        view->seekTime(3);
+        view->videoQualityButtonTapped(2);
+        view->handleErrorCode(903, track, {});
+        QTest::qWait(int(VideoView::kReconnectDelayMs * kDelayScale) + 200);
+        QVERIFY(m_fake->requests().isEmpty());
+        QVERIFY(takeEvents().isEmpty());
+    }
+
     // ---- Engine errors
 
     void engineErrors_data() {
