@@ -9,6 +9,7 @@
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
+#include "uikit/MainWindowAccess.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -30,8 +31,8 @@ class VideoViewController;
 class MainWindowController : public CocoaBaseWindowController, public JsonHttpOperationDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *kKeyDownNotification = "NSKeyDownNotification";
-    static constexpr const char *kKeyUpNotification = "NSKeyUpNotification";
+    static constexpr const char *kKeyDownNotification = MainWindowAccess::kKeyDownNotification;
+    static constexpr const char *kKeyUpNotification = MainWindowAccess::kKeyUpNotification;
     static constexpr const char *kWindowTitle = "VyroTV";
     static constexpr const char *kNoShowNoticeVersion = "NoShowNoticeVersion";
     // Accepted update answers are handled this long after they arrive.

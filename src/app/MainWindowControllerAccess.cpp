@@ -3,6 +3,7 @@
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
@@ -49,6 +50,17 @@ QWidget *MainWindowControllerAccess::playRecordBtn() const {
 QWidget *MainWindowControllerAccess::userCenterBtn() const {
     TopViewController *top = mwc()->topViewController();
     return top ? top->userCenterBtn() : nullptr;
+}
+
+bool MainWindowControllerAccess::isSearchBoxFirstResponder() const {
+    TopViewController *top = mwc()->topViewController();
+    TopPanelView *panel = top ? top->searchTopPanelView() : nullptr;
+    return panel && panel->isFirstReponse();
+}
+
+void MainWindowControllerAccess::toggleFullScreen() {
+    if (MainWindow *window = mwc()->mainWindow())
+        window->toggleFullScreen();
 }
 
 qint64

@@ -13,6 +13,8 @@ public:
     QWidget *searchTextField() const override;
     QWidget *playRecordBtn() const override;
     QWidget *userCenterBtn() const override;
+    bool isSearchBoxFirstResponder() const override;
+    void toggleFullScreen() override;
 
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child) override;
     void stopModalWithUserCode() override;

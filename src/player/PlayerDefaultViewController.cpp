@@ -7,7 +7,7 @@
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MainWindowAccess.h"
-#include "uikit/ModalAlert.h"
+#include "uikit/Alert.h"
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QEvent>
@@ -134,15 +134,15 @@ void PlayerDefaultViewController::clearVideo(PlayerRecordView *,
 void PlayerDefaultViewController::trashBtnAction() {
     if (VyroTVPlayRecords::singleton().count() == 0)
         return;
-    ModalAlert alert;
+    Alert alert;
     alert.setMessageText(QString::fromUtf8(kAlertMessage));
     alert.setInformativeText(QString::fromUtf8(kAlertInformative));
     alert.addButtonWithTitle(QString::fromUtf8(kConfirm));
     alert.addButtonWithTitle(QString::fromUtf8(kCancel));
-    alert.setIcon(ImageRegistry::shared().imageNamed(QString::fromLatin1(ModalAlert::kAlertIcon)));
+    alert.setIconName(QString::fromLatin1(kAlertIcon));
     QPointer<PlayerDefaultViewController> self(this);
     const long answer = alert.runModal();
-    if (answer != ModalAlert::kFirstButtonReturn)
+    if (answer != Alert::kFirstButtonReturn)
         return;
     VyroTVPlayRecords &store = VyroTVPlayRecords::singleton();
     store.clear();

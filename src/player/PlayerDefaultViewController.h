@@ -11,7 +11,6 @@
 #include <QPointer>
 
 #include "uikit/BaseButton.h"
-class ModalAlert;
 
 class PlayerDefaultViewController : public CocoaBaseViewController,
                                     public PlayerRecordViewDelegate {
@@ -23,6 +22,7 @@ public:
     static constexpr const char *kAlertMessage = "清空播放记录";
     static constexpr const char *kAlertInformative =
         "您将删除所有播放记录，此操作无法恢复，确定清空吗？";
+    static constexpr const char *kAlertIcon = "AlertIcon";
     static constexpr const char *kConfirm = "确定";
     static constexpr const char *kCancel = "取消";
     static constexpr const char *kNoRecordText = "暂无播放记录";

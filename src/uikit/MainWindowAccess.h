@@ -18,6 +18,16 @@ class QWidget;
 
 class MainWindowAccess {
 public:
+    // What the main window posts on the notification bus: every key press and release
+    // that no view handled (the object is a KeyEventInfo), and the full-screen changes
+    // around the window's state change (the object is the window).
+    static constexpr const char *kKeyDownNotification = "NSKeyDownNotification";
+    static constexpr const char *kKeyUpNotification = "NSKeyUpNotification";
+    static constexpr const char *kWillEnterFullScreen = "NSWindowWillEnterFullScreenNotification";
+    static constexpr const char *kDidEnterFullScreen = "NSWindowDidEnterFullScreenNotification";
+    static constexpr const char *kWillExitFullScreen = "NSWindowWillExitFullScreenNotification";
+    static constexpr const char *kDidExitFullScreen = "NSWindowDidExitFullScreenNotification";
+
     virtual ~MainWindowAccess() = default;
 
     // The root view controller, parent of the panels that float over the pages.
@@ -26,6 +36,11 @@ public:
     virtual QWidget *searchTextField() const { return nullptr; }
     virtual QWidget *playRecordBtn() const { return nullptr; }
     virtual QWidget *userCenterBtn() const { return nullptr; }
+    // Whether the top bar's search box holds the keyboard focus (the user types there).
+    virtual bool isSearchBoxFirstResponder() const { return false; }
+
+    // Enters or leaves full screen on the main window, with the full-screen notifications.
+    virtual void toggleFullScreen() {}
 
     // Centres the child window on the main window, registers it as a child, runs it
     // modally and keeps the run's result as userWindowModalCode; returns that code.

@@ -197,6 +197,13 @@ private slots:
                                      "NSWindowWillExitFullScreenNotification",
                                      "NSWindowDidExitFullScreenNotification"}));
         QCOMPARE(stateWhenPosted, (QList<bool>{false, true, true, false}));
+        // The screens below the application reach the same toggle through their access.
+        names.clear();
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(w->isInFullScreen());
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(!w->isInFullScreen());
+        QCOMPARE(names.size(), 4);
     }
 };
 

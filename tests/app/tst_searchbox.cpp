@@ -9,6 +9,7 @@
 #include "search/SearchViewController.h"
 #include "search/VyroTVSearchRecords.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 
 #include <QApplication>
 #include <QTest>
@@ -99,10 +100,12 @@ private slots:
         QVERIFY(dropDown());
         QVERIFY(field()->hasFocus());
         QVERIFY(box()->isFirstReponse());
+        QVERIFY(MainWindowAccess::shared()->isSearchBoxFirstResponder());
         clickAt(mwc()->homeViewController()->view());
         QVERIFY(!dropDown());
         QVERIFY(!field()->hasFocus());
         QVERIFY(!box()->isFirstReponse());
+        QVERIFY(!MainWindowAccess::shared()->isSearchBoxFirstResponder());
     }
 
     void enterSearchesWithTheParametersAndRecordsHistory() {

@@ -17,7 +17,7 @@
 #include "uikit/MainWindowAccess.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/MaskPanelView.h"
-#include "uikit/ModalAlert.h"
+#include "uikit/Alert.h"
 #include "uikit/ModalRunner.h"
 
 #include <QApplication>
@@ -64,10 +64,10 @@ void answerNextAlert(int index, QStringList *seen) {
     *connection = QObject::connect(&ModalRunner::shared(), &ModalRunner::runStarted, [=] {
         QObject::disconnect(*connection);
         QTimer::singleShot(0, [=] {
-            auto *alert = qobject_cast<ModalAlert *>(ModalRunner::shared().modalWindow());
+            auto *alert = qobject_cast<Alert *>(ModalRunner::shared().modalWindow());
             if (!alert)
                 return;
-            *seen << alert->messageLabel()->text() << alert->informativeLabel()->text();
+            *seen << alert->messageText() << alert->informativeText() << alert->iconName();
             for (QPushButton *button : alert->buttons())
                 *seen << button->text();
             alert->buttons()[index]->click();
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(runs, 1);
         QCOMPARE(seen,
                  (QStringList{"清空播放记录", "您将删除所有播放记录，此操作无法恢复，确定清空吗？",
-                              "确定", "取消"}));
+                              "AlertIcon", "确定", "取消"}));
         QCOMPARE(VyroTVPlayRecords::singleton().count(), 3);
         QCOMPARE(shownTitles(*idle).size(), 3);
 
