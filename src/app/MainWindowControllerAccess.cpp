@@ -118,3 +118,10 @@ void MainWindowControllerAccess::refreshLocalRecords() {
             player ? player->playerDefaultViewController() : nullptr)
         idle->refreshLocalRecords();
 }
+
+void MainWindowControllerAccess::backFromPlayer() {
+    if (TopViewController *top = mwc()->topViewController())
+        top->switchLibrary();
+    if (ContentViewController *content = mwc()->contentViewController())
+        content->backToBeforeViewController();
+}

@@ -27,4 +27,5 @@ public:
     void showHome() override;
     bool isHomePageCurrent() const override;
     void refreshLocalRecords() override;
+    void backFromPlayer() override;
 };

@@ -10,7 +10,7 @@
 #include "uikit/RowListView.h"
 #include "uikit/WeakDelegate.h"
 
-class LoadingMore;
+#include "uikit/LoadingMore.h"
 
 class VideoAssembleViewController : public AssembleListViewController {
     Q_OBJECT

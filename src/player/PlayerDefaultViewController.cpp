@@ -4,10 +4,10 @@
 #include "account/VyroTVPlayRecords.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
+#include "uikit/Alert.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MainWindowAccess.h"
-#include "uikit/Alert.h"
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QEvent>

@@ -62,6 +62,9 @@ public:
     virtual void switchTemplateViewController() {}
     // The home page, with the top bar switched to browse (switchLibrary).
     virtual void showHome() {}
+    // Leaving a player screen: the top bar marks browse (switchLibrary) and the page
+    // switcher shows again the page shown before (backToBeforeViewController).
+    virtual void backFromPlayer() {}
     // Whether the page switcher shows the home page.
     virtual bool isHomePageCurrent() const { return false; }
     // The player tab's idle page reads the play records again, when it is the screen

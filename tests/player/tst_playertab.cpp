@@ -12,12 +12,12 @@
 #include "account/VyroTVPlayRecords.h"
 #include "browse/PosterPictureView.h"
 #include "support/TempHome.h"
+#include "uikit/Alert.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/MaskPanelView.h"
-#include "uikit/Alert.h"
 #include "uikit/ModalRunner.h"
 
 #include <QApplication>

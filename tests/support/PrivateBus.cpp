@@ -2,6 +2,9 @@
 
 #include <QDBusConnection>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 PrivateBus::PrivateBus() = default;
 
 PrivateBus::~PrivateBus() {
@@ -20,6 +23,8 @@ bool PrivateBus::start() {
     m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
                            QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    // The daemon goes with the test even when the test dies first.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start();
     if (!m_daemon.waitForStarted(5000))
         return false;
