@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 constexpr QSize kWindowSize(1120, 720);
@@ -346,8 +347,20 @@ qint64 MainWindowController::runModalChildWindow(const CocoaBaseWindowController
                           QPoint(childWindow->width() / 2, childWindow->height() / 2));
     }
     addChildWC(child);
-    if (childWindow)
-        m_userWindowModalCode = ModalRunner::shared().runModalForWindow(childWindow);
+    return runModalForWindow(childWindow);
+}
+
+qint64 MainWindowController::runModalForWindow(QWidget *window) {
+    if (!window)
+        return m_userWindowModalCode;
+    // A child window stays above the main window, also between its modal runs.
+    if (MainWindow *w = mainWindow(); w && window != w) {
+        window->winId();
+        w->winId();
+        if (QWindow *handle = window->windowHandle())
+            handle->setTransientParent(w->windowHandle());
+    }
+    m_userWindowModalCode = ModalRunner::shared().runModalForWindow(window);
     return m_userWindowModalCode;
 }
 

@@ -76,6 +76,8 @@ public:
     // Centres a child window on the main window, registers it as a child, runs it
     // modally and stores the run's result in userWindowModalCode; returns that code.
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child);
+    // Runs a window modally (again) and stores the run's result in userWindowModalCode.
+    qint64 runModalForWindow(QWidget *window);
     // Ends the innermost modal run with the code held in userWindowModalCode: what the
     // close action of every modal child window does.
     void stopModalWithUserCode();

@@ -32,6 +32,10 @@ MainWindowControllerAccess &MainWindowControllerAccess::shared() {
     return access;
 }
 
+QWidget *MainWindowControllerAccess::mainWindow() const {
+    return mwc()->mainWindow();
+}
+
 CocoaBaseViewController *MainWindowControllerAccess::mainViewController() const {
     return mwc()->mainViewController();
 }
@@ -66,6 +70,10 @@ void MainWindowControllerAccess::toggleFullScreen() {
 qint64
 MainWindowControllerAccess::runModalChildWindow(const CocoaBaseWindowController::Ptr &child) {
     return mwc()->runModalChildWindow(child);
+}
+
+qint64 MainWindowControllerAccess::runModalForWindow(QWidget *window) {
+    return mwc()->runModalForWindow(window);
 }
 
 void MainWindowControllerAccess::stopModalWithUserCode() {

@@ -9,6 +9,7 @@ class MainWindowControllerAccess : public MainWindowAccess {
 public:
     static MainWindowControllerAccess &shared();
 
+    QWidget *mainWindow() const override;
     CocoaBaseViewController *mainViewController() const override;
     QWidget *searchTextField() const override;
     QWidget *playRecordBtn() const override;
@@ -17,6 +18,7 @@ public:
     void toggleFullScreen() override;
 
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child) override;
+    qint64 runModalForWindow(QWidget *window) override;
     void stopModalWithUserCode() override;
     qint64 userWindowModalCode() const override;
 

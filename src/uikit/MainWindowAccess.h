@@ -30,6 +30,8 @@ public:
 
     virtual ~MainWindowAccess() = default;
 
+    // The main window, which a modal child window gives the focus back to when it closes.
+    virtual QWidget *mainWindow() const { return nullptr; }
     // The root view controller, parent of the panels that float over the pages.
     virtual CocoaBaseViewController *mainViewController() const { return nullptr; }
     // The top bar's search field, play-record button and user button.
@@ -45,6 +47,9 @@ public:
     // Centres the child window on the main window, registers it as a child, runs it
     // modally and keeps the run's result as userWindowModalCode; returns that code.
     virtual qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &) { return 0; }
+    // Runs a child window that is already registered and placed modally again (after an
+    // earlier run of it ended) and keeps the result as userWindowModalCode.
+    virtual qint64 runModalForWindow(QWidget *) { return 0; }
     // Ends the innermost modal run with userWindowModalCode: the close action of every
     // modal child window.
     virtual void stopModalWithUserCode() {}

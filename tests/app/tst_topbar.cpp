@@ -21,10 +21,8 @@
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
-#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -164,14 +162,14 @@ private slots:
     void userButtonSignedOutOpensTheLoginWindow() {
         bool loginShown = false;
         QTimer::singleShot(0, [&loginShown] {
-            auto *notice = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow());
-            loginShown = notice && notice->windowTitle() == QStringLiteral("登录");
-            if (notice)
-                notice->closeButton()->click();
+            auto *login = mwc()->childWCByClass<UserLoginWindowController>();
+            loginShown = login && ModalRunner::shared().modalWindow() == login->window();
+            if (login)
+                login->clickClose();
         });
         click(top()->userCenterBtn());
         QVERIFY(loginShown);
-        QVERIFY(mwc()->childWCByClass<UserLoginWindowController>());
+        QVERIFY(!mwc()->childWCByClass<UserLoginWindowController>());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
     }
 
