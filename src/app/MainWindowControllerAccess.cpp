@@ -7,6 +7,7 @@
 #include "app/MainWindowController.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
+#include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
 #include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
@@ -144,4 +145,22 @@ void MainWindowControllerAccess::backToBeforeViewController() {
 
 void MainWindowControllerAccess::purge() {
     MainWindowController::purge();
+}
+
+void MainWindowControllerAccess::refreshLocalRecords() {
+    // A player tab not made yet has no idle page to refresh: it is not made for this.
+    ContentViewController *content = mwc()->contentViewController();
+    auto *player = content ? dynamic_cast<PlayerViewController *>(
+                                 content->controllerInSlot(ContentViewController::Player))
+                           : nullptr;
+    if (PlayerDefaultViewController *idle =
+            player ? player->playerDefaultViewController() : nullptr)
+        idle->refreshLocalRecords();
+}
+
+void MainWindowControllerAccess::backFromPlayer() {
+    if (TopViewController *top = mwc()->topViewController())
+        top->switchLibrary();
+    if (ContentViewController *content = mwc()->contentViewController())
+        content->backToBeforeViewController();
 }

@@ -34,4 +34,6 @@ public:
     bool isHomePageCurrent() const override;
     void backToBeforeViewController() override;
     void purge() override;
+    void refreshLocalRecords() override;
+    void backFromPlayer() override;
 };

@@ -86,6 +86,10 @@ public:
     // Closes the main window and ends the application (a mandatory update's way out).
     virtual void purge() {}
 
+    // Leaving a player screen: the top bar marks browse (switchLibrary) and the page
+    // switcher shows again the page shown before (backToBeforeViewController).
+    virtual void backFromPlayer() {}
+
     // The close action of a modal child window: ends the modal run with
     // userWindowModalCode, closes the window, detaches the controller from its parent and
     // makes the main window active again.

@@ -14,6 +14,7 @@
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoViewController.h"
 #include "search/SearchViewController.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
@@ -140,7 +141,7 @@ private slots:
         clickAt(poster);
         QVERIFY(activate(window()));
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 1);
-        QVERIFY(!mwc()->playerViewController()->requestedVideoId().isEmpty());
+        QVERIFY(mwc()->videoViewController() && !mwc()->videoViewController()->videoId().isEmpty());
         QTest::qWait(SearchViewTextField::kSelectDelayMs + 100);
         QVERIFY(!field()->hasFocus());
         QVERIFY(field()->selectedText().isEmpty());

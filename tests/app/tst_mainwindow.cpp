@@ -1,5 +1,7 @@
 // The main window controller: accessors, key events re-posted on the bus, the modal-code
 // slot of child windows, closing and bringing the window back, minimising and full screen.
+#include "account/UserPlayRecordVideo.h"
+#include "account/VyroTVPlayRecords.h"
 #include "app/AppDelegate.h"
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
@@ -10,6 +12,7 @@
 #include "app/TopViewController.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
+#include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
 #include "player/VideoControlView.h"
 #include "search/SearchViewController.h"
@@ -61,12 +64,41 @@ private slots:
         QCOMPARE(mwc->contentViewController()->beforeViewController(), 3);
         QVERIFY(!mwc->videoViewController());
         QVERIFY(!mwc->liveViewController());
-        QVERIFY(!mwc->playerDefaultViewController());
+        // The player page starts on its idle page.
+        QVERIFY(mwc->playerDefaultViewController());
         QCOMPARE(mwc->templateViewController(),
                  mwc->homeViewController()->templateViewController());
         // The root view fills the window and follows it.
         w->resize(1200, 760);
         QTRY_COMPARE(mwc->mainViewController()->view()->size(), QSize(1200, 760));
+    }
+
+    // The record popover's refresh reaches the idle page only while it is the screen shown.
+    void recordRefreshReachesTheIdlePageOnly() {
+        MainWindowController *mwc = MainWindowController::singleton();
+        shownWindow();
+        VyroTVPlayRecords &store = VyroTVPlayRecords::singleton();
+        store.clear();
+        const auto addRecord = [&store](int id) {
+            auto record = std::make_shared<UserPlayRecordVideo>();
+            record->setVideoId(qint64(id));
+            store.addRecord(record);
+        };
+        addRecord(1);
+        PlayerViewController *player = mwc->playerViewController();
+        player->switchDefaultViewController();
+        PlayerDefaultViewController *idle = mwc->playerDefaultViewController();
+        QVERIFY(idle);
+        idle->refreshLocalRecords();
+        QCOMPARE(idle->playerRecordView()->datas()->count(), 1);
+        addRecord(2);
+        MainWindowAccess::shared()->refreshLocalRecords();
+        QCOMPARE(idle->playerRecordView()->datas()->count(), 2);
+        player->switchVideoViewController("5");
+        QVERIFY(!mwc->playerDefaultViewController());
+        MainWindowAccess::shared()->refreshLocalRecords();
+        player->switchDefaultViewController();
+        store.clear();
     }
 
     void unhandledKeysArePostedDownThenUp() {
