@@ -289,7 +289,8 @@ void PlayerControlView::setStickSelect() {
     const QPixmap normal = image(QStringLiteral("PlayerStickSelectNor"));
     m_stick->setImage(normal);
     m_stick->cell()->setHoverImage(image(QStringLiteral("PlayerStickSelectHov")));
-    m_stick->resize(normal.deviceIndependentSize().toSize());
+    if (!normal.isNull())
+        m_stick->resize(normal.deviceIndependentSize().toSize());
 }
 
 void PlayerControlView::setStickNor() {
@@ -298,7 +299,8 @@ void PlayerControlView::setStickNor() {
     const QPixmap normal = image(QStringLiteral("PlayerStickNor"));
     m_stick->setImage(normal);
     m_stick->cell()->setHoverImage(image(QStringLiteral("PlayerStickHov")));
-    m_stick->resize(normal.deviceIndependentSize().toSize());
+    if (!normal.isNull())
+        m_stick->resize(normal.deviceIndependentSize().toSize());
 }
 
 void PlayerControlView::playAction() {

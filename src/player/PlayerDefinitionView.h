@@ -5,6 +5,7 @@
 #pragma once
 
 #include "player/PlayerDefinitionViewDelegate.h"
+#include "uikit/BaseButton.h"
 #include "uikit/WeakDelegate.h"
 
 #include <QColor>
@@ -14,7 +15,6 @@
 
 #include <memory>
 
-class BaseButton;
 class VideoSource;
 
 class PlayerDefinitionView : public QWidget {

@@ -11,6 +11,7 @@
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoControlView.h"
 #include "search/SearchViewController.h"
 #include "support/TempHome.h"
 #include "uikit/MainWindowAccess.h"
@@ -172,6 +173,24 @@ private slots:
         MainWindowAccess::shared()->toggleFullScreen();
         QVERIFY(!w->isInFullScreen());
         QCOMPARE(names.size(), 4);
+    }
+
+    void controlBarFollowsTheWindowsFullScreen() {
+        MainWindow *w = shownWindow();
+        w->setGeometry(120, 90, 1000, 640);
+        const QRect frame = w->geometry();
+        auto *bar = new VideoControlView(w->contentView());
+        bar->setGeometry(w->contentView()->rect());
+        bar->show();
+        bar->fullAction();
+        QVERIFY(w->isInFullScreen());
+        QCOMPARE(bar->beforeRect(), frame);
+        QVERIFY(bar->back()->isHidden() && !bar->systemTimeText()->isHidden());
+        bar->fullAction();
+        QVERIFY(!w->isInFullScreen());
+        QCOMPARE(w->geometry(), frame);
+        QVERIFY(!bar->back()->isHidden() && bar->systemTimeText()->isHidden());
+        delete bar;
     }
 };
 

@@ -17,6 +17,7 @@
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
 #include "platform/CredentialStore.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
@@ -48,13 +49,7 @@ BaseButton *switchButton(int tag) {
 void click(QWidget *button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
-void doubleClick(QWidget *button) {
-    const QPoint p = button->rect().center();
-    QTest::mousePress(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-}
+using PointerEvents::doubleClick;
 bool sameImage(const QPixmap &a, const char *name) {
     return a.toImage() == ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
 }

@@ -29,6 +29,10 @@ bool SoundServer::start() {
     QProcessEnvironment env = TempHome::environment(m_dir.path());
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.remove("PULSE_SERVER");
+    // Each daemon would claim the same name on the tests' shared session bus; with no bus
+    // to reach, daemons of tests that run at once do not meet.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_dir.path() + "/no-bus");
+    env.remove("DISPLAY");
     m_daemon.setProcessEnvironment(env);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_daemon.start("pulseaudio",
