@@ -8,6 +8,7 @@
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerTrack.h"
+#include "player/VideoPlayerTrack.h"
 #include "player/VideoView.h"
 
 #include "BaseKit/utils/UserDefaults.h"
@@ -37,6 +38,7 @@ struct Split {
     double source = -1;   // playVideoById to the source answer taken
     double dispatch = -1; // to the stream URL from the dispatch
     double playing = -1;  // to Playing
+    QUrl stream;          // what the dispatch gave the track
 };
 
 // The view with marks at the moments the split needs.
@@ -88,7 +90,9 @@ Split viewRun(const QString &videoId) {
     view->playVideoById(videoId);
     if (!QTest::qWaitFor([view] { return view->split.playing >= 0; }, kWaitMs))
         std::fprintf(stderr, "the view did not reach Playing\n");
-    const Split split = view->split;
+    Split split = view->split;
+    if (view->currentVideoTrack())
+        split.stream = view->currentVideoTrack()->streamURL();
     NotificationBus::shared().unsubscribe(token);
     view->didDisappear();
     delete view;
@@ -133,7 +137,8 @@ int main(int argc, char *argv[]) {
     if (!service.start())
         return 1;
     const QString base = service.baseUrl().toString();
-    const QString stream = base + QStringLiteral("/media/clip720.mp4");
+    // The track adds its own query items to the stream URL the dispatch gives.
+    const QString stream = base + QStringLiteral("/media/clip720.mp4?uuid=scenario");
     const QJsonObject data{
         {"videoId", "1"},
         {"videoName", "720p"},
@@ -153,7 +158,9 @@ int main(int argc, char *argv[]) {
                                                    QStringLiteral("vyrotv.mac.guid"));
 
     const Split first = viewRun(QStringLiteral("1"));
-    const double firstEngine = engineRun(QUrl(stream));
+    // The engine alone plays the very URL the view's track played.
+    const QUrl played = first.stream;
+    const double firstEngine = engineRun(played);
     std::vector<double> total, source, dispatch, rest, engine;
     for (int i = 0; i < runs; ++i) {
         const Split s = viewRun(QStringLiteral("1"));
@@ -161,7 +168,7 @@ int main(int argc, char *argv[]) {
         source.push_back(s.source);
         dispatch.push_back(s.dispatch - s.source);
         rest.push_back(s.playing - s.dispatch);
-        engine.push_back(engineRun(QUrl(stream)));
+        engine.push_back(engineRun(played));
     }
     std::printf("720p clip on loopback, headless\n");
     std::printf("first play: view %.1f ms (source %.1f, dispatch %.1f, to Playing %.1f); "

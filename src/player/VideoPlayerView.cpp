@@ -1,40 +1,17 @@
 #include "player/VideoPlayerView.h"
 
-#include "player/PlayerViewSupport.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoControlView.h"
 #include "player/VideoPlayerTrack.h"
 #include "player/VideoSource.h"
 
-#include "uikit/CursorVisibility.h"
-
 #include <QTimer>
 
-VideoPlayerView::VideoPlayerView(QWidget *parent) : QKVideoPlayerViewTemple(parent) {
+VideoPlayerView::VideoPlayerView(QWidget *parent) : ControlledPlayerView(parent) {
     setObjectName(QStringLiteral("VideoPlayerView"));
-    m_layer = createPlayerLayerView();
     m_controlView = new VideoControlView(this);
-    awakeFromNib();
-    m_controlView->setDelegate(this);
-    PlayerViewSupport::trackMouseMoves(this);
-}
-
-VideoPlayerView::~VideoPlayerView() {
-    PlayerViewSupport::stopTrackingMouseMoves(this);
-}
-
-void VideoPlayerView::resizeEvent(QResizeEvent *event) {
-    QKVideoPlayerViewTemple::resizeEvent(event);
-    m_layer->setGeometry(rect());
-    if (m_controlView)
-        m_controlView->setGeometry(rect());
-}
-
-bool VideoPlayerView::eventFilter(QObject *watched, QEvent *event) {
-    if (PlayerViewSupport::isMouseMoveOver(this, watched, event))
-        mouseMoved();
-    return false;
+    setControlBar(m_controlView);
 }
 
 void VideoPlayerView::initLoadingView() {
@@ -46,7 +23,7 @@ void VideoPlayerView::initLoadingView() {
 
 void VideoPlayerView::initVideoView(QKVideoPlayerTrackDelegate *track) {
     m_videoPlayerTrack = dynamic_cast<VideoPlayerTrack *>(track);
-    resetCountdown();
+    setControlHideCountdown(0);
     if (!m_videoPlayerTrack || !m_controlView)
         return;
     const auto video = m_videoPlayerTrack->videoObject();
@@ -67,7 +44,7 @@ void VideoPlayerView::freshPlayerState(qint32 oldState, qint32 newState) {
     case QKVideoPlayerStateLoading:
     case QKVideoPlayerStateSuspend:
     case QKVideoPlayerStateSeeking:
-        PlayerViewSupport::showSpinner(m_controlView);
+        showSpinner();
         m_isLoading = true;
         break;
     case QKVideoPlayerStatePlaying:
@@ -75,7 +52,7 @@ void VideoPlayerView::freshPlayerState(qint32 oldState, qint32 newState) {
         if (m_controlView)
             m_controlView->setPlayStatus(true);
         m_isLoading = false;
-        PlayerViewSupport::removeSpinner(m_controlView);
+        removeSpinner();
         break;
     case QKVideoPlayerStatePaused:
         if (m_controlView)
@@ -99,49 +76,31 @@ void VideoPlayerView::durationDidLoad(const Notification &notification) {
     });
 }
 
-void VideoPlayerView::hideControlsIfNecessary() {
-    if (PlayerViewSupport::countQuietTick(this) && m_controlView)
-        m_controlView->setControlViewHidden(true);
-}
-
-void VideoPlayerView::mouseMoved() {
-    resetCountdown();
-    if (m_controlView && m_controlView->isHidden())
-        m_controlView->setControlViewHidden(false);
-    CursorVisibility::unhide(this);
-}
-
 void VideoPlayerView::controlViewClickButton(qint64 tag) {
-    resetCountdown();
-    VideoPlayerViewDelegate *owner = delegate();
+    setControlHideCountdown(0);
     switch (tag) {
     case PlayerControlView::ControlButtonBack:
-        if (owner)
-            owner->controlEvent(PlayerControlEventLeave);
+        sendControlEvent(PlayerControlEventLeave);
         break;
     case PlayerControlView::ControlButtonPlay:
-        if (!(m_duration > 0) || !owner)
+        if (!(m_duration > 0))
             break;
         if (m_videoPlayerState == QKVideoPlayerStatePaused)
-            owner->controlEvent(PlayerControlEventPlay);
+            sendControlEvent(PlayerControlEventPlay);
         else if (m_videoPlayerState == QKVideoPlayerStatePlaying)
-            owner->controlEvent(PlayerControlEventPause);
+            sendControlEvent(PlayerControlEventPause);
         break;
     case PlayerControlView::ControlButtonNext:
-        if (owner)
-            owner->controlEvent(PlayerControlEventNext);
+        sendControlEvent(PlayerControlEventNext);
         break;
     case PlayerControlView::ControlButtonDefinition:
-        if (owner)
-            owner->controlEvent(PlayerControlEventDefinition);
+        sendControlEvent(PlayerControlEventDefinition);
         break;
     case PlayerControlView::ControlButtonVolume:
-        if (owner)
-            owner->controlEvent(PlayerControlEventVolume);
+        sendControlEvent(PlayerControlEventVolume);
         break;
     case PlayerControlView::ControlButtonPanel:
-        if (owner)
-            owner->controlEvent(PlayerControlEventPanel);
+        sendControlEvent(PlayerControlEventPanel);
         break;
     case PlayerControlView::ControlButtonScrub:
         m_isPlaying = false;
@@ -152,12 +111,7 @@ void VideoPlayerView::controlViewClickButton(qint64 tag) {
 }
 
 void VideoPlayerView::controlViewSliderFinished(double seconds) {
-    resetCountdown();
+    setControlHideCountdown(0);
     if (!m_isPlaying && delegate())
         delegate()->seekTime(float(seconds));
-}
-
-void VideoPlayerView::controlViewChoiceDefine(qint32 definition) {
-    if (delegate())
-        delegate()->videoQualityButtonTapped(definition);
 }

@@ -318,18 +318,23 @@ void VideoView::reconnectCDNWithDelay(VideoPlayerTrack *track) {
 
 // ---- Alerts
 
+long VideoView::runFailureAlert(const QStringList &buttons) {
+    Alert alert;
+    alert.setMessageText(QString::fromUtf8(kAlertMessage));
+    alert.setInformativeText(m_video ? m_video->err_msg() : QString());
+    for (const QString &title : buttons)
+        alert.addButtonWithTitle(title);
+    alert.setIconName(QString::fromLatin1(kAlertIcon));
+    return alert.runModal();
+}
+
 void VideoView::defaultErrorHandle() {
     QTimer::singleShot(0, this, [this] {
         if (m_isDismissed)
             return;
-        const QString message = m_video ? m_video->err_msg() : QString();
         QPointer<VideoView> self(this);
-        Alert alert;
-        alert.setMessageText(QString::fromUtf8(kAlertMessage));
-        alert.setInformativeText(message);
-        alert.addButtonWithTitle(QString::fromUtf8(kAlertOk));
-        alert.setIconName(QString::fromLatin1(kAlertIcon));
-        const long answer = alert.runModal();
+        const long answer = runFailureAlert({QString::fromUtf8(kAlertOk)});
+        // The screen may have gone during the modal run.
         if (self && !m_isDismissed && answer == Alert::kFirstButtonReturn)
             sendScreenEvent(PlayerScreenEventBack);
     });
@@ -339,15 +344,9 @@ void VideoView::vipErrorHandle() {
     QTimer::singleShot(0, this, [this] {
         if (m_isDismissed)
             return;
-        const QString message = m_video ? m_video->err_msg() : QString();
         QPointer<VideoView> self(this);
-        Alert alert;
-        alert.setMessageText(QString::fromUtf8(kAlertMessage));
-        alert.setInformativeText(message);
-        alert.addButtonWithTitle(QString::fromUtf8(kAlertBuy));
-        alert.addButtonWithTitle(QString::fromUtf8(kAlertWatchOther));
-        alert.setIconName(QString::fromLatin1(kAlertIcon));
-        const long answer = alert.runModal();
+        const long answer =
+            runFailureAlert({QString::fromUtf8(kAlertBuy), QString::fromUtf8(kAlertWatchOther)});
         if (answer == Alert::kFirstButtonReturn)
             SystemOpener::openURL(QUrl(ServiceConfig::sharedConfig().purchaseUrl()));
         if (self && !m_isDismissed)

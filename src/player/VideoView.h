@@ -117,6 +117,8 @@ private:
     void reportNext(void (*report)(const VyroStatisticsData &));
     void sendStopReport();
     void sendScreenEvent(qint64 event);
+    // "播放失败" with the answer's message, the icon and `buttons`; the button chosen.
+    long runFailureAlert(const QStringList &buttons);
     static int scaled(int ms);
 
     bool m_isPlayEnd = false;
