@@ -9,6 +9,7 @@
 #include "search/SearchViewResultOperation.h"
 #include "search/SearchViewResultRelate.h"
 
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/MainWindowAccess.h"
@@ -31,16 +32,18 @@ public:
 
 // A programme of `layout` with `episodes` videos (ids 900, 901, ...); the episodes listed
 // in `badged` carry a badge picture. `fields` are merged over the defaults.
+// Where the badge pictures are asked for (the fake service answers them with nothing).
+QString g_badgeUrl;
+
 std::shared_ptr<SearchViewResultRelate> programme(const QString &layout, int episodes,
                                                   QSet<int> badged = {},
                                                   const QJsonObject &fields = {}) {
     QJsonArray videos;
     for (int i = 0; i < episodes; ++i)
-        videos.append(
-            QJsonObject{{"videoId", 900 + i},
-                        {"title", QStringLiteral("第%1期").arg(i + 1)},
-                        {"seriescount", i + 1},
-                        {"icon", badged.contains(i) ? "http://127.0.0.1:9/b%20c.png" : ""}});
+        videos.append(QJsonObject{{"videoId", 900 + i},
+                                  {"title", QStringLiteral("第%1期").arg(i + 1)},
+                                  {"seriescount", i + 1},
+                                  {"icon", badged.contains(i) ? g_badgeUrl : QString()}});
     QJsonObject p{{"templateType", layout},  {"title", "长河"}, {"channelType", "电视剧"},
                   {"player", "顾言"},        {"desc", "简介"},  {"videoType", "古装"},
                   {"playCount", "12次播放"}, {"videos", videos}};
@@ -87,10 +90,19 @@ QList<BaseButton *> buttonsOf(SearchResultArtCell &cell) {
 class TestSearchCells : public QObject {
     Q_OBJECT
     Recorder m_access;
+    FakeService m_service;
 
 private slots:
-    void initTestCase() { MainWindowAccess::setShared(&m_access); }
-    void cleanupTestCase() { MainWindowAccess::setShared(nullptr); }
+    void initTestCase() {
+        QVERIFY(m_service.start());
+        g_badgeUrl = m_service.baseUrl().toString() + "/b%20c.png";
+        MainWindowAccess::setShared(&m_access);
+    }
+    void cleanupTestCase() {
+        MainWindowAccess::setShared(nullptr);
+        // Let the picture requests of the cells end before the process does.
+        QTest::qWait(300);
+    }
     void init() { m_access.played.clear(); }
 
     void factLines() {
