@@ -11,6 +11,7 @@
 #include "browse/TemplateData.h"
 #include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
+#include "platform/HttpTask.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
@@ -106,6 +107,13 @@ private slots:
         // The launch hot word is in the field, and the first channel's posters are shown.
         QTRY_VERIFY_WITH_TIMEOUT(field()->haveWords(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(videoPoster(), 10000);
+    }
+
+    // Requests still running when the test ends (pictures, the player's source and stream)
+    // would outlive the event loop; leave the player and let them end.
+    void cleanupTestCase() {
+        mwc()->contentViewController()->switchHomeViewController();
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
     }
 
     void init() {

@@ -9,6 +9,7 @@
 #include "app/MainWindowController.h"
 #include "app/TopViewController.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoViewController.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -45,7 +46,8 @@ private slots:
         QVERIFY(!mwc->mainViewController()->childVCByClass<PlayRecordViewController>());
         QCOMPARE(mwc->contentViewController()->currentViewController(),
                  ContentViewController::Player);
-        QCOMPARE(mwc->playerViewController()->requestedVideoId(), QString("2147483649"));
+        QTRY_VERIFY(mwc->videoViewController());
+        QCOMPARE(mwc->videoViewController()->videoId(), QString("2147483649"));
     }
 };
 
