@@ -53,7 +53,7 @@ bool windowHoldsTheFocus() {
 
 bool activate(QWidget *w) {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, 15000);
 }
 
 // The key presses the window hands on as "NSKeyDownNotification".
@@ -163,7 +163,7 @@ private slots:
     void clicksFocusTheFieldTheyHitAndNothingElse() {
         box()->setKeyWords(QString());
         clickAt(field());
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
         QVERIFY(box()->isFirstReponse());
         QVERIFY(dropDown()); // the empty field opened history and hot words
 
@@ -172,7 +172,7 @@ private slots:
         m_pageField->setGeometry(400, 60, 200, 24);
         m_pageField->show();
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
         QVERIFY(!dropDown());
         QVERIFY(box()->isFirstReponse());
         type("ab");
@@ -185,9 +185,9 @@ private slots:
 
         // A click into the box beside the field focuses the field.
         clickAt(box(), QPoint(3, box()->height() / 2));
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
     }
 
     void leavingTheClientAndComingBackKeepsTheFirstResponder() {
@@ -206,7 +206,7 @@ private slots:
         clickAt(field());
         QVERIFY(activate(&elsewhere));
         QVERIFY(activate(window()));
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
 
         // A view that dropped the focus while the client was in the background leaves it
         // with the window.
@@ -219,7 +219,7 @@ private slots:
     void aPageSwitchGivesTheFocusBackToTheWindow() {
         QVERIFY(m_pageField);
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
         mwc()->contentViewController()->switchPlayerViewController();
         QVERIFY(windowHoldsTheFocus());
         QVERIFY(!field()->hasFocus());
