@@ -3,6 +3,7 @@
 // definitions and times on the bar; a seek lands; the end of the video moves on to the
 // next one, and the Next button of the last one stops there. Runs in a network namespace
 // of its own when it can, so the CDN node reports stay inside it.
+#include "HeadlessMpv.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoAuthentication.h"
@@ -70,11 +71,7 @@ private slots:
             qWarning("no network of our own (%s)", qPrintable(problem));
         const QString clip = MediaFixtures::clip(8.0);
         QVERIFY2(!clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
-        MpvPlayer::Options options;
-        options.videoOutput = "null";
-        options.audioOutput = "null";
-        options.networkTimeoutSeconds = 5;
-        MpvPlayer::setDefaultOptions(options);
+        MpvPlayer::setDefaultOptions(headlessMpvOptions(5));
 
         m_fake = std::make_unique<FakeService>();
         QVERIFY(m_fake->start());
