@@ -16,10 +16,6 @@ constexpr char kAssetUrlMismatchMessage[] = "_asset.URL is not equal streamURL!!
 constexpr char kUrlNotAllowedMessage[] = "player URL is not an http or https URL;";
 
 constexpr char kHasPreviousVideoKey[] = "hasPreviousVideo";
-constexpr char kHasNextVideoKey[] = "hasNextVideo";
-constexpr char kScrubberValueKey[] = "scrubberValue";
-constexpr char kLoadingTimeKey[] = "loadingTime";
-constexpr char kDurationKey[] = "duration";
 
 std::atomic<quint64> gLoadingTimeOut{60};
 std::atomic<quint64> gSeekTimeOut{60};
