@@ -141,6 +141,7 @@ void HomeViewController::showLibrary(int libId) {
 
 void HomeViewController::startOperation() {
     cancelOperation();
+    m_answerPending = false;
     m_channelOperation = ChannelMinor::buildOperation(this);
     m_channelOperation->startOperation();
 }
@@ -162,10 +163,13 @@ void HomeViewController::didDownloadedJsonData(JsonHttpOperation *operation, con
     auto answer = std::dynamic_pointer_cast<ChannelMinor>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    complete(&HomeViewController::process, answer, m_channel ? kReplaceDelaySeconds : 0.0);
+    const double delay = m_channel || m_answerPending ? kReplaceDelaySeconds : 0.0;
+    m_answerPending = true;
+    complete(&HomeViewController::process, answer, delay);
 }
 
 void HomeViewController::process(std::shared_ptr<ChannelMinor> answer) {
+    m_answerPending = false;
     m_channel = std::move(answer);
     const auto items = m_channel->items();
     m_homeTopVC->setContent(items);

@@ -84,6 +84,7 @@ void AssembleListViewController::didDisappear() {
 
 void AssembleListViewController::startOperation() {
     cancelOperation();
+    m_answerPending = false;
     m_assembleOperation = buildFirstPageOperation();
     if (m_assembleOperation)
         m_assembleOperation->startOperation();
@@ -105,8 +106,10 @@ void AssembleListViewController::didDownloadedJsonData(JsonHttpOperation *operat
     if (m_assembleOperation && operation == m_assembleOperation.get()) {
         if (!accepted || !answer)
             return;
-        // A list already shown is the cached one: the network's changed list follows later.
-        const double delay = m_assemble ? kReplaceDelaySeconds : 0.0;
+        // A list already shown or handed over is the cached one: the network's changed list
+        // follows later.
+        const double delay = m_assemble || m_answerPending ? kReplaceDelaySeconds : 0.0;
+        m_answerPending = true;
         std::weak_ptr<MacJsonHttpOperation> current = m_assembleOperation;
         completeCall(
             [this, answer, current] {
@@ -121,6 +124,7 @@ void AssembleListViewController::didDownloadedJsonData(JsonHttpOperation *operat
 }
 
 void AssembleListViewController::process(std::shared_ptr<Assemble> answer) {
+    m_answerPending = false;
     setCurrentIndex(answer, 0);
     m_assemble = std::dynamic_pointer_cast<Assemble>(answer->mutableCopy());
     reloadList();

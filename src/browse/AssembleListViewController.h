@@ -90,6 +90,9 @@ protected:
 
 private:
     std::shared_ptr<MacJsonHttpOperation> m_assembleOperation;
+    // An answer handed over and not shown yet: the cached one, while the network's may
+    // already have arrived.
+    bool m_answerPending = false;
     qint64 m_currentRow = -1;
     qint64 m_currentColumn = -1;
     QPointer<QWidget> m_backView;

@@ -62,6 +62,7 @@ void TemplateViewController::requestByChannelId(qint64 channelId) {
 }
 
 void TemplateViewController::startOperation() {
+    m_answerPending = false;
     m_templateOperation = Template::buildOperation(this, QString::number(qint32(m_channelId)));
     m_templateOperation->startOperation();
 }
@@ -83,10 +84,13 @@ void TemplateViewController::didDownloadedJsonData(JsonHttpOperation *operation,
     auto answer = std::dynamic_pointer_cast<Template>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    complete(&TemplateViewController::process, answer, m_template ? kReplaceDelaySeconds : 0.0);
+    const double delay = m_template || m_answerPending ? kReplaceDelaySeconds : 0.0;
+    m_answerPending = true;
+    complete(&TemplateViewController::process, answer, delay);
 }
 
 void TemplateViewController::process(std::shared_ptr<Template> answer) {
+    m_answerPending = false;
     m_template = std::move(answer);
     if (RowListView *list = tableView())
         list->reloadData();

@@ -69,5 +69,8 @@ private:
 
     std::shared_ptr<Template> m_template;
     std::shared_ptr<MacJsonHttpOperation> m_templateOperation;
+    // An answer handed over and not shown yet: the cached one, while the network's may
+    // already have arrived.
+    bool m_answerPending = false;
     qint64 m_channelId = 0;
 };

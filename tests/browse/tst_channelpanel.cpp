@@ -11,6 +11,7 @@
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "platform/HttpTask.h"
 #include "support/FakeService.h"
 #include "support/PosterRenderer.h"
 #include "support/TempHome.h"
@@ -100,6 +101,12 @@ private slots:
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         MainWindowAccess::setShared(&m_access);
+    }
+    void cleanupTestCase() {
+        // The tree's answers hang; stopping the service ends them, so no request is cut
+        // off when the application goes.
+        m_service.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
     }
     void init() {
         m_service.clearRoutes();
