@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and every test with address and undefined-behaviour sanitizers,
-# then runs the tests. Installs what is missing first.
+# then runs the tests; then replays the fuzz corpus and fuzzes each target for a minute
+# (scripts/fuzz.sh: VYRO_FUZZ_SECONDS shortens it, 0 only replays). Installs what is
+# missing first.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -10,3 +12,5 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG
 python3 scripts/check-layers.py "$BUILD"  # the libraries under src/ point one way; fails before the build
 cmake --build "$BUILD" -j "$(nproc)"
 bash scripts/run-tests.sh "$BUILD" "$@"
+# Arguments pick some tests (ctest's -R ...): then the fuzzing is not what is asked for.
+if (($# == 0)); then bash scripts/fuzz.sh; fi

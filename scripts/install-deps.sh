@@ -10,6 +10,7 @@ VYRO_PACKAGES=(
     libcpp-httplib-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk xdg-utils
     ffmpeg binutils iproute2 python3 pulseaudio
+    clang libclang-rt-14-dev
 )
 
 missing=()
