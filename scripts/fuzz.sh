@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$crashes" "$(dirname "$log")"
 
     echo "== $target: replaying $(find "$corpus" -type f | wc -l) corpus inputs"
-    if ! find "$corpus" -type f -print0 | sort -z | xargs -0 "$program" >"$log" 2>&1; then
+    if ! find "$corpus" -type f -print0 | sort -z | xargs -0 -r "$program" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "FAILED: $target crashes on a committed corpus input (see $log)"
         failed+=("$target")

@@ -9,6 +9,7 @@
 #include "FuzzSupport.h"
 
 #include "BaseKit/utils/KeyedArchiver.h"
+#include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "account/UserPlayRecordVideo.h"
 #include "account/VyroTVMyFavorites.h"
@@ -130,6 +131,15 @@ void writeSeeds(const QString &folder) {
         favorites.addFavorite(entry);
         FUZZ_CHECK(favorites.save());
         fuzzWriteSeed(folder, QStringLiteral("favorites"), Favorites, readFile(path));
+    }
+    {
+        // A fresh object of every model class, so fuzzing starts from every class's name.
+        QVariantList every;
+        for (const ModelClass *cls : ModelClass::registered())
+            every.append(QVariant::fromValue(ArchivablePtr(cls->create())));
+        const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(every);
+        FUZZ_CHECK(!archive.isEmpty());
+        fuzzWriteSeed(folder, QStringLiteral("every-model-class"), AnswerCache, archive);
     }
     {
         JsonDataCache cache(QStringLiteral("VyroTV/JSONCache"));
