@@ -19,8 +19,8 @@ void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 } // namespace
 
 void fuzzStartUp(int *argc, char ***argv) {
-    // The stores write atomically, with a sync each time: in memory that costs nothing, on a
-    // disk it would be most of the run.
+    // The stores write atomically, through a new file each time: in memory that costs
+    // little, on a busy disk it was most of the run.
     const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                              ? QStringLiteral("/dev/shm")
                              : QDir::tempPath();
@@ -42,7 +42,7 @@ void fuzzStartUp(int *argc, char ***argv) {
     (void)argc;
     new QCoreApplication(appArgc, appArgv);
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
-    // Runs at exit, also after a crash report: the scratch folder must not stay behind.
+    // A normal exit removes the folder; after a crash it stays for a look.
     std::atexit([] { delete scratch; });
 }
 

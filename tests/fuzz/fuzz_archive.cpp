@@ -109,6 +109,7 @@ void writeSeeds(const QString &folder) {
         fuzzWriteSeed(folder, QStringLiteral("play-records"), PlayRecords, readFile(path));
     }
     {
+        QFile::remove(path);
         VyroTVWatchedStartTimes watched(path);
         watched.setWatched(QStringLiteral("7"), 95.5);
         watched.setWatched(QStringLiteral("12"), 3);
