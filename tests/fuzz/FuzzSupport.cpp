@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonPageableData.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,18 @@ void readEveryValue(const ModelValue &value, int depth) {
         (void)object->isValid();
         for (const QString &name : object->properties())
             readEveryValue(ModelValue(object->valueForKey(name)), depth + 1);
+    }
+    // What a list screen does with a page: ask for the next one, merge it at either end.
+    if (auto page = value.object<MacJsonPageableData>()) {
+        (void)page->currentPage();
+        (void)page->collectKeys();
+        (void)page->objectAtIndex(page->count() - 1);
+        if (auto merged = page->mutableCopy()) {
+            merged->pushBack(page);
+            merged->pushFront(page);
+            (void)merged->currentPage();
+            FUZZ_CHECK(merged->count() >= page->count());
+        }
     }
     const qint64 count = value.count();
     for (qint64 i = 0; i < count; ++i)
