@@ -2,11 +2,14 @@
 // answer is dispatched to a live playlist of the fake service whose window slides on with
 // time and never ends; the engine takes it for live, plays it and keeps playing past the
 // segments it first saw, with the play and heartbeat events sent and the stop event when
-// the screen goes.
+// the screen goes. The demo's live channel plays the same way.
 #include "HeadlessMpv.h"
 #include "player/LiveViewController.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
+
+#include "browse/LiveAssembleViewController.h"
+#include "uikit/RowListView.h"
 
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
@@ -19,6 +22,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
@@ -101,6 +105,30 @@ private slots:
         QCOMPARE(engine->state(), int(QKVideoPlayerStatePlaying));
         screen->didDisappear();
         QCOMPARE(m_events.last(), QStringLiteral("stop"));
+    }
+
+    // The demo's live channel: its cameras' answers lead to the service's own live stream
+    // and its camera list opens with the camera playing marked.
+    void theDemoChannelPlaysWithItsCameras() {
+        FakeService demo;
+        FakeDirectory(qEnvironmentVariable("VYRO_SOURCE_DIR") + "/demo").install(demo);
+        FakeLiveStream(m_segments, kSegmentSeconds).install(demo, "/live/");
+        QVERIFY(demo.start());
+        MacJsonHttpOperationConfig::singleton().setBase_url(demo.baseUrl().toString());
+        m_events.clear();
+        auto screen = CocoaBaseViewController::create<LiveViewController>();
+        screen->view()->resize(1000, 600);
+        screen->playLiveById(1122, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QVERIFY(screen->liveTrack()->isLiving());
+        QCOMPARE(screen->livePlayerView()->controlView()->defineList().size(), 2);
+        QVERIFY(screen->liveAssembleVC());
+        QTRY_COMPARE(screen->liveAssembleVC()->tableView()->numberOfRows(), 3);
+        QCOMPARE(screen->liveAssembleVC()->currentRow(), 1);
+        QCOMPARE(m_events, (QStringList{"play", "heartbeat"}));
+        screen->didDisappear();
+        MacJsonHttpOperationConfig::singleton().setBase_url(base());
     }
 
     void cleanupTestCase() { QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000); }
