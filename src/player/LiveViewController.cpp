@@ -14,9 +14,6 @@
 #include "StatisticsModel/VyroStatisticsHelper.h"
 #include "browse/LiveAssembleViewController.h"
 #include "uikit/MainWindowAccess.h"
-#include "uikit/VyrotvMacMethod.h"
-
-#include <QEvent>
 
 LiveViewController::LiveViewController() = default;
 
@@ -25,31 +22,16 @@ LiveViewController::~LiveViewController() {
 }
 
 QWidget *LiveViewController::loadView() {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("LiveViewController"));
-    view->resize(1280, 640);
-    m_livePlayerView = new LivePlayerView(view);
-    m_livePlayerView->setGeometry(view->rect());
-    return view;
+    m_livePlayerView = new LivePlayerView;
+    return makeScreenView(QStringLiteral("LiveViewController"), m_livePlayerView);
 }
 
 void LiveViewController::viewDidLoad() {
     PlayerScreenViewController::viewDidLoad();
-    QWidget *screen = view();
-    VyrotvMacMethod::setBackgroundColor(screen, Qt::black);
-    // The player view fills the screen.
-    screen->installEventFilter(this);
     m_livePlayer = new QKVideoPlayer(m_livePlayerView, this);
     m_livePlayer->setDelegate(this);
     m_livePlayerView->setDelegate(this);
     m_livePlayerView->initLoadingView();
-}
-
-bool LiveViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize && m_livePlayerView &&
-        watched == m_livePlayerView->parentWidget())
-        m_livePlayerView->setGeometry(m_livePlayerView->parentWidget()->rect());
-    return PlayerScreenViewController::eventFilter(watched, event);
 }
 
 LiveAssembleViewController *LiveViewController::liveAssembleVC() const {
@@ -57,6 +39,9 @@ LiveAssembleViewController *LiveViewController::liveAssembleVC() const {
 }
 
 void LiveViewController::didDisappear() {
+    // Once: the stop event of the camera goes only once.
+    if (m_isDismissed)
+        return;
     PlayerScreenViewController::didDisappear();
     m_isDismissed = true;
     if (QKVideoPlayer *engine = std::exchange(m_livePlayer, nullptr)) {

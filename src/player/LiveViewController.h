@@ -92,7 +92,6 @@ public:
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     std::shared_ptr<AssembleListViewController> makeAssembleVC() override;
     void detachAssembleVC(AssembleListViewController &panel) override;
 

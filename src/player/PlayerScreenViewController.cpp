@@ -3,7 +3,9 @@
 #include "browse/AssembleListViewController.h"
 #include "platform/DisplaySleepAssertion.h"
 #include "platform/NotificationBus.h"
+#include "uikit/AutoresizingMask.h"
 #include "uikit/MainWindowAccess.h"
+#include "uikit/VyrotvMacMethod.h"
 
 #include <QVariantAnimation>
 
@@ -26,6 +28,18 @@ PlayerScreenViewController::PlayerScreenViewController()
 PlayerScreenViewController::~PlayerScreenViewController() {
     NotificationBus::shared().unsubscribeAll(this);
     stopSlide();
+}
+
+QWidget *PlayerScreenViewController::makeScreenView(const QString &name, QWidget *content) {
+    auto *view = new QWidget;
+    view->setObjectName(name);
+    view->resize(1280, 640);
+    VyrotvMacMethod::setBackgroundColor(view, Qt::black);
+    content->setParent(view);
+    content->setGeometry(view->rect());
+    AutoresizingMask::setAutoresizingMask(content, AutoresizingMask::WidthSizable |
+                                                       AutoresizingMask::HeightSizable);
+    return view;
 }
 
 void PlayerScreenViewController::viewDidLoad() {

@@ -48,6 +48,8 @@ public:
 protected:
     // Subscribes to the window's full-screen notifications.
     void viewDidLoad() override;
+    // A black screen view with `content` filling it and following its size.
+    static QWidget *makeScreenView(const QString &name, QWidget *content);
 
     // The panel for what plays now, with this screen as its delegate.
     virtual std::shared_ptr<AssembleListViewController> makeAssembleVC() = 0;

@@ -7,32 +7,15 @@
 
 #include "browse/VideoAssembleViewController.h"
 #include "uikit/MainWindowAccess.h"
-#include "uikit/VyrotvMacMethod.h"
-
-#include <QEvent>
 
 QWidget *VideoViewController::loadView() {
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("VideoViewController"));
-    view->resize(1280, 640);
-    m_videoView = new VideoView(view);
-    m_videoView->setGeometry(view->rect());
-    return view;
+    m_videoView = new VideoView;
+    return makeScreenView(QStringLiteral("VideoViewController"), m_videoView);
 }
 
 void VideoViewController::viewDidLoad() {
     PlayerScreenViewController::viewDidLoad();
-    QWidget *screen = view();
-    VyrotvMacMethod::setBackgroundColor(screen, Qt::black);
-    // The playback view fills the screen.
-    screen->installEventFilter(this);
     m_videoView->setDelegate(this);
-}
-
-bool VideoViewController::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize && m_videoView && watched == m_videoView->parentWidget())
-        m_videoView->setGeometry(m_videoView->parentWidget()->rect());
-    return PlayerScreenViewController::eventFilter(watched, event);
 }
 
 QString VideoViewController::videoId() const {

@@ -225,6 +225,9 @@ private slots:
         QCOMPARE(core->openedUrl.path(), QStringLiteral("/stream/sd.m3u8"));
         QCOMPARE(screen->livePlayerView()->controlView()->title()->text(),
                  QStringLiteral("演播室"));
+        // The player view fills the screen, which follows the tab.
+        tab->view()->resize(1200, 700);
+        QCOMPARE(screen->livePlayerView()->geometry(), QRect(0, 0, 1200, 700));
         QVERIFY(m_events.isEmpty());
 
         startPlaying(core);
