@@ -5,15 +5,20 @@
 //                    [--rsa-key K --rsa-cert C [--account-password P]]
 
 #include "FakeDirectory.h"
+#include "FakeLiveStream.h"
 #include "FakeService.h"
 #include "FakeSignIn.h"
+#include "MediaFixtures.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -40,6 +45,31 @@ void quitOnSignals(QCoreApplication &app) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// A root with "live.json" ({"segments": N, "segmentSeconds": S, "window": W}) gets the
+// live stream of FakeLiveStream under /live/. Its segments are made once per build folder
+// after the service has started, so the first start is not held up by ffmpeg.
+void serveLiveStream(QCoreApplication &app, FakeService &service, const QString &root) {
+    QFile config(QDir(root).filePath(QStringLiteral("live.json")));
+    if (!config.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject live = QJsonDocument::fromJson(config.readAll()).object();
+    const int segments = live.value(QStringLiteral("segments")).toInt(30);
+    const int seconds = live.value(QStringLiteral("segmentSeconds")).toInt(2);
+    const int window = live.value(QStringLiteral("window")).toInt(FakeLiveStream::kDefaultWindow);
+    QTimer::singleShot(0, &app, [&service, segments, seconds, window] {
+        const QString folder = MediaFixtures::liveSegments(segments, seconds);
+        const FakeLiveStream stream(folder, seconds, window);
+        if (folder.isEmpty() || !stream.isValid()) {
+            std::fprintf(stderr, "vyro_fakeservice: no live stream (%s)\n",
+                         qPrintable(MediaFixtures::lastError()));
+            return;
+        }
+        stream.install(service, QStringLiteral("/live/"));
+        std::printf("live stream on /live/%s\n", FakeLiveStream::kPlaylistName);
+        std::fflush(stdout);
+    });
 }
 
 } // namespace
@@ -120,6 +150,7 @@ int main(int argc, char *argv[]) {
     std::printf("listening on 127.0.0.1:%u\n", unsigned(service.port()));
     std::fflush(stdout);
 
+    serveLiveStream(app, service, root);
     quitOnSignals(app);
     const int code = app.exec();
     service.stop();
