@@ -8,8 +8,8 @@
 
 #include <QDir>
 #include <QEventLoop>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>

@@ -132,7 +132,9 @@ QString describeSettings(UserDefaults &defaults) {
     for (int g : {0, 1})
         if (content(g).name == name && content(g).payload == payload)
             return name;
-    return QStringLiteral("generation '%1' with %2 payload characters").arg(name).arg(payload.size());
+    return QStringLiteral("generation '%1' with %2 payload characters")
+        .arg(name)
+        .arg(payload.size());
 }
 
 QString describeCache(const QVariant &cached) {
