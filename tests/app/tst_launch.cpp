@@ -80,7 +80,6 @@ public:
             process.waitForFinished(10000);
         }
     }
-    QProcessEnvironment environment() const { return m_environment; }
     bool start() {
         process.start(ProcessRunner::clientPath(), {});
         return process.waitForStarted();
@@ -290,7 +289,7 @@ private slots:
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 
-    // Quitting ends the client at once and cleanly whatever it is waiting for: a video that
+    // Quitting ends the client cleanly whatever it is waiting for: a video that
     // plays from a slow stream, or the CDN dispatch of one, with API requests unanswered.
     void quitEndsCleanlyWhilePlaybackAndRequestsAreUnderWay_data() {
         QTest::addColumn<bool>("dispatchAnswers");
