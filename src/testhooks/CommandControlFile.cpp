@@ -4,12 +4,26 @@
 #include "platform/NotificationBus.h"
 #include "uikit/MainWindowAccess.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QTimer>
 #include <QWidget>
+
+namespace {
+// The window menu's quit item (its shortcut is the platform's, which may have none).
+const QString kQuitItemText = QStringLiteral("退出 VyroTV");
+
+QAction *quitAction() {
+    for (QWidget *widget : QApplication::allWidgets())
+        for (QAction *action : widget->actions())
+            if (action->text() == kQuitItemText)
+                return action;
+    return nullptr;
+}
+} // namespace
 
 CommandControlFile::CommandControlFile(const QString &commandPath, const QString &reportPath)
     : QObject(QCoreApplication::instance()), m_commandPath(commandPath), m_reportPath(reportPath),
@@ -78,8 +92,13 @@ void CommandControlFile::run(const QByteArray &line) {
         if (m_window)
             m_window->close();
     } else if (command == "quit") {
+        QAction *quit = quitAction();
+        if (!quit) {
+            report("missing " + line);
+            return;
+        }
         report("done " + line);
-        QCoreApplication::quit();
+        quit->trigger();
         return;
     } else {
         report("unknown " + line);

@@ -2,7 +2,7 @@
 // by VYROTV_TEST_COMMAND_FILE is carried out once, in order, on the main thread:
 //   play <videoId>   plays the video as a click on its poster does
 //   close            closes the main window, as its close button does
-//   quit             ends the client, as the menu's quit does
+//   quit             triggers the menu's quit
 // What the test waits for is appended to VYROTV_TEST_REPORT_FILE (when set): "window shown"
 // and "window hidden" as the main window appears and goes, "player <act>" for each
 // statistics event of the on-demand player (so "player play" once a video plays), and
