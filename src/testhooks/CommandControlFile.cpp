@@ -40,13 +40,9 @@ CommandControlFile::CommandControlFile(const QString &commandPath, const QString
         });
     m_watcher->addPath(m_commandPath);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+        // A file replaced by a rename leaves the watch list.
         if (!m_watcher->files().contains(m_commandPath))
-            NotificationBus::shared().subscribe(
-                StatisticsModel::PlayerNotification, this, [this](const Notification &n) {
-                    report("player " +
-                           n.object.toMap().value(QStringLiteral("act")).toString().toUtf8());
-                });
-        m_watcher->addPath(m_commandPath);
+            m_watcher->addPath(m_commandPath);
         readNewLines();
     });
     // Lines written before the client started.
