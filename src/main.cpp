@@ -5,6 +5,8 @@
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
 #ifdef VYRO_TEST_HOOKS
+#include "testhooks/CommandControlFile.h"
+#include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
 #endif
 
@@ -40,11 +42,15 @@ int main(int argc, char *argv[]) {
 
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
+    HeadlessPlayer::installFromEnvironment();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
         delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());
     });
     delegate.applicationDidFinishLaunching();
+#ifdef VYRO_TEST_HOOKS
+    CommandControlFile::installFromEnvironment();
+#endif
     return app.exec();
 }
