@@ -30,11 +30,20 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
 }
 
 std::atomic<int> gTasksInFlight{0};
+std::atomic<double> gTimeoutScale{1.0};
 
 } // namespace
 
 int HttpTask::tasksInFlight() {
     return gTasksInFlight.load();
+}
+
+void HttpTask::setTimeoutScale(double scale) {
+    gTimeoutScale = scale > 0 ? scale : 1.0;
+}
+
+double HttpTask::timeoutScale() {
+    return gTimeoutScale.load();
 }
 
 HttpTask::~HttpTask() {
@@ -98,7 +107,8 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
 }
 
 void HttpTask::touch() {
-    m_idleTimer->start(int(qMin(m_request.effectiveTimeout() * 1000.0, double(INT_MAX))));
+    const double ms = m_request.effectiveTimeout() * gTimeoutScale.load() * 1000.0;
+    m_idleTimer->start(int(qBound(1.0, ms, double(INT_MAX))));
 }
 
 void HttpTask::onReadyRead() {

@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "platform/HttpTask.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,6 +128,14 @@ private slots:
         QCOMPARE(slow.body, QByteArray("xxxxxx"));
 
         QCOMPARE(get(QUrl()).effectiveTimeout(), 60.0);
+
+        // The tests' scale shortens every time-out, the default one included.
+        HttpTask::setTimeoutScale(0.005);
+        clock.restart();
+        const HttpResponse scaled = run(get(server.url("/hang")));
+        HttpTask::setTimeoutScale(1);
+        QCOMPARE(scaled.error.code, HttpError::kTimedOut);
+        QVERIFY(clock.elapsed() < 5000);
     }
 
     void transportFailuresCarryThePlatformCodes() {
