@@ -6,6 +6,7 @@
 #include "platform/SingleInstance.h"
 #ifdef VYRO_TEST_HOOKS
 #include "testhooks/ReachabilityControlFile.h"
+#include "testhooks/TestCommandChannel.h"
 #endif
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char *argv[]) {
 
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
+    TestCommandChannel::installFromEnvironment();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
