@@ -61,6 +61,9 @@ HttpTask::HttpTask(const HttpRequest &request, Completion completion)
 
 void HttpTask::begin(QNetworkAccessManager *manager) {
     m_started = true;
+    // A task still in flight when its manager goes (the application ends) goes with it,
+    // and with it what its completion holds.
+    setParent(manager);
     if (m_cancelRequested.load()) {
         finish(HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText)));
         return;

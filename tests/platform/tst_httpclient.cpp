@@ -138,6 +138,21 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
     }
 
+    void aTaskInFlightGoesWithItsManager() {
+        FakeService server;
+        QVERIFY(server.start());
+        server.route("GET", "/hang", FakeResponse::hanging());
+        auto held = std::make_shared<int>(0);
+        QPointer<HttpTask> task =
+            HttpClient::shared().start(get(server.url("/hang")), [held](const HttpResponse &) {});
+        QVERIFY(server.waitForRequest("/hang"));
+        QCOMPARE(held.use_count(), 2);
+        // As at the end of the application: the manager goes with the request in flight.
+        delete HttpClient::shared().networkAccessManager();
+        QVERIFY(task.isNull());
+        QCOMPARE(held.use_count(), 1);
+    }
+
     void transportFailuresCarryThePlatformCodes() {
         RawServer server;
         const HttpResponse truncated = run(get(server.url("/truncate")));
