@@ -8,6 +8,7 @@
 #include "testhooks/CommandControlFile.h"
 #include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
+#include "testhooks/TestCommandChannel.h"
 #endif
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char *argv[]) {
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
     HeadlessPlayer::installFromEnvironment();
+    TestCommandChannel::installFromEnvironment();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
