@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_BUILD_TESTS=ON -DVYRO_BUILD_BENCH=OFF
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_BUILD_TESTS=ON -DVYRO_BUILD_BENCH=OFF -DVYRO_TEST_HOOKS=OFF
 cmake --build "$BUILD" -j "$(nproc)" --target VyroTV vyro_fakeservice
 
 WORK=$(mktemp -d -t vyrotv-demo.XXXXXX)

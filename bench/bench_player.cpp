@@ -74,7 +74,6 @@ std::pair<double, long> engineRun(const QUrl &url) {
 
 std::pair<double, long> mpvRun(const QUrl &url) {
     const long before = rssKiB();
-    std::setlocale(LC_NUMERIC, "C");
     mpv_handle *mpv = mpv_create();
     for (const auto &[k, v] : {std::pair{"config", "no"},
                                {"ytdl", "no"},
@@ -112,6 +111,7 @@ std::pair<double, long> mpvRun(const QUrl &url) {
 int main(int argc, char *argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     MpvPlayer::Options options;
     options.videoOutput = QStringLiteral("null");
     options.audioOutput = QStringLiteral("null");

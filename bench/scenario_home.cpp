@@ -3,13 +3,22 @@
 //     opens the home page in a 1280x800 window against the service at URL and quits once
 //     every picture of the rows in view has arrived (or after 20 s).
 //   scenario_home scroll --demo DIR
-//     serves a 40-row template page from an in-process service built from the demo rows,
-//     scrolls it step by step and prints the 95th percentile of one step's paint time.
+//     serves a 40-row template page from an in-process service built from the demo rows
+//     (banner, title, group and poster rows), scrolls it step by step and prints the 95th
+//     percentile of one step's paint time; then turns the banner carousel from item to item
+//     and prints the 95th percentile of one animation frame's paint time.
+//   scenario_home library-scroll --demo DIR
+//     serves a 10-page library built from the demo library, opens its catalogue screen,
+//     scrolls it step by step to the end while the pages are appended as they arrive, and
+//     prints the 95th percentile of one step's paint time.
 #include "app/HomeViewController.h"
+#include "browse/CoverFlowCell.h"
+#include "browse/CoverFlowItemView.h"
 #include "browse/PosterGridCell.h"
 #include "browse/PosterPictureView.h"
 #include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
+#include "search/LibViewController.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "support/FakeDirectory.h"
@@ -26,17 +35,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 QList<PosterPictureView *> picturesInView(RowListView *list) {
     QList<PosterPictureView *> pictures;
     const auto range = list->rowsInView();
-    for (int r = range.location; r < range.location + range.length; ++r)
-        if (auto *cell = qobject_cast<PosterGridCell *>(list->viewAtRow(r)))
+    for (int r = range.location; r < range.location + range.length; ++r) {
+        QWidget *row = list->viewAtRow(r);
+        if (auto *cell = qobject_cast<PosterGridCell *>(row))
             for (auto *item : cell->itemViews())
                 if (item->isVisible())
                     pictures << item->pic();
+        if (auto *banner = qobject_cast<CoverFlowCell *>(row))
+            for (QWidget *view : banner->coverFlowView()->visibleItemViews())
+                pictures << qobject_cast<CoverFlowItemView *>(view)->pic();
+    }
     return pictures;
 }
 
@@ -68,6 +83,19 @@ int firstScreen(const QString &baseUrl) {
     return QCoreApplication::exec();
 }
 
+// Prints the count, 95th percentile and median of `times` (milliseconds).
+void printFigures(const char *name, QList<double> times) {
+    if (times.isEmpty()) {
+        std::printf("%s-count 0\n", name);
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    const double p95 =
+        times.at(std::min<qsizetype>(times.size() - 1, qsizetype(times.size() * 0.95)));
+    std::printf("%s-count %lld\n%s-p95-ms %.2f\n%s-median-ms %.2f\n", name,
+                static_cast<long long>(times.size()), name, p95, name, times.at(times.size() / 2));
+}
+
 QByteArray fortyRows(const QString &demo) {
     QFile file(demo + "/v1/channel/getMinorDetail.json");
     if (!file.open(QIODevice::ReadOnly))
@@ -81,27 +109,107 @@ QByteArray fortyRows(const QString &demo) {
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
+// Serves the demo folder from `service` and points the requests at it.
+bool serveDemo(FakeService &service, const QString &demo) {
+    if (!service.start())
+        return false;
+    FakeDirectory(demo).install(service);
+    MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
+    return true;
+}
+
+// Runs the event loop until `done` holds, for 10 s at most.
+bool waitUntil(const std::function<bool()> &done) {
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The demo library four times over: 240 posters, ten pages of 24.
+QByteArray tenPageLibrary(const QString &demo) {
+    QFile file(demo + "/v1/channel/getLibraryList/libId=3.json");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject whole = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject data = whole.value("data").toObject();
+    const QJsonArray rows = data.value("items").toArray();
+    QJsonArray repeated;
+    for (int copy = 0; copy < 4; ++copy)
+        for (const QJsonValue row : rows)
+            repeated.append(row);
+    data.insert("items", repeated);
+    whole.insert("data", data);
+    return QJsonDocument(whole).toJson(QJsonDocument::Compact);
+}
+
+int libraryScroll(const QString &demo) {
+    constexpr int kPages = 10;
+    FakeService service;
+    if (!serveDemo(service, demo))
+        return 1;
+    QByteArray library = tenPageLibrary(demo);
+    library.replace(FakeDirectory::kServicePlaceholder, service.baseUrl().toEncoded());
+    service.route("GET", "/v1/channel/getLibraryList", [library](const FakeRequest &request) {
+        return FakeResponse::json(FakeDirectory::pageAnswer(library,
+                                                            request.queryItem("pageCount").toInt(),
+                                                            request.queryItem("pageSize").toInt()));
+    });
+
+    auto screen = CocoaBaseViewController::create<LibViewController>();
+    // The answers' delays are the screen's policy, not paint work: apply them at once.
+    screen->setTimeScale(0);
+    QWidget *window = screen->view();
+    window->resize(1280, 748);
+    window->show();
+    screen->resetWithLibId(3);
+    if (!waitUntil([&] { return screen->initFinish(); }))
+        return 1;
+    RowListView *list = screen->libViewTableViewController()->tableView();
+    const int allRows = BaseLibViewController::rowsFor(kPages * BaseLibViewController::kPageSize);
+
+    QList<double> steps;
+    const double stepPixels = 40;
+    double y = 0;
+    while (true) {
+        if (y > list->documentHeight() - list->viewport()->height()) {
+            if (list->numberOfRows() >= allRows)
+                break;
+            // At the end of what is loaded: the next page is on its way.
+            const int rows = list->numberOfRows();
+            if (!waitUntil([&] { return list->numberOfRows() > rows; }))
+                return 1;
+            continue;
+        }
+        QElapsedTimer step;
+        step.start();
+        list->scrollToY(y);
+        window->repaint();
+        steps << step.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        y += stepPixels;
+    }
+    std::printf("library-pages %d\nlibrary-rows %d\n", screen->pageCount(), list->numberOfRows());
+    printFigures("library-scroll-step", steps);
+    return 0;
+}
+
 int scroll(const QString &demo) {
     FakeService service;
-    if (!service.start())
+    if (!serveDemo(service, demo))
         return 1;
-    FakeDirectory(demo).install(service);
     QByteArray page = fortyRows(demo);
     page.replace(FakeDirectory::kServicePlaceholder, service.baseUrl().toEncoded());
     service.route("GET", "/v1/channel/getMinorDetail", FakeResponse::json(page));
-    MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
 
     auto controller = CocoaBaseViewController::create<TemplateViewController>();
     QWidget *window = controller->view();
     window->resize(1280, 748);
     window->show();
     controller->requestByChannelId(1);
-    QElapsedTimer wait;
-    wait.start();
-    while (controller->tableView()->numberOfRows() < 40 && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     RowListView *list = controller->tableView();
-    if (list->numberOfRows() < 40)
+    if (!waitUntil([list] { return list->numberOfRows() >= 40; }))
         return 1;
 
     QList<double> steps;
@@ -118,11 +226,38 @@ int scroll(const QString &demo) {
         }
         list->scrollToY(0);
     }
-    std::sort(steps.begin(), steps.end());
-    const double p95 =
-        steps.at(std::min<qsizetype>(steps.size() - 1, qsizetype(steps.size() * 0.95)));
-    std::printf("scroll-steps %lld\nscroll-step-p95-ms %.2f\nscroll-step-median-ms %.2f\n",
-                static_cast<long long>(steps.size()), p95, steps.at(steps.size() / 2));
+    printFigures("scroll-step", steps);
+
+    // The banner row at the top: its carousel turns item by item once its pictures are in.
+    auto *banner = qobject_cast<CoverFlowCell *>(list->viewAtRow(0));
+    if (!banner)
+        return 1;
+    CoverFlowView *carousel = banner->coverFlowView();
+    wait.restart();
+    const auto picturesIn = [carousel] {
+        const auto views = carousel->visibleItemViews();
+        return std::all_of(views.begin(), views.end(), [](QWidget *view) {
+            return qobject_cast<CoverFlowItemView *>(view)->pic()->imageURL().isEmpty();
+        });
+    };
+    while (!picturesIn() && wait.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QList<double> frames;
+    for (int turn = 1; turn <= 12; ++turn) {
+        carousel->scrollToItemAtIndex(turn % carousel->numberOfItems(), true);
+        double drawnAt = -1;
+        while (carousel->isScrolling()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (carousel->scrollOffset() == drawnAt)
+                continue;
+            drawnAt = carousel->scrollOffset();
+            QElapsedTimer frame;
+            frame.start();
+            carousel->repaint();
+            frames << frame.nsecsElapsed() / 1e6;
+        }
+    }
+    printFigures("turn-frame", frames);
     return 0;
 }
 
@@ -141,6 +276,9 @@ int main(int argc, char *argv[]) {
         return firstScreen(value("--base-url"));
     if (args.size() > 1 && args.at(1) == "scroll")
         return scroll(value("--demo"));
-    std::fprintf(stderr, "usage: scenario_home first-screen --base-url URL | scroll --demo DIR\n");
+    if (args.size() > 1 && args.at(1) == "library-scroll")
+        return libraryScroll(value("--demo"));
+    std::fprintf(stderr, "usage: scenario_home first-screen --base-url URL | scroll --demo DIR | "
+                         "library-scroll --demo DIR\n");
     return 2;
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Home page figures: time from launch to the last picture request of the first screen,
-and the 95th-percentile paint time of one scroll step on a 40-row template page.
+the 95th-percentile paint time of one scroll step on a 40-row template page (banner,
+title, group and poster rows), of one frame of the banner carousel's turn animation, and of
+one scroll step on the catalogue screen of a 10-page library whose pages are appended as
+they arrive.
 
     bench/scenario_home.py [BUILD_DIR] [--runs N]
 
 Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
 the answer and picture caches start empty. Targets: under 500 ms to the first screen's
-pictures, under 16 ms per scroll step.
+pictures, under 16 ms per scroll step (both pages) and per animation frame.
 """
 import os
 import shutil
@@ -83,9 +86,17 @@ def main():
 
         scroll = subprocess.run([program, "scroll", "--demo", demo], capture_output=True,
                                 text=True, timeout=120)
-        print(scroll.stdout.strip() + "  (target p95 < 16)")
+        for line in scroll.stdout.strip().splitlines():
+            print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
         if scroll.returncode != 0:
             print("scroll failed: " + scroll.stderr.strip()[-300:])
+
+        library = subprocess.run([program, "library-scroll", "--demo", demo], capture_output=True,
+                                 text=True, timeout=300)
+        for line in library.stdout.strip().splitlines():
+            print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
+        if library.returncode != 0:
+            print("library scroll failed: " + library.stderr.strip()[-300:])
     finally:
         service.terminate()
         service.wait(timeout=10)

@@ -1,25 +1,46 @@
 // Program entry: one client per session (a second launch brings the running one's
-// window back), then the application's start-up and its event loop.
+// window back, and a launch that can neither run nor reach the running one ends with a
+// message), then the application's start-up and its event loop.
 #include "app/AppDelegate.h"
-#include "app/ReachabilityControlFile.h"
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
+#ifdef VYRO_TEST_HOOKS
+#include "testhooks/ReachabilityControlFile.h"
+#endif
 
 #include <QApplication>
 
+#include <clocale>
+#include <cstdio>
+
 int main(int argc, char *argv[]) {
     VyroApplication app(argc, argv);
+    // The application object took the locale from the environment; the media player
+    // needs "C" numbers. Set once here, before the client starts any thread of its own.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     // Closing the window leaves the client running; the menu's quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (SingleInstance::notifyRunningInstance())
-        return 0;
     SingleInstance instance;
-    instance.listen();
+    switch (instance.launch()) {
+    case SingleInstance::Launch::Run:
+        break;
+    case SingleInstance::Launch::HandedOver:
+        return 0;
+    case SingleInstance::Launch::Unreachable:
+        // Two clients would write the same stores: this one does not start.
+        std::fprintf(stderr,
+                     "VyroTV: %s, and no running VyroTV of this session answers; not starting "
+                     "a second one.\n",
+                     qPrintable(instance.error()));
+        return 1;
+    }
 
+#ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
+#endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
         delegate.applicationShouldHandleReopen(AppDelegate::hasVisibleWindows());

@@ -6,6 +6,7 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "NetworkModel/UserInfoData.h"
 #include "platform/CredentialStore.h"
+#include "platform/LogRedaction.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -213,6 +214,10 @@ QString CommUtils::getUserTicket() {
 
 bool CommUtils::isLogin() {
     return !getUserTicket().isEmpty();
+}
+
+void CommUtils::redactTicketInLogs() {
+    LogRedaction::setTicketProvider(&CommUtils::getUserTicket);
 }
 
 void CommUtils::saveReviewTicket(const std::shared_ptr<UserInfoData> &user) {

@@ -37,6 +37,9 @@ public:
     static QString getUserTicket();
     // A non-empty ticket is stored.
     static bool isLogin();
+    // Makes every log line of the process lose the stored ticket (LogRedaction); the
+    // modules call it before they attach their loggers.
+    static void redactTicketInLogs();
 
     // The review account: its record and ticket beside the user's own. A record without
     // a ticket stores the configured stand-in text (see reviewStandInTicket).

@@ -7,8 +7,10 @@
 
 #include <QAbstractNetworkCache>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -47,6 +49,7 @@ void DownloadFileInfo::startDownload() {
 
     m_isFirstRevByte = true;
     m_downloadState = Waiting;
+    dropVerification();
 
     HttpRequest request;
     request.url = m_url;
@@ -93,8 +96,20 @@ void DownloadFileInfo::handlerDownloadSuccess() {
         m_operation = nullptr;
     }
     m_downloadState = Finished;
+    dropVerification();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    m_verification = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        m_verification = nullptr;
+        watcher->deleteLater();
+        handleChecksum(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&Encoding::MD5EncodedStringOfFile, m_destination));
+}
+
+void DownloadFileInfo::handleChecksum(const QString &actual) {
+    const auto keep = shared_from_this();
     // An empty expected checksum never matches; only a verified file is opened.
-    const QString actual = Encoding::MD5EncodedStringOfFile(m_destination);
     const bool verified = !m_md5Str.isEmpty() && !actual.isEmpty() &&
                           actual.compare(m_md5Str, Qt::CaseInsensitive) == 0;
     if (verified) {
@@ -103,6 +118,12 @@ void DownloadFileInfo::handlerDownloadSuccess() {
         QFile::remove(m_destination);
     }
     finish(verified);
+}
+
+void DownloadFileInfo::dropVerification() {
+    // The worker reads on to the end; its result goes nowhere.
+    delete m_verification;
+    m_verification = nullptr;
 }
 
 void DownloadFileInfo::handerDownloadFailed(const HttpError &) {
@@ -124,6 +145,7 @@ void DownloadFileInfo::finish(bool success) {
 }
 
 void DownloadFileInfo::pauseDownload() {
+    dropVerification();
     if (m_operation) {
         m_operation->cancel(); // reports nothing more
         m_operation->deleteLater();

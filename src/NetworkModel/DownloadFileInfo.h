@@ -16,6 +16,7 @@
 
 class QTimer;
 class ResumableFileDownload;
+template <typename T> class QFutureWatcher;
 
 class DownloadFileInfo : public QObject, public std::enable_shared_from_this<DownloadFileInfo> {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     void pauseDownload();
     void cancelDownload();
 
+    // Verifies the finished file: its checksum is read on a worker thread (an installer
+    // takes seconds to read, and the windows must keep painting), and the result is handled
+    // here on the main thread, unless the task was paused, cancelled or restarted meanwhile.
     void handlerDownloadSuccess();
     void handerDownloadFailed(const HttpError &error);
     void handlerDownloading(qint64 totalBytes, qint64 receivedBytes);
@@ -82,14 +86,18 @@ public:
     void setDownloadProgressCB(ProgressCB cb) { m_progressCB = std::move(cb); }
     void setDownloadFinishCB(FinishCB cb) { m_finishCB = std::move(cb); }
     bool isTransferring() const { return m_operation != nullptr; }
+    bool isVerifying() const { return m_verification != nullptr; }
 
 private:
     void stopTimer();
+    void dropVerification();
+    void handleChecksum(const QString &actual);
     void finish(bool success);
 
     QTimer *m_progressTimer = nullptr;
     bool m_isFirstRevByte = false;
     ResumableFileDownload *m_operation = nullptr;
+    QFutureWatcher<QString> *m_verification = nullptr;
     bool m_allowResume = false;
     int m_downloadState = NotDownloaded;
     QString m_urlString;

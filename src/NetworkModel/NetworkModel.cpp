@@ -1,5 +1,6 @@
 #include "NetworkModel/NetworkModel.h"
 
+#include "NetworkModel/CommUtils.h"
 #include "NetworkModel/NetworkConfig.h"
 #include "NetworkModel/ZELKRequestOperation.h"
 #include "platform/LogFacility.h"
@@ -47,6 +48,7 @@ std::shared_ptr<JsonOperationManager> NetworkModel::operationManager() {
 
 void NetworkModel::loadWithConfig(const std::shared_ptr<ZELKBaseModelConfigDelegate> &config) {
     m_config = config;
+    CommUtils::redactTicketInLogs();
     if (config && config->logEnabled()) {
         // One console and one file logger per folder for the whole process; a module loaded
         // again only sets its own mask.

@@ -2,6 +2,7 @@
 
 #include "BaseKit/utils/CocoaSystemInformation.h"
 #include "NetworkModel/Classes/deprecated/mapping/DictionaryParams.h"
+#include "NetworkModel/CommUtils.h"
 #include "NetworkModel/NetworkConfig.h"
 #include "NetworkModel/NetworkModel.h"
 #include "NetworkModel/ServiceConfig.h"
@@ -57,6 +58,7 @@ StatisticsModel::~StatisticsModel() {
 
 void StatisticsModel::loadWithConfig(const std::shared_ptr<ZELKBaseModelConfigDelegate> &config) {
     m_config = config;
+    CommUtils::redactTicketInLogs();
     if (config && config->logEnabled()) {
         m_log->setMask(config->logLevel());
         m_log->addLogger(LogFacility::consoleLogger());

@@ -1,23 +1,19 @@
 #include "account/PlayRecordViewController.h"
 
-#include "app/MainViewController.h"
-#include "app/MainWindowController.h"
-#include "app/TopViewController.h"
-#include "uikit/BaseButton.h"
+#include "uikit/MainWindowAccess.h"
 
 namespace {
 constexpr QSize kPopoverSize(260, 160);
 }
 
 PlayRecordViewController *PlayRecordViewController::create() {
-    MainWindowController *mwc = MainWindowController::singleton();
-    MainViewController *main = mwc->mainViewController();
-    TopViewController *top = mwc->topViewController();
-    if (!main || !top || !top->playRecordBtn())
+    MainWindowAccess *access = MainWindowAccess::shared();
+    CocoaBaseViewController *main = access->mainViewController();
+    QWidget *button = access->playRecordBtn();
+    if (!main || !button)
         return nullptr;
     auto popover = CocoaBaseViewController::create<PlayRecordViewController>();
     QWidget *mainView = main->view();
-    QWidget *button = top->playRecordBtn();
     QWidget *view = popover->view();
     view->setParent(mainView);
     const QPoint below = button->mapTo(mainView, QPoint(button->width() / 2, button->height()));

@@ -1,7 +1,7 @@
 #include "account/UpdateCheckWindowController.h"
 
-#include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
+#include "uikit/MainWindowAccess.h"
+#include "uikit/NoticeWindow.h"
 
 UpdateCheckWindowController *UpdateCheckWindowController::create() {
     return run(false);
@@ -15,7 +15,7 @@ UpdateCheckWindowController *UpdateCheckWindowController::run(bool noNetwork) {
     auto controller = CocoaBaseWindowController::create<UpdateCheckWindowController>();
     if (noNetwork)
         controller->showNoNetwork();
-    MainWindowController::singleton()->runModalChildWindow(controller);
+    MainWindowAccess::shared()->runModalChildWindow(controller);
     return controller.get();
 }
 

@@ -1,8 +1,8 @@
 #include "account/UpdateVersionWindowController.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
-#include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
+#include "uikit/MainWindowAccess.h"
+#include "uikit/NoticeWindow.h"
 
 namespace {
 int g_created = 0;
@@ -13,7 +13,7 @@ UpdateVersionWindowController::createWithInfo(const std::shared_ptr<MacJsonData>
     auto controller = CocoaBaseWindowController::create<UpdateVersionWindowController>();
     controller->m_info = info;
     ++g_created;
-    MainWindowController::singleton()->runModalChildWindow(controller);
+    MainWindowAccess::shared()->runModalChildWindow(controller);
     return controller.get();
 }
 

@@ -1,23 +1,19 @@
 #include "account/UserLoginViewController.h"
 
-#include "app/MainViewController.h"
-#include "app/MainWindowController.h"
-#include "app/TopViewController.h"
-#include "uikit/BaseButton.h"
+#include "uikit/MainWindowAccess.h"
 
 namespace {
 constexpr QSize kPopoverSize(260, 160);
 }
 
 UserLoginViewController *UserLoginViewController::create() {
-    MainWindowController *mwc = MainWindowController::singleton();
-    MainViewController *main = mwc->mainViewController();
-    TopViewController *top = mwc->topViewController();
-    if (!main || !top || !top->userCenterBtn())
+    MainWindowAccess *access = MainWindowAccess::shared();
+    CocoaBaseViewController *main = access->mainViewController();
+    QWidget *button = access->userCenterBtn();
+    if (!main || !button)
         return nullptr;
     auto popover = CocoaBaseViewController::create<UserLoginViewController>();
     QWidget *mainView = main->view();
-    QWidget *button = top->userCenterBtn();
     QWidget *view = popover->view();
     view->setParent(mainView);
     const QPoint below = button->mapTo(mainView, QPoint(button->width() / 2, button->height()));

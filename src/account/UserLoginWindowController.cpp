@@ -1,11 +1,11 @@
 #include "account/UserLoginWindowController.h"
 
-#include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
+#include "uikit/MainWindowAccess.h"
+#include "uikit/NoticeWindow.h"
 
 UserLoginWindowController *UserLoginWindowController::create() {
     auto controller = CocoaBaseWindowController::create<UserLoginWindowController>();
-    MainWindowController::singleton()->runModalChildWindow(controller);
+    MainWindowAccess::shared()->runModalChildWindow(controller);
     return controller.get();
 }
 

@@ -10,11 +10,9 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
-// Answers the sign-in storage's question about the play history for the whole program.
-[[maybe_unused]] static const bool vyroPlayRecordsQueryRegistered = [] {
-    CommUtils::setPlayRecordsQuery([] { return VyroTVPlayRecords::singleton().count() > 0; });
-    return true;
-}();
+void VyroTVPlayRecords::answerPlayRecordsQuery() {
+    CommUtils::setPlayRecordsQuery([] { return singleton().count() > 0; });
+}
 
 VyroTVPlayRecords &VyroTVPlayRecords::singleton() {
     static VyroTVPlayRecords store(DataDiskCache::processCachePathForFile(FileName));

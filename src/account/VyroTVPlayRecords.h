@@ -23,6 +23,9 @@ public:
 
     // The process-wide store over the file in the per-process caches folder.
     static VyroTVPlayRecords &singleton();
+    // Makes CommUtils::havePlayRecords() ask this store. The client calls it at start-up:
+    // the sign-in storage sits below this library and cannot reach the store itself.
+    static void answerPlayRecordsQuery();
     // A store over `filePath`, loaded at once. A file that is not a list of records
     // opens as an empty store; the next save() replaces it.
     explicit VyroTVPlayRecords(const QString &filePath);

@@ -5,6 +5,7 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
+#include "account/VyroTVPlayRecords.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/VyroApplication.h"
@@ -14,7 +15,10 @@
 #include <QApplication>
 
 AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent), m_errorPublisher(&VyroStatisticsConn::buildError) {}
+    : QObject(parent), m_errorPublisher(&VyroStatisticsConn::buildError) {
+    // Questions the lower libraries ask of the stores above them.
+    VyroTVPlayRecords::answerPlayRecordsQuery();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // Every API request carries the device identity: store it before the first one.

@@ -68,7 +68,8 @@ void HomeTopListView::setContent(const std::shared_ptr<LHSafeMutableArray> &item
         names << name;
         const QRectF bounds = metrics.boundingRect(QRectF(0, 0, FLT_MAX, slide.height()),
                                                    Qt::AlignLeft | Qt::AlignTop, name);
-        sizes << QSizeF(std::ceil(bounds.width()), std::ceil(bounds.height()));
+        // As measured: the layout works in fractions of a point.
+        sizes << bounds.size();
     }
     const HomeTopLayout::Result layout = HomeTopLayout::layout(sizes, slide);
     for (qsizetype i = 0; i < layout.buttons.size(); ++i) {

@@ -3,18 +3,24 @@
 #include "browse/ChannelData.h"
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
+#include "search/LibViewController.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "uikit/AutoresizingMask.h"
 #include "uikit/DesignGeometry.h"
 
+#include <QVariantAnimation>
+
 namespace {
 
 HomeViewController::LibraryPage &libraryPage() {
     static HomeViewController::LibraryPage page{
-        [] { return CocoaBaseViewController::create<CocoaBaseViewController>(); },
-        [](CocoaBaseViewController *, int) {}};
+        [] { return CocoaBaseViewController::create<LibViewController>(); },
+        [](CocoaBaseViewController *controller, int libId) {
+            if (auto *library = qobject_cast<LibViewController *>(controller))
+                library->resetWithLibId(libId);
+        }};
     return page;
 }
 
@@ -27,6 +33,10 @@ void HomeViewController::setLibraryPage(LibraryPage page) {
 HomeViewController::HomeViewController() = default;
 
 HomeViewController::~HomeViewController() {
+    if (m_slide)
+        m_slide->stop();
+    if (m_channelVC)
+        m_channelVC->setDelegate(nullptr);
     cancelOperation();
 }
 
@@ -185,7 +195,12 @@ void HomeViewController::openChannel(const QVariant &element) {
 }
 
 void HomeViewController::homeTopDidSpread(HomeTopViewController *) {
-    // The channel panel comes with its own screen; until then the button opens nothing.
+    if (m_animating)
+        return;
+    if (m_channelVC)
+        removeChannelVC();
+    else
+        loadChannelVC();
 }
 
 void HomeViewController::homeTopVC(HomeTopViewController *, const QVariant &channel) {
@@ -195,4 +210,83 @@ void HomeViewController::homeTopVC(HomeTopViewController *, const QVariant &chan
             m_selectedIndex = index;
     }
     openChannel(channel);
+    if (m_channelVC)
+        removeChannelVC();
+}
+
+void HomeViewController::channelDidRetract(ChannelViewController *) {
+    removeChannelVC();
+}
+
+void HomeViewController::loadChannelVC() {
+    auto panel = create<ChannelViewController>();
+    QWidget *panelView = panel->view();
+    if (!panelView)
+        return;
+    m_channelVC = panel;
+    QWidget *home = view();
+    panelView->setParent(home);
+    DesignGeometry::setFrame(panelView,
+                             QRectF(-panelView->width(), 0, panelView->width(), contentHeight()));
+    AutoresizingMask::setAutoresizingMask(panelView, AutoresizingMask::HeightSizable |
+                                                         AutoresizingMask::MaxYMargin);
+    panel->setDelegate(this);
+    panelView->raise();
+    panelView->show();
+    m_animating = true;
+    std::weak_ptr<ChannelViewController> weak = panel;
+    slideChannelVC(0, [this, weak] {
+        m_animating = false;
+        if (const auto shown = weak.lock(); shown && shown == m_channelVC)
+            shown->didAppear(nullptr);
+    });
+}
+
+void HomeViewController::removeChannelVC() {
+    if (!m_channelVC)
+        return;
+    QWidget *panelView = m_channelVC->view();
+    m_animating = true;
+    std::weak_ptr<ChannelViewController> weak = m_channelVC;
+    slideChannelVC(panelView ? -panelView->width() : 0, [this, weak] {
+        m_animating = false;
+        const auto panel = weak.lock();
+        if (!panel || panel != m_channelVC)
+            return;
+        panel->didDisappear();
+        if (QWidget *panelView = panel->view()) {
+            panelView->hide();
+            panelView->setParent(nullptr);
+        }
+        m_channelVC.reset();
+    });
+}
+
+void HomeViewController::slideChannelVC(qreal toX, std::function<void()> done) {
+    // A new slide replaces the running one, whose end is never reported.
+    if (m_slide) {
+        m_slide->stop();
+        m_slide->deleteLater();
+    }
+    QPointer<QWidget> panelView = m_channelVC ? m_channelVC->view() : nullptr;
+    if (!panelView) {
+        done();
+        return;
+    }
+    auto *slide = new QVariantAnimation(this);
+    slide->setDuration(std::max(0, m_slideMilliseconds));
+    slide->setStartValue(qreal(panelView->x()));
+    slide->setEndValue(toX);
+    // Only x moves; y follows the home page's own resizing.
+    connect(slide, &QVariantAnimation::valueChanged, panelView, [panelView](const QVariant &x) {
+        panelView->move(int(std::lround(x.toReal())), panelView->y());
+    });
+    connect(slide, &QAbstractAnimation::finished, this, [this, slide, done = std::move(done)] {
+        if (m_slide == slide)
+            m_slide = nullptr;
+        slide->deleteLater();
+        done();
+    });
+    m_slide = slide;
+    slide->start();
 }

@@ -1,33 +1,41 @@
 // The home page: page 0 of the page switcher. Under the channel bar one content slot
 // holds the page of the chosen channel: its template page (type 0) or its catalogue
 // page (type 1). The channel list comes cached; a changed list is applied 0.8 s after it
-// arrives and reopens the first channel.
+// arrives and reopens the first channel. The bar's panel button slides the channel panel
+// in from the left over the slot, and out again.
 #pragma once
 
 #include "app/HomeTopViewController.h"
 
+#include "browse/ChannelViewController.h"
+
 #include "uikit/CocoaBaseViewController.h"
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class ChannelMinor;
 class MacJsonHttpOperation;
+class QVariantAnimation;
 class TemplateViewController;
 
 class HomeViewController : public CocoaBaseViewController,
                            public JsonHttpOperationDelegate,
-                           public HomeTopViewControllerDelegate {
+                           public HomeTopViewControllerDelegate,
+                           public ChannelViewControllerDelegate {
     Q_OBJECT
 public:
     static constexpr double kReplaceDelaySeconds = 0.8;
+    static constexpr int kChannelSlideMilliseconds = 500;
     static constexpr int kTemplateSlot = 0;
     static constexpr int kLibrarySlot = 1;
 
-    // How the catalogue page is made and reset to a library; the catalogue screen
-    // installs these. Until then the slot shows an empty page.
+    // How the catalogue page is made and reset to a library: the catalogue screen
+    // (LibViewController) unless a test installs its own.
     struct LibraryPage {
         std::function<CocoaBaseViewController::Ptr()> create;
         std::function<void(CocoaBaseViewController *, int libId)> resetWithLibId;
@@ -61,8 +69,22 @@ public:
                                const HttpError &error) override;
     void process(std::shared_ptr<ChannelMinor> answer);
 
+    // The panel button: ignored while the panel slides; otherwise closes the panel when it
+    // is shown, else opens it.
     void homeTopDidSpread(HomeTopViewController *bar) override;
+    // A channel chosen in the bar opens, and the panel, when there is one, slides out.
     void homeTopVC(HomeTopViewController *bar, const QVariant &channel) override;
+    void channelDidRetract(ChannelViewController *panel) override;
+
+    // A new panel, as high as the area below the bar, slides in from x = -width to 0; it
+    // is told didAppear once it is in.
+    void loadChannelVC();
+    // The panel slides out (stopping a slide-in, which then never tells it didAppear) and
+    // is told didDisappear and dropped once it is out.
+    void removeChannelVC();
+    ChannelViewController *channelVC() const { return m_channelVC.get(); }
+    bool isAnimating() const { return m_animating; }
+    void setChannelSlideDuration(int milliseconds) { m_slideMilliseconds = milliseconds; }
 
     void startOperation();
     void cancelOperation();
@@ -74,10 +96,15 @@ protected:
 private:
     void openChannel(const QVariant &channel);
     int contentHeight() const;
+    void slideChannelVC(qreal toX, std::function<void()> done);
 
     std::shared_ptr<ChannelMinor> m_channel;
     std::shared_ptr<MacJsonHttpOperation> m_channelOperation;
     std::shared_ptr<HomeTopViewController> m_homeTopVC;
     CocoaBaseViewController::Ptr m_contentVC;
     qint64 m_selectedIndex = -1;
+    std::shared_ptr<ChannelViewController> m_channelVC;
+    bool m_animating = false;
+    QPointer<QVariantAnimation> m_slide;
+    int m_slideMilliseconds = kChannelSlideMilliseconds;
 };

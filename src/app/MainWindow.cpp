@@ -3,8 +3,8 @@
 #include "app/MainWindowController.h"
 #include "platform/NotificationBus.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +14,15 @@ MainWindow::MainWindow(MainWindowController *controller)
       m_contentView(new QWidget(this)) {
     setObjectName(QStringLiteral("MainWindow"));
     m_contentView->setObjectName(QStringLiteral("MainWindowContentView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on a part of the window that takes no focus leaves the focus where it is:
+    // the window takes it only when nothing else holds it.
+    setFocusPolicy(Qt::NoFocus);
+    makeFirstResponder(nullptr);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        // A view of this active window dropped the focus: it goes back to the window.
+        if (!now && isActiveWindow() && !focusWidget())
+            makeFirstResponder(nullptr);
+    });
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(245, 245, 245));
     setPalette(p);
@@ -52,6 +60,33 @@ void MainWindow::makeKeyAndOrderFront() {
     show();
     raise();
     activateWindow();
+}
+
+void MainWindow::makeFirstResponder(QWidget *responder, Qt::FocusReason reason) {
+    if (responder && responder != this && isAncestorOf(responder))
+        responder->setFocus(reason);
+    else
+        setFocus(reason);
+}
+
+bool MainWindow::event(QEvent *event) {
+    // Qt would hand a window without a visible focused view to its first focusable view.
+    if (event->type() == QEvent::WindowActivate) {
+        const QWidget *focus = focusWidget();
+        if (!focus || !focus->isVisible() || !focus->isEnabled())
+            makeFirstResponder(nullptr, Qt::ActiveWindowFocusReason);
+    }
+    return QWidget::event(event);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    // Tab moves between the views that take the focus; a focused view that is being
+    // hidden or disabled gives the focus back to the window instead.
+    const QWidget *focus = focusWidget();
+    if (focus && focus != this && focus->isVisible() && focus->isEnabled())
+        return QWidget::focusNextPrevChild(next);
+    makeFirstResponder(nullptr);
+    return true;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event) {

@@ -2,6 +2,12 @@
 // there may be no compositor) and the application's own top bar as its title bar. It
 // passes key events no view handled to its controller and toggles full screen with the
 // full-screen notifications around the change.
+//
+// The keyboard focus belongs to the window itself unless a view took it (a click into a
+// text field): when the focused view is hidden (a page switch), disabled or loses the
+// focus, and when the window is activated again, the focus returns to the window, never
+// to the first view that could take it. So keys reach the window's controller (the
+// player's space key) and nothing types into the search box unasked.
 #pragma once
 
 #include <QWidget>
@@ -29,7 +35,12 @@ public:
     // Shows, restores from the minimised state, raises and activates the window.
     void makeKeyAndOrderFront();
 
+    // Gives the focus to `responder`; null gives it to the window itself.
+    void makeFirstResponder(QWidget *responder, Qt::FocusReason reason = Qt::OtherFocusReason);
+
 protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

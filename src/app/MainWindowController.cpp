@@ -12,8 +12,8 @@
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowControllerAccess.h"
 #include "app/SuggestionWindowController.h"
-#include "app/TemplateJumps.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
 #include "app/UpdateCheckRule.h"
@@ -80,8 +80,8 @@ void MainWindowController::windowDidLoad() {
     CocoaBaseWindowController::windowDidLoad();
     // The launch requests go out before anything else of the window is set up.
     startBackgroundRequest();
-    // Clicks on the template pages reach the player tab and the catalogue through here.
-    TemplateJumpHandler::setShared(&TemplateJumps::shared());
+    // The screen libraries below this one reach the main window and each other through it.
+    MainWindowAccess::setShared(&MainWindowControllerAccess::shared());
     MainWindow *w = mainWindow();
     w->setWindowTitle(QString::fromLatin1(kWindowTitle));
     w->setWindowIconText(QString::fromLatin1(kWindowTitle));

@@ -1,7 +1,7 @@
 #include "app/SuggestionWindowController.h"
 
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
+#include "uikit/NoticeWindow.h"
 
 SuggestionWindowController *SuggestionWindowController::create() {
     auto controller = CocoaBaseWindowController::create<SuggestionWindowController>();

@@ -3,6 +3,7 @@
 #include "app/ContentViewController.h"
 #include "app/ImageButton.h"
 #include "app/MainViewController.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/TopViewController.h"
 #include "search/SearchFlexPanelViewController.h"
@@ -14,7 +15,7 @@
 #include "uikit/ImageRegistry.h"
 #include "uikit/NSEventMontor.h"
 
-#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -55,29 +56,39 @@ void TopPanelView::awakeFromNib() {
     font.setPixelSize(13);
     m_textField->setFont(font);
     connect(m_textField, &QLineEdit::textEdited, this, &TopPanelView::controlTextDidChange);
-    // Return and Enter search; every other key (arrows included) is the field's own.
-    connect(m_textField, &QLineEdit::returnPressed, this, &TopPanelView::clickSearch);
 
+    // Enter is the box's own: it searches and goes no further (the window would hand it
+    // on as a key notification).
+    m_textField->installEventFilter(this);
+
+    // The focus rule runs as the window receives a click, before Qt gives the clicked
+    // view the focus: the click then focuses what it hits.
     m_eventMontor = new NSEventMontor;
     QPointer<TopPanelView> weakSelf(this);
     m_eventMontor->addMonitor(
-        [weakSelf](QMouseEvent *event) {
-            if (!weakSelf)
-                return;
-            // The point in the clicked window, from the global position: events that were
-            // sent to a widget directly carry no window position of their own.
-            const QPointF global = event->globalPosition();
-            QWidget *target = QApplication::widgetAt(global.toPoint());
-            const QWidget *eventWindow = target ? target->window() : nullptr;
-            const QPointF inWindow =
-                eventWindow ? QPointF(eventWindow->mapFromGlobal(global)) : event->scenePosition();
-            weakSelf->handlePointContain(inWindow, eventWindow);
+        [weakSelf](QMouseEvent *, QWidget *eventWindow, const QPointF &location) {
+            if (weakSelf)
+                weakSelf->handlePointContain(location, eventWindow);
         },
         NSEventMontor::LeftMouseDown);
 
     auto *formatter = new CustomTextFieldFormatter(m_textField);
     formatter->setMaximumLength(kMaximumLength);
     m_textField->setValidator(formatter);
+}
+
+bool TopPanelView::eventFilter(QObject *watched, QEvent *event) {
+    // Return and Enter search, whatever the length of a text that code put into the field
+    // (the length limit is for edits); every other key (arrows included) is the field's.
+    if (watched == m_textField && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            key->accept();
+            clickSearch();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TopPanelView::paintEvent(QPaintEvent *) {
@@ -133,8 +144,13 @@ void TopPanelView::handlePointContain(const QPointF &point, const QWidget *event
             m_textField->selectAll();
         else
             handleClick();
-    } else if (QWidget *focus = window()->focusWidget()) {
-        focus->clearFocus();
+    } else {
+        // The window itself becomes the first responder; the click goes on and may give
+        // the focus to what it hits.
+        if (auto *main = qobject_cast<MainWindow *>(window()))
+            main->makeFirstResponder(nullptr, Qt::MouseFocusReason);
+        else
+            window()->setFocus(Qt::MouseFocusReason);
     }
 }
 
@@ -215,5 +231,6 @@ void TopPanelView::setKeyWords(const QString &text) {
 
 bool TopPanelView::isFirstReponse() const {
     const QWidget *w = window();
-    return w && w->focusWidget() != nullptr;
+    const QWidget *focus = w ? w->focusWidget() : nullptr;
+    return focus && focus != w;
 }

@@ -37,7 +37,7 @@ public:
     void handleClick();
     // The field shows `text`; the clear button follows.
     void setKeyWords(const QString &text);
-    // True when any view of the main window has the keyboard focus.
+    // True when a view of the main window, not the window itself, has the keyboard focus.
     bool isFirstReponse() const;
 
     SearchViewTextField *textField() const { return m_textField; }
@@ -48,6 +48,7 @@ public:
     static QMap<QString, QString> searchParameters();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

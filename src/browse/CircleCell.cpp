@@ -33,10 +33,7 @@ void CircleCell::setContent(const std::shared_ptr<LHSafeMutableArray> &datas, Ta
             continue;
         }
         const auto item = PosterItem::fromVariant(datas->objectAtIndex(i));
-        view->pic()->setImage(QPixmap());
-        if (const QUrl url = PosterPictureView::escapedURL(item ? item->picUrl() : QString());
-            !url.isEmpty())
-            view->pic()->setImageURL(url);
+        view->pic()->showPicture(QPixmap(), item ? item->picUrl() : QString());
         const QString name = item ? item->name() : QString();
         BaseButton *button = view->nameBtn();
         button->setProperty("tag", i);

@@ -12,6 +12,8 @@
 
 #include <QLabel>
 
+#include <cmath>
+
 PosterGridCell::PosterGridCell(QWidget *parent) : TemplateCell(parent) {}
 
 QRect PosterGridCell::contentRect(const QSize &size) {
@@ -76,17 +78,9 @@ void PosterGridCell::fill(TemplateItemView *view, int index, const QVariant &ele
     const QString name = item ? item->name() : QString();
     const QString desc = item ? item->desc() : QString();
 
-    view->pic()->cancelWebImageLoad();
-    view->pic()->setImage(ImageRegistry::shared().imageNamed(role.placeholder));
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->picUrl() : QString());
-        !url.isEmpty())
-        view->pic()->setImageURL(url);
-
-    view->icon()->cancelWebImageLoad();
-    view->icon()->setImage(QPixmap());
-    if (const QUrl url = PosterPictureView::escapedURL(item ? item->icon() : QString());
-        !url.isEmpty())
-        view->icon()->setImageURL(url);
+    view->pic()->showPicture(ImageRegistry::shared().imageNamed(role.placeholder),
+                             item ? item->picUrl() : QString());
+    view->icon()->showPicture(QPixmap(), item ? item->icon() : QString());
 
     view->name()->setText(role.field == Field::Name ? name : desc);
 
@@ -132,8 +126,17 @@ void PosterGridCell::itemClickAction(TitleItemView *view) {
     tap(itemAt(index));
 }
 
+void PosterGridCell::setContentHeight(double height) {
+    if (height == m_contentHeight)
+        return;
+    m_contentHeight = height;
+    resizeEvent(nullptr);
+}
+
 void PosterGridCell::resizeEvent(QResizeEvent *) {
-    const QList<QRect> frames = itemFrames(size());
+    const QSize layoutSize(width(), m_contentHeight > 0 ? int(std::lround(m_contentHeight))
+                                                        : QWidget::height());
+    const QList<QRect> frames = itemFrames(layoutSize);
     for (int i = 0; i < m_itemViews.size() && i < frames.size(); ++i)
         m_itemViews[i]->setGeometry(frames[i]);
 }

@@ -45,6 +45,12 @@ public:
 
     const QList<TemplateItemView *> &itemViews() const { return m_itemViews; }
 
+    // The height the items are laid out in, from the cell's top edge; 0 (the default)
+    // follows the cell. A list whose rows are not the cell's own height keeps the posters
+    // at the top of a taller row and cuts them at the bottom of a shorter one.
+    void setContentHeight(double height);
+    double contentHeight() const { return m_contentHeight; }
+
     // Click handlers of the item views' controls.
     void clickAction(MaskImageView *maskView) override;
     void descBtnAction(BaseButton *button);
@@ -76,4 +82,5 @@ private:
     QList<TemplateItemView *> m_itemViews;
     QList<bool> m_buttonActive;
     bool m_takesDescriptionClicks = false;
+    double m_contentHeight = 0;
 };

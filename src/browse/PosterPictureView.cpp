@@ -16,11 +16,13 @@ PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
     connect(&m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_fade = v.toReal();
         update();
+        emit displayChanged();
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
         m_previous = QPixmap();
         m_fade = 1.0;
         update();
+        emit displayChanged();
     });
 }
 
@@ -34,16 +36,19 @@ void PosterPictureView::setImage(const QPixmap &image) {
     m_fade = 1.0;
     m_image = image;
     update();
+    emit displayChanged();
 }
 
 void PosterPictureView::setCornerRadius(qreal radius) {
     m_cornerRadius = radius;
     update();
+    emit displayChanged();
 }
 
 void PosterPictureView::setCircle(bool circle) {
     m_circle = circle;
     update();
+    emit displayChanged();
 }
 
 QUrl PosterPictureView::escapedURL(const QString &text) {
@@ -63,6 +68,13 @@ void PosterPictureView::setImageURL(const QUrl &url) {
     m_loader->setImageURL(url);
 }
 
+void PosterPictureView::showPicture(const QPixmap &placeholder, const QString &urlText) {
+    cancelWebImageLoad();
+    setImage(placeholder);
+    if (const QUrl url = escapedURL(urlText); !url.isEmpty())
+        setImageURL(url);
+}
+
 QUrl PosterPictureView::imageURL() const {
     return m_loader->imageURL();
 }
@@ -77,12 +89,14 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
         emit imageLoaded(false);
         return;
     }
-    m_previous = m_image;
-    m_image = QPixmap::fromImage(image);
-    m_fade = 0.0;
     m_fadeAnimation.stop();
-    m_fadeAnimation.start();
+    m_previous = m_fadesIn ? m_image : QPixmap();
+    m_image = QPixmap::fromImage(image);
+    m_fade = m_fadesIn ? 0.0 : 1.0;
+    if (m_fadesIn)
+        m_fadeAnimation.start();
     update();
+    emit displayChanged();
     emit imageLoaded(true);
 }
 

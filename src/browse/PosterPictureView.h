@@ -25,12 +25,18 @@ public:
     void setImage(const QPixmap &image);
     QPixmap image() const { return m_image; }
 
+    // Whether a picture that arrives fades in (the default) or shows at once.
+    void setFadesIn(bool fades) { m_fadesIn = fades; }
     void setCornerRadius(qreal radius);
     void setCircle(bool circle);
 
     // Cancels the running load, then loads `url`; the current picture stays until the
     // new one arrives and fades in. A failed load keeps it.
     void setImageURL(const QUrl &url);
+    // How a refilled view starts: the running load is cancelled (a picture asked for an
+    // earlier item never arrives), `placeholder` shows, and the picture at `urlText`
+    // (escaped once) replaces it when it arrives. An empty text loads nothing.
+    void showPicture(const QPixmap &placeholder, const QString &urlText);
     // The URL of the running load; empty when none runs.
     QUrl imageURL() const;
     void cancelWebImageLoad();
@@ -41,6 +47,9 @@ public:
 
 signals:
     void imageLoaded(bool success);
+    // What the view draws changed (a new picture, a step of its fade); for owners that draw
+    // it somewhere else than on screen.
+    void displayChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -53,6 +62,7 @@ private:
     QPixmap m_image;
     QPixmap m_previous;
     qreal m_fade = 1.0;
+    bool m_fadesIn = true;
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;

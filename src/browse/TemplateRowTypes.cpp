@@ -1,15 +1,19 @@
 #include "browse/TemplateRowTypes.h"
 
 #include "browse/CircleCell.h"
+#include "browse/CoverFlowCell.h"
 #include "browse/DoubleHorizontalBackCell.h"
 #include "browse/DoubleHorizontalCell.h"
+#include "browse/DoubleHorizontalGroupCell.h"
 #include "browse/FiveItemCell.h"
 #include "browse/FiveSquareBackCell.h"
 #include "browse/FourHorizontalBackCell.h"
 #include "browse/FourHorizontalCell.h"
 #include "browse/FourHorizontalDescCell.h"
+#include "browse/FourHorizontalGroupCell.h"
 #include "browse/FourVerticalCell.h"
 #include "browse/ThreeItemCell.h"
+#include "browse/TitleCell.h"
 
 #include <QHash>
 
@@ -23,16 +27,10 @@ template <class T> std::pair<QString, TemplateRowTypes::Entry> cell(const char *
          [](RowListView *list) -> TemplateCell * { return CocoaXIBCell::dequeueCell<T>(list); }}};
 }
 
-// Rows whose cells come with the carousel, title and group rows: their height only.
-std::pair<QString, TemplateRowTypes::Entry> pending(const char *type, const char *className,
-                                                    double height) {
-    return {QString::fromLatin1(type), {QString::fromLatin1(className), height, {}}};
-}
-
 const QHash<QString, TemplateRowTypes::Entry> &table() {
     static const QHash<QString, TemplateRowTypes::Entry> rows{
-        pending("banner", "CoverFlowCell", 355),
-        pending("title", "TitleCell", 68),
+        cell<CoverFlowCell>("banner"),
+        cell<TitleCell>("title"),
         cell<FourHorizontalCell>("smallhorizontal"),
         cell<FourVerticalCell>("smallvertical"),
         cell<DoubleHorizontalCell>("largehorizontal"),
@@ -41,10 +39,10 @@ const QHash<QString, TemplateRowTypes::Entry> &table() {
         cell<CircleCell>("smallround"),
         cell<FourHorizontalBackCell>("smallhorizontalwithbackgroundtitle"),
         cell<FourHorizontalDescCell>("smallhorizontalwithdesc"),
-        pending("onepicgroupwithfourheadline", "DoubleHorizontalGroupCell", 199),
+        cell<DoubleHorizontalGroupCell>("onepicgroupwithfourheadline"),
         cell<DoubleHorizontalBackCell>("largehorizontalwithheadline"),
         cell<FiveSquareBackCell>("smallsquare"),
-        pending("onepicgroupwithverticalheadline", "FourHorizontalGroupCell", 423),
+        cell<FourHorizontalGroupCell>("onepicgroupwithverticalheadline"),
     };
     return rows;
 }

@@ -1,6 +1,6 @@
 // The row-type table of the template page: each row type (lower-cased) names its cell
-// class and row height. Types whose cells are not built yet keep their height and show
-// an empty row; a type that is not in the table has no entry (a 1-point row, no view).
+// class and row height; a type that is not in the table has no entry (a 1-point row, no
+// view).
 #pragma once
 
 #include "uikit/CocoaXIBCell.h"
@@ -18,8 +18,7 @@ public:
     struct Entry {
         QString className;
         double height = 0;
-        // Reuses a cell of the class from the list or builds one (sending initCell once);
-        // empty while the class has no cell yet.
+        // Reuses a cell of the class from the list or builds one (sending initCell once).
         std::function<TemplateCell *(RowListView *)> dequeue;
     };
 

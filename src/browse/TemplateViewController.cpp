@@ -4,12 +4,12 @@
 #include "browse/TemplateCell.h"
 #include "browse/TemplateData.h"
 #include "browse/TemplateItem.h"
-#include "browse/TemplateJumpHandler.h"
 #include "browse/TemplateRowTypes.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "platform/SystemOpener.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ProgressIndicatorViews.h"
 #include "uikit/RowListView.h"
 
@@ -134,9 +134,10 @@ void TemplateViewController::jumpHandle(const QVariant &data, const QVariant &ex
     const auto target = std::dynamic_pointer_cast<TemplateData>(chosen.value<ArchivablePtr>());
     if (!target)
         return;
-    QString jumpType = target->jumpType();
-    if (jumpType.isEmpty())
-        jumpType = QString::fromLatin1(kJumpVideoPlayer);
+    // An item that names no jump plays its video; an empty name is a jump type too, one
+    // that nothing answers to.
+    const bool named = target->valueForKey(QStringLiteral("jumpType")).isValid();
+    const QString jumpType = named ? target->jumpType() : QString::fromLatin1(kJumpVideoPlayer);
     const auto is = [&jumpType](const char *type) {
         return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
     };
@@ -151,15 +152,15 @@ void TemplateViewController::jumpHandle(const QVariant &data, const QVariant &ex
 }
 
 void TemplateViewController::jumpToVideoPlayer(const std::shared_ptr<TemplateData> &target) {
-    TemplateJumpHandler::shared()->playVideo(QString::number(target->commonId().integer()));
+    MainWindowAccess::shared()->playVideo(QString::number(target->commonId().integer()));
 }
 
 void TemplateViewController::jumpToVideolibrary(const std::shared_ptr<TemplateData> &target) {
-    TemplateJumpHandler::shared()->showLibrary(int(qint32(target->commonId().integer())));
+    MainWindowAccess::shared()->showLibrary(int(qint32(target->commonId().integer())));
 }
 
 void TemplateViewController::jumpToLivePlayer(const std::shared_ptr<TemplateData> &target) {
-    TemplateJumpHandler::shared()->playLive(target->commonId().integer(), 0);
+    MainWindowAccess::shared()->playLive(target->commonId().integer(), 0);
 }
 
 void TemplateViewController::jumpToBrowser(const std::shared_ptr<TemplateData> &target) {

@@ -31,6 +31,12 @@ public:
     TitleItemViewDelegate *delegate() const { return m_delegate; }
     void setDelegate(TitleItemViewDelegate *delegate) { m_delegate = delegate; }
 
+    // The link's size as its strip lays it out (points, unrounded).
+    qreal widthConstraint() const { return m_widthConstraint; }
+    void setWidthConstraint(qreal width) { m_widthConstraint = width; }
+    qreal heightConstraint() const { return m_heightConstraint; }
+    void setHeightConstraint(qreal height) { m_heightConstraint = height; }
+
     void mouseEntered();
     void mouseExited();
     // Tracks the pointer over `rect` (view coordinates) only; none until a strip sizes it.
@@ -49,4 +55,6 @@ private:
     PosterPictureView *m_pic = nullptr;
     TitleItemViewDelegate *m_delegate = nullptr;
     bool m_hover = false;
+    qreal m_widthConstraint = 0;
+    qreal m_heightConstraint = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QSemaphore>
@@ -58,6 +59,29 @@ HttpResponse HttpClient::sendAndWait(const HttpRequest &request) {
     });
     state->done.acquire();
     return state->response;
+}
+
+HttpResponse HttpClient::sendOnCurrentThread(const HttpRequest &request,
+                                             const std::function<void(HttpTask *)> &watch) {
+    QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    HttpResponse response;
+    QEventLoop loop;
+    auto *task = new HttpTask(request, [&](const HttpResponse &r) {
+        response = r;
+        loop.quit();
+    });
+    if (watch)
+        watch(task);
+    // Begun from the loop, as start() does, so no failure is reported before it runs.
+    QMetaObject::invokeMethod(
+        task, [task, &manager] { task->begin(&manager); }, Qt::QueuedConnection);
+    loop.exec();
+    if (watch)
+        watch(nullptr);
+    // The task deletes itself later; do it now, while the manager it used still exists.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return response;
 }
 
 HttpError HttpClient::errorFor(QNetworkReply::NetworkError error, int statusCode,

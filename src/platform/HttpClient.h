@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 class HttpClient {
@@ -23,6 +25,13 @@ public:
     // Sends `request` and waits for its end. Refused on the main thread, which must stay
     // free to run the request.
     HttpResponse sendAndWait(const HttpRequest &request);
+
+    // Sends `request` from the calling thread through a network access manager of this call's
+    // own and waits for its end in a local event loop: for worker threads that must not
+    // depend on the main thread. `watch` gets the task before it begins (it may be cancelled
+    // from any thread) and nullptr once it has ended, before it is freed.
+    static HttpResponse sendOnCurrentThread(const HttpRequest &request,
+                                            const std::function<void(HttpTask *)> &watch = {});
 
     // The platform error for a failed reply; a reply that failed only because of its HTTP
     // status (`statusCode` > 0) is not an error here.

@@ -29,15 +29,21 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
     }
 }
 
-bool onMainThread() {
-    auto *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
+std::atomic<int> gTasksInFlight{0};
 
 } // namespace
 
+int HttpTask::tasksInFlight() {
+    return gTasksInFlight.load();
+}
+
+HttpTask::~HttpTask() {
+    --gTasksInFlight;
+}
+
 HttpTask::HttpTask(const HttpRequest &request, Completion completion)
     : m_request(request), m_completion(std::move(completion)) {
+    ++gTasksInFlight;
     m_response.url = request.url;
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);
@@ -124,14 +130,14 @@ void HttpTask::onReplyFinished() {
 void HttpTask::cancel() {
     if (m_cancelRequested.exchange(true))
         return;
-    if (onMainThread())
-        cancelOnMainThread();
+    if (QThread::currentThread() == thread())
+        cancelOnOwnThread();
     else
         QMetaObject::invokeMethod(
-            this, [this] { cancelOnMainThread(); }, Qt::QueuedConnection);
+            this, [this] { cancelOnOwnThread(); }, Qt::QueuedConnection);
 }
 
-void HttpTask::cancelOnMainThread() {
+void HttpTask::cancelOnOwnThread() {
     if (m_finished || m_finishQueued || !m_started)
         return; // not yet begun: begin() reports the cancellation
     m_finishQueued = true;

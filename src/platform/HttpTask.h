@@ -1,4 +1,5 @@
-// One running HTTP request of HttpClient. It lives on the main thread, reports exactly once
+// One running HTTP request of HttpClient. It lives on the thread that sends it (the main
+// thread, unless sent with HttpClient::sendOnCurrentThread), reports exactly once
 // through `finished` (and the completion given to HttpClient::start), then deletes itself;
 // hold it in a QPointer to cancel it.
 #pragma once
@@ -21,6 +22,12 @@ class HttpTask : public QObject {
 public:
     using Completion = std::function<void(const HttpResponse &)>;
 
+    ~HttpTask() override;
+
+    // Tasks made and not yet freed, in the whole process: a test waits for 0 before its
+    // application goes, so no request is cut off at exit.
+    static int tasksInFlight();
+
     const HttpRequest &request() const { return m_request; }
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelRequested.load(); }
@@ -40,7 +47,7 @@ private:
     HttpTask(const HttpRequest &request, Completion completion);
 
     void begin(QNetworkAccessManager *manager);
-    void cancelOnMainThread();
+    void cancelOnOwnThread();
     void touch();
     void onReadyRead();
     void onReplyFinished();

@@ -8,7 +8,7 @@
 
 #include "player/MpvLibrary.h"
 
-#include <clocale>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -119,9 +119,8 @@ MpvPlayer::Options MpvPlayer::defaultOptions() {
 MpvPlayer::MpvPlayer() : MpvPlayer(defaults()) {}
 
 MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
-    // mpv refuses to start under a locale whose decimal point is not '.'; Qt set the
-    // locale from the environment when the application object was made.
-    std::setlocale(LC_NUMERIC, "C");
+    // mpv refuses to start unless the numeric locale is "C"; main sets it once, before
+    // any core's threads run, since changing it under running threads is unsafe.
     // Without a core every asset fails with m_coreError (see openAsset).
     if (!MpvLibrary::instance()) {
         m_coreError = MpvLibrary::errorString();
@@ -239,6 +238,10 @@ void MpvPlayer::resetItem() {
     m_timePos = kNaN;
     m_lastTickSecond = kNaN;
     finishSeek(false);
+    if (m_volumeRampSet && m_mpv) {
+        lib().mpv_set_property_string(m_mpv, "af", "");
+        m_volumeRampSet = false;
+    }
 }
 
 void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
@@ -379,6 +382,33 @@ double MpvPlayer::loadedTimeRangeEnd() const {
     if (!m_loaded || m_fileEnded)
         return 0;
     return doubleProperty("demuxer-cache-time").value_or(0);
+}
+
+double MpvPlayer::observedBitRate() const {
+    if (!m_loaded || !m_mpv)
+        return 0;
+    // Bytes per second read from the network over the last second or so.
+    qint64 bytesPerSecond = 0;
+    if (lib().mpv_get_property(m_mpv, "cache-speed", MPV_FORMAT_INT64, &bytesPerSecond) < 0)
+        return 0;
+    return double(bytesPerSecond) * 8;
+}
+
+void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
+    if (!m_loaded || !m_mpv || !std::isfinite(from) || !std::isfinite(to))
+        return;
+    const QString start = QString::number(std::clamp(from, 0.0, 1.0), 'f', 6);
+    const QString end = QString::number(std::clamp(to, 0.0, 1.0), 'f', 6);
+    // The gain follows each audio frame's time stamp (t, seconds of media time), so the
+    // ramp sits at the start of the item wherever playback is. A ramp of no length
+    // leaves only the end volume.
+    const QString gain = seconds > 0 ? QStringLiteral("%1+(%2-%1)*min(t/%3,1)")
+                                           .arg(start, end, QString::number(seconds, 'g', 10))
+                                     : end;
+    const QByteArray filter =
+        QStringLiteral("lavfi=[volume=eval=frame:volume='%1']").arg(gain).toUtf8();
+    m_volumeRampSet =
+        lib().mpv_set_property_string(m_mpv, "af", filter.constData()) >= 0 || m_volumeRampSet;
 }
 
 void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> completion) {

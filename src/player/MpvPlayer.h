@@ -55,6 +55,8 @@ public:
     double currentCMTime() const override;
     double currentItemDuration() const override;
     double loadedTimeRangeEnd() const override;
+    double observedBitRate() const override;
+    void setVolumeRamp(double from, double to, double seconds) override;
     void cancelPendingSeeks() override;
     std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
                                                      void *context) override;
@@ -116,6 +118,9 @@ private:
     bool m_stalled = false;
     double m_timePos = NAN;
     double m_lastTickSecond = NAN;
+
+    // An audio filter of ours is set on the core (it belongs to the open item).
+    bool m_volumeRampSet = false;
 
     std::optional<PendingSeek> m_pendingSeek;
     quint64 m_seekSequence = 0;

@@ -3,6 +3,6 @@
 #include <cmath>
 
 void QKPlayer::seekToTimeInSeconds(float seconds, std::function<void(bool)> completion) {
-    // Whole seconds, the nearest one, as a time of timescale 1 made from seconds.
-    seekExactly(std::round(double(seconds)), std::move(completion));
+    // Whole seconds cut toward zero, as the resume position is: 12.7 s seeks to 12 s.
+    seekExactly(std::trunc(double(seconds)), std::move(completion));
 }

@@ -48,8 +48,15 @@ public:
     virtual double currentItemDuration() const = 0;
     // The end of the first loaded time range in seconds; 0 when nothing is loaded.
     virtual double loadedTimeRangeEnd() const = 0;
+    // The rate the stream's data arrived at lately, in bits per second; 0 when unknown.
+    virtual double observedBitRate() const = 0;
 
-    // Seeks with zero tolerance to `seconds` rounded to the nearest whole second.
+    // Gives the current item's sound a volume (0 to 1) that goes linearly from `from` to
+    // `to` over its first `seconds` of media time and stays at `to` after. Replaces a
+    // ramp set before; the next asset opens without one.
+    virtual void setVolumeRamp(double from, double to, double seconds) = 0;
+
+    // Seeks with zero tolerance to `seconds` cut to the whole second toward zero.
     // `completion` gets NO when a newer seek or a cancel supersedes this one.
     void seekToTimeInSeconds(float seconds, std::function<void(bool finished)> completion);
     virtual void cancelPendingSeeks() = 0;

@@ -124,6 +124,8 @@ void QKVideoPlayer::setTrack(QKVideoPlayerTrackDelegate *track) {
 }
 
 void QKVideoPlayer::clearPlayer() {
+    // Whatever load was under way is over: its track's late answer must not play.
+    ++m_loadSequence;
     m_isFinishSeek = true;
     m_hasItem = false;
     m_previousIndicatedBandwidth = 0;
@@ -327,10 +329,15 @@ void QKVideoPlayer::playVideoTrack(QKVideoPlayerTrackDelegate *track) {
     clearPlayer();
     if (!track)
         return;
+    // Played again from the start or a saved position: no longer at its end.
+    track->setIsPlayedToEnd(false);
     QPointer<QKVideoPlayer> self(this);
     QPointer<QKVideoPlayerTrackDelegate> requested(track);
-    track->getTruthUrl([self, requested](const QUrl &url) {
-        if (!self)
+    const quint64 load = m_loadSequence;
+    track->getTruthUrl([self, requested, load](const QUrl &url) {
+        // An answer for an earlier load (a reload, another track) is dropped: the URL check
+        // of the asset cannot tell, since the URL comes from that same answer.
+        if (!self || load != self->m_loadSequence)
             return;
         if (url.isEmpty()) {
             self->handleErrorCode(QKVideoPlayerErrorLoading, requested,
@@ -504,6 +511,8 @@ void QKVideoPlayer::beginSeek() {
 
 void QKVideoPlayer::SeekToTime(float seconds) {
     m_scrubbing = false;
+    if (m_track)
+        m_track->setIsPlayedToEnd(false);
     const float target = nearEndTimeHandler(seconds);
     if (!m_hasPlayer)
         return;
@@ -521,11 +530,17 @@ void QKVideoPlayer::seekToTimeInSecond(float seconds, bool userAction, SeekCompl
 
 void QKVideoPlayer::scrubbingEndAtSecond(float seconds, bool, SeekCompletion completion) {
     m_isFinishSeek = false;
+    // Moved away from the end: the next save stores this position, not 0.
+    if (m_track)
+        m_track->setIsPlayedToEnd(false);
     if (m_hasPlayer)
         m_mediaPlayer->seekToTimeInSeconds(seconds, std::move(completion));
 }
 
 float QKVideoPlayer::nearEndTimeHandler(float seconds) const {
+    // The player seeks to whole seconds, so the near-end rule judges the second it will
+    // land on: 115.6 of 120 s lands on 115, five seconds from the end, and stays there.
+    seconds = std::trunc(seconds);
     if (m_track) {
         if (const auto total = m_track->totalVideoDuration(); total && *total - seconds < 5)
             seconds -= 5;
@@ -561,6 +576,15 @@ void QKVideoPlayer::seekToLastWatchedDuration() {
 void QKVideoPlayer::playerTicket() {
     if (m_track)
         m_track->timerFired();
+}
+
+float QKVideoPlayer::currentBitRateInKbps() const {
+    return m_hasItem ? float(m_mediaPlayer->observedBitRate() / 1000 * 0.125) : 0.f;
+}
+
+void QKVideoPlayer::fadePlayerFromVolume(double fromVolume, double toVolume, double duration) {
+    if (m_hasItem)
+        m_mediaPlayer->setVolumeRamp(fromVolume, toVolume, std::trunc(duration));
 }
 
 // ---- Observation

@@ -86,6 +86,12 @@ public:
 
     void clearPlayer();
     void playerTicket();
+    // The rate the stream arrives at: the observed bit rate / 1000 * 0.125, that is
+    // kilobytes per second; 0 without an item.
+    float currentBitRateInKbps() const;
+    // The item's sound fades from one volume to the other over its first `duration`
+    // seconds (whole seconds) of media time.
+    void fadePlayerFromVolume(double fromVolume, double toVolume, double duration);
 
     void handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate *track, const QString &message);
     void handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate *track);
@@ -145,6 +151,8 @@ private:
     QUrl m_assetUrl;
     QPointer<QKVideoPlayerTrackDelegate> m_assetTrack;
     QPointer<QKVideoPlayerLayerView> m_assetLayerView;
+    // Counts loads, so a track's answer is taken only for the load that asked for it.
+    quint64 m_loadSequence = 0;
     double m_beforeSeek = 0;
     double m_previousPlaybackTime = 0;
     double m_previousIndicatedBandwidth = 0;

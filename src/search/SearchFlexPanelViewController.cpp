@@ -1,25 +1,19 @@
 #include "search/SearchFlexPanelViewController.h"
 
-#include "app/MainViewController.h"
-#include "app/MainWindowController.h"
-#include "app/TopPanelView.h"
-#include "app/TopViewController.h"
-#include "search/SearchViewTextField.h"
-#include "uikit/DesignGeometry.h"
+#include "uikit/MainWindowAccess.h"
 
 namespace {
 constexpr QSizeF kPanelSize(240, 40);
 }
 
 SearchFlexPanelViewController *SearchFlexPanelViewController::create() {
-    MainWindowController *mwc = MainWindowController::singleton();
-    MainViewController *main = mwc->mainViewController();
-    TopViewController *top = mwc->topViewController();
-    if (!main || !top || !top->searchTopPanelView())
+    MainWindowAccess *access = MainWindowAccess::shared();
+    CocoaBaseViewController *main = access->mainViewController();
+    QWidget *field = access->searchTextField();
+    if (!main || !field)
         return nullptr;
     auto panel = CocoaBaseViewController::create<SearchFlexPanelViewController>();
     QWidget *mainView = main->view();
-    QWidget *field = top->searchTopPanelView()->textField();
     QWidget *view = panel->view();
     view->setParent(mainView);
     // 30 points left of the field, its top 5 points below the field.

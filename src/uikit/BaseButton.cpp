@@ -7,8 +7,9 @@
 #include <QPainter>
 
 namespace {
+constexpr qreal kImageTitleGap = 4;
 [[maybe_unused]] const bool registered = (NibFactory::registerClass<BaseButton>(), true);
-}
+} // namespace
 
 BaseButton::BaseButton(QWidget *parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -55,6 +56,11 @@ void BaseButton::setAlternateImage(const QPixmap &image) {
     update();
 }
 
+void BaseButton::setImagePosition(ImagePosition position) {
+    m_imagePosition = position;
+    update();
+}
+
 void BaseButton::setButtonColor(BaseButton *button, const QColor &color) {
     if (!button)
         return;
@@ -90,17 +96,21 @@ void BaseButton::paintEvent(QPaintEvent *) {
     const bool highlighted = isDown();
     const bool enabled = isEnabled();
     const QPixmap image = m_cell.imageToDraw(highlighted, enabled);
+    QRectF titleArea(rect());
     if (!image.isNull()) {
-        // Centred, scaled down proportionally when it does not fit.
+        // Scaled down proportionally when it does not fit; centred, or at the right edge.
         QSizeF size = image.deviceIndependentSize();
         if (size.width() > width() || size.height() > height())
             size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                            size);
+        const qreal x = m_imagePosition == ImagePosition::Right ? width() - size.width()
+                                                                : (width() - size.width()) / 2;
+        const QRectF target(QPointF(x, (height() - size.height()) / 2), size);
         painter.drawPixmap(target, image, QRectF(image.rect()));
+        if (m_imagePosition == ImagePosition::Right)
+            titleArea.setRight(target.left() - kImageTitleGap);
     }
     const AttributedString title = m_cell.titleToDraw(highlighted, enabled);
-    title.draw(&painter, QRectF(rect()), palette().color(QPalette::ButtonText), font());
+    title.draw(&painter, titleArea, palette().color(QPalette::ButtonText), font());
 }
 
 void BaseButton::enterEvent(QEnterEvent *event) {

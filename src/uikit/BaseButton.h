@@ -29,6 +29,12 @@ public:
     void setImage(const QPixmap &image);
     void setAlternateImage(const QPixmap &image);
 
+    // Where the image stands: in the middle under the title, or at the right edge with the
+    // title beside it.
+    enum class ImagePosition { Overlaps, Right };
+    void setImagePosition(ImagePosition position);
+    ImagePosition imagePosition() const { return m_imagePosition; }
+
     // The hover look on and off, with a redraw. Click handlers call mouseExited()
     // to drop the hover look after a click.
     void mouseEntered();
@@ -64,4 +70,5 @@ private:
 
     BaseButtonCell m_cell;
     int m_clickCount = 0;
+    ImagePosition m_imagePosition = ImagePosition::Overlaps;
 };

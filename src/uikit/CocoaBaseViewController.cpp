@@ -4,7 +4,6 @@ CocoaBaseViewController::CocoaBaseViewController() = default;
 
 CocoaBaseViewController::~CocoaBaseViewController() {
     m_childs.clear();
-    m_parentVC = nullptr;
     // A view still in a widget tree belongs to that tree; one outside every tree is ours.
     if (m_view && !m_view->parentWidget())
         delete m_view.data();
@@ -36,20 +35,4 @@ void CocoaBaseViewController::completeCall(std::function<void()> call, double de
     } else {
         DefaultModeScheduler::shared().perform(this, delay, std::move(call));
     }
-}
-
-void CocoaBaseViewController::addChildVC(const Ptr &child) {
-    if (!child)
-        return;
-    child->m_parentVC = this;
-    m_childs.append(child);
-}
-
-void CocoaBaseViewController::removeChildVC(CocoaBaseViewController *child) {
-    m_childs.removeAll(child);
-}
-
-void CocoaBaseViewController::removeFromParentVC() {
-    if (m_parentVC)
-        m_parentVC->removeChildVC(this);
 }

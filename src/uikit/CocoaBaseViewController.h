@@ -64,11 +64,11 @@ public:
     }
 
     // Child controllers.
-    void addChildVC(const Ptr &child);
-    void removeChildVC(CocoaBaseViewController *child);
-    void removeFromParentVC();
-    CocoaBaseViewController *parentVC() const { return m_parentVC; }
-    void setParentVC(CocoaBaseViewController *parent) { m_parentVC = parent; }
+    void addChildVC(const Ptr &child) { m_childs.add(this, child); }
+    void removeChildVC(CocoaBaseViewController *child) { m_childs.removeAll(child); }
+    void removeFromParentVC() { m_childs.removeFromParent(this); }
+    CocoaBaseViewController *parentVC() const { return m_childs.parent(); }
+    void setParentVC(CocoaBaseViewController *parent) { m_childs.setParent(parent); }
     template <class C> C *childVCByClass() const { return m_childs.template byClass<C>(); }
     CocoaBaseViewController *childVCByIndex(qsizetype index) const {
         return m_childs.byIndex(index);
@@ -85,8 +85,8 @@ protected:
     virtual void viewDidLoad();
 
 private:
+    friend class ControllerChildList<CocoaBaseViewController>;
     ControllerChildList<CocoaBaseViewController> m_childs;
-    QPointer<CocoaBaseViewController> m_parentVC;
     QPointer<QWidget> m_view;
     bool m_viewLoaded = false;
 };

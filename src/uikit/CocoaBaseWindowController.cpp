@@ -4,7 +4,6 @@ CocoaBaseWindowController::CocoaBaseWindowController() = default;
 
 CocoaBaseWindowController::~CocoaBaseWindowController() {
     m_childs.clear();
-    m_parentWC = nullptr;
     if (m_window && !m_window->parentWidget())
         delete m_window.data();
 }
@@ -35,20 +34,4 @@ void CocoaBaseWindowController::completeCall(std::function<void()> call, double 
     } else {
         DefaultModeScheduler::shared().perform(this, delay, std::move(call));
     }
-}
-
-void CocoaBaseWindowController::addChildWC(const Ptr &child) {
-    if (!child)
-        return;
-    child->m_parentWC = this;
-    m_childs.append(child);
-}
-
-void CocoaBaseWindowController::removeByChildWC(CocoaBaseWindowController *child) {
-    m_childs.removeAll(child);
-}
-
-void CocoaBaseWindowController::removeFromParentWC() {
-    if (m_parentWC)
-        m_parentWC->removeByChildWC(this);
 }

@@ -55,11 +55,11 @@ public:
         return JsonReplyCheck::passes(object, error);
     }
 
-    void addChildWC(const Ptr &child);
-    void removeByChildWC(CocoaBaseWindowController *child);
-    void removeFromParentWC();
-    CocoaBaseWindowController *parentWC() const { return m_parentWC; }
-    void setParentWC(CocoaBaseWindowController *parent) { m_parentWC = parent; }
+    void addChildWC(const Ptr &child) { m_childs.add(this, child); }
+    void removeByChildWC(CocoaBaseWindowController *child) { m_childs.removeAll(child); }
+    void removeFromParentWC() { m_childs.removeFromParent(this); }
+    CocoaBaseWindowController *parentWC() const { return m_childs.parent(); }
+    void setParentWC(CocoaBaseWindowController *parent) { m_childs.setParent(parent); }
     template <class C> C *childWCByClass() const { return m_childs.template byClass<C>(); }
     const std::optional<QList<Ptr>> &childs() const { return m_childs.list(); }
 
@@ -71,8 +71,8 @@ protected:
     virtual void windowDidLoad();
 
 private:
+    friend class ControllerChildList<CocoaBaseWindowController>;
     ControllerChildList<CocoaBaseWindowController> m_childs;
-    QPointer<CocoaBaseWindowController> m_parentWC;
     QPointer<QWidget> m_window;
     bool m_windowLoaded = false;
 };

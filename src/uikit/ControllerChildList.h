@@ -1,9 +1,11 @@
-// The ordered child list that page and window controllers keep: owning references to
-// the children (a child added twice is listed twice), lookup by class in list order
-// (subclasses match) and by index. Shared by both controller bases.
+// The child controllers of a page or window controller and the weak link back from a
+// child to its parent: owning references to the children (a child added twice is listed
+// twice), lookup by class in list order (subclasses match) and by index. Shared by both
+// controller bases; `T` is the base, keeps its list as `m_childs` and befriends this class.
 #pragma once
 
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -12,7 +14,11 @@ template <class T> class ControllerChildList {
 public:
     using Ptr = std::shared_ptr<T>;
 
-    void append(const Ptr &child) {
+    // Lists `child` under `owner` (whose list this is) and points the child back at it.
+    void add(T *owner, const Ptr &child) {
+        if (!child)
+            return;
+        child->m_childs.m_parent = owner;
         if (!m_list)
             m_list.emplace();
         m_list->append(child);
@@ -23,14 +29,14 @@ public:
             return false;
         return m_list->removeIf([child](const Ptr &p) { return p.get() == child; }) > 0;
     }
-    bool contains(const T *child) const {
-        if (!m_list)
-            return false;
-        for (const Ptr &p : *m_list)
-            if (p.get() == child)
-                return true;
-        return false;
+    // Takes `owner` (whose list this is) out of its parent's list; the link back stays.
+    void removeFromParent(const T *owner) {
+        if (m_parent)
+            m_parent->m_childs.removeAll(owner);
     }
+    T *parent() const { return m_parent; }
+    void setParent(T *parent) { m_parent = parent; }
+
     template <class C> C *byClass() const {
         if (!m_list)
             return nullptr;
@@ -46,9 +52,10 @@ public:
     }
     // The list itself, or nothing before the first child was added.
     const std::optional<QList<Ptr>> &list() const { return m_list; }
-    // Empties and drops the list; children nobody else holds go away (later, from the
-    // event loop).
+    // Empties and drops the list and forgets the parent; children nobody else holds go
+    // away (later, from the event loop).
     void clear() {
+        m_parent = nullptr;
         if (!m_list)
             return;
         QList<Ptr> dropped = std::move(*m_list);
@@ -58,4 +65,5 @@ public:
 
 private:
     std::optional<QList<Ptr>> m_list;
+    QPointer<T> m_parent;
 };

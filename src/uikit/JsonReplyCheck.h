@@ -5,6 +5,7 @@
 
 #include "platform/HttpError.h"
 
+#include <QList>
 #include <QVariant>
 
 #include <optional>
@@ -15,4 +16,14 @@ public:
     // the raw body bytes, or nothing. The envelope's data is not looked at, so a 200
     // without data passes.
     static bool passes(const QVariant &object, const HttpError &error);
+
+    // The service's result codes the client names, with their descriptions, in order;
+    // only 200 passes the check.
+    struct ResultCode {
+        qint64 code;
+        QString description;
+    };
+    static const QList<ResultCode> &resultCodes();
+    // The description of a named code, or nothing for any other code.
+    static std::optional<QString> descriptionForResultCode(qint64 code);
 };

@@ -1,7 +1,9 @@
 #include "uikit/NSEventMontor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
 
 NSEventMontor::NSEventMontor(QObject *parent) : QObject(parent) {}
 
@@ -9,21 +11,33 @@ NSEventMontor::~NSEventMontor() {
     removeMonitor();
 }
 
-void NSEventMontor::addMonitor(std::function<void(QMouseEvent *)> callback, unsigned eventType) {
+void NSEventMontor::addMonitor(WindowCallback callback, unsigned eventType) {
     removeMonitor();
     m_callback = std::move(callback);
     m_type = eventType;
     m_installed = true;
+    for (auto &seen : m_lastSeen)
+        seen.reset();
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+void NSEventMontor::addMonitor(std::function<void(QMouseEvent *)> callback, unsigned eventType) {
+    addMonitor(
+        [callback = std::move(callback)](QMouseEvent *event, QWidget *, const QPointF &) {
+            if (callback)
+                callback(event);
+        },
+        eventType);
 }
 
 void NSEventMontor::removeMonitor() {
     if (!m_installed)
         return;
-    QCoreApplication::instance()->removeEventFilter(this);
+    // A monitor freed while the application object goes away has nothing to detach from.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     m_installed = false;
     m_callback = nullptr;
-    m_lastEvent = nullptr;
 }
 
 unsigned NSEventMontor::eventTypeOf(const QMouseEvent *event) {
@@ -46,25 +60,53 @@ unsigned NSEventMontor::eventTypeOf(const QMouseEvent *event) {
     }
 }
 
+namespace {
+QWidget *widgetOfWindow(const QWindow *window) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window)
+            return w;
+    return nullptr;
+}
+} // namespace
+
+bool NSEventMontor::seenBefore(const QMouseEvent *event) {
+    const int slot = event->type() == QEvent::MouseButtonPress      ? 0
+                     : event->type() == QEvent::MouseButtonDblClick ? 1
+                                                                    : 2;
+    const bool seen = m_lastSeen[slot] == event->timestamp();
+    m_lastSeen[slot] = event->timestamp();
+    return seen;
+}
+
 bool NSEventMontor::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseMove)
         return false;
-    // Widgets receive the events the window system delivers to their window; looking at
-    // the widget stage only sees each event once.
-    if (!watched->isWidgetType())
+    if (!watched->isWindowType() && !watched->isWidgetType())
         return false;
     auto *mouse = static_cast<QMouseEvent *>(event);
-    if (event == m_lastEvent && mouse->timestamp() == m_lastTimestamp && int(t) == m_lastType)
+    if (seenBefore(mouse))
         return false;
-    m_lastEvent = event;
-    m_lastTimestamp = mouse->timestamp();
-    m_lastType = int(t);
-    const unsigned type = eventTypeOf(mouse);
+    if (watched->isWindowType()) {
+        // The second click of a double click is a press of its own, already seen; the
+        // double-click event that follows it is not another click.
+        if (t == QEvent::MouseButtonDblClick)
+            return false;
+        auto *window = static_cast<QWindow *>(watched);
+        report(mouse, widgetOfWindow(window), mouse->position());
+        return false;
+    }
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *window = widget->window();
+    report(mouse, window, widget->mapTo(window, mouse->position()));
+    return false;
+}
+
+void NSEventMontor::report(QMouseEvent *event, QWidget *window, const QPointF &location) {
+    const unsigned type = eventTypeOf(event);
     if (type == 0 || !(kEventMask & (1u << type)) || type != m_type || !m_callback)
-        return false;
+        return;
     // A copy: the callback may remove this monitor while it runs.
     auto callback = m_callback;
-    callback(mouse);
-    return false;
+    callback(event, window, location);
 }

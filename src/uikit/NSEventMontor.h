@@ -1,16 +1,22 @@
-// Sees mouse clicks anywhere in the application, so popovers and drop-downs can close
-// themselves on a click outside. The callback is called for events of the one type it
-// asked for; every event still reaches its normal target (nothing is swallowed). The
-// callback runs while the event is being delivered: it must not delete the widget the
-// event goes to (close popovers with deleteLater()).
+// Sees mouse events anywhere in the application, so popovers and drop-downs can close
+// themselves on a click outside and the search box can decide where the keyboard focus
+// goes. An event from the window system is seen as its window receives it, before the
+// window hands it to a widget (and so before a click gives the clicked widget the
+// focus); an event sent to a widget directly is seen there. The callback is called for
+// events of the one type it asked for; every event still reaches its normal target
+// (nothing is swallowed). The callback runs while the event is being delivered: it must
+// not delete the widget the event goes to (close popovers with deleteLater()).
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QMouseEvent;
+class QWidget;
 
 class NSEventMontor : public QObject {
     Q_OBJECT
@@ -26,10 +32,16 @@ public:
     // The types a monitor looks at: each as bit 1 shifted by its type.
     static constexpr unsigned kEventMask = 234;
 
+    // The event, the window it happened in (null for a window that is not a widget's)
+    // and where, in that window's coordinates.
+    using WindowCallback =
+        std::function<void(QMouseEvent *event, QWidget *window, const QPointF &locationInWindow)>;
+
     explicit NSEventMontor(QObject *parent = nullptr);
     ~NSEventMontor() override;
 
     // Installs the monitor; a second call replaces the first.
+    void addMonitor(WindowCallback callback, unsigned eventType);
     void addMonitor(std::function<void(QMouseEvent *)> callback, unsigned eventType);
     void removeMonitor();
     bool hasMonitor() const { return m_installed; }
@@ -41,12 +53,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::function<void(QMouseEvent *)> m_callback;
+    void report(QMouseEvent *event, QWidget *window, const QPointF &location);
+
+    WindowCallback m_callback;
     unsigned m_type = 0;
     bool m_installed = false;
-    // The same event object travels up the widget tree when a widget ignores it; it is
-    // one event, reported once.
-    const QEvent *m_lastEvent = nullptr;
-    quint64 m_lastTimestamp = 0;
-    int m_lastType = 0;
+    // Whether an event of the same kind and time was seen already: a window hands its
+    // event on to a widget, and a widget that ignores an event hands a copy of it to its
+    // parent; it is one event, reported once.
+    bool seenBefore(const QMouseEvent *event);
+    // The time of the last press, double click and move seen.
+    std::optional<quint64> m_lastSeen[3];
 };

@@ -18,6 +18,10 @@ RowListView::RowListView(QWidget *parent) : QAbstractScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
     viewport()->setAutoFillBackground(false);
+    // A scroll area's viewport paints the Base role, and rows inherit it: their texts
+    // would take the Text colour and filled views the Base colour, whatever Window and
+    // WindowText colours they set. Rows are drawn on the list's own background instead.
+    viewport()->setBackgroundRole(QPalette::Window);
 }
 
 RowListView::~RowListView() {

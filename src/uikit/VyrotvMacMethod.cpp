@@ -1,5 +1,7 @@
 #include "uikit/VyrotvMacMethod.h"
 
+#include <QWidget>
+
 namespace {
 AttributedString titled(const QString &title, const QColor &color, const QFont &font,
                         Qt::Alignment alignment) {
@@ -76,4 +78,13 @@ QColor VyrotvMacMethod::colorValue(const QString &text) {
         rgb[k] = hi * 16 + lo;
     }
     return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+void VyrotvMacMethod::setBackgroundColor(QWidget *view, const QColor &color) {
+    if (!view)
+        return;
+    view->setAutoFillBackground(true);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, color);
+    view->setPalette(palette);
 }

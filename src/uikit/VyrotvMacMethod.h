@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QString>
 
+class QWidget;
+
 class VyrotvMacMethod {
 public:
     // The whole text in `color` and `font`, centred. A null text gives an empty title.
@@ -27,6 +29,9 @@ public:
     // "FF8000", " 0xff8000": the first hexadecimal number of the text, bits 16-23 red,
     // 8-15 green, 0-7 blue; black when the text does not start with one.
     static QColor colorWithHexColorString(const QString &text);
+    // The view fills its whole area with `color` behind its children.
+    static void setBackgroundColor(QWidget *view, const QColor &color);
+
     // "#ff8000" (trimmed, case ignored): six hexadecimal digits after an optional "#";
     // an invalid colour for anything else.
     static QColor colorValue(const QString &text);

@@ -75,6 +75,28 @@ private slots:
         QCOMPARE(Encoding::URLEncodedString(text), escaped);
         QCOMPARE(Encoding::URLEncodedStringWithCFStringEncoding(text, 0x0600), escaped);
     }
+
+    void urlTextEscapingKeepsEscapes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::newRow("a URL as it stands")
+            << "http://h:8/p/a.m3u8?k=v&x=[1]~!$'()*+,;=:@/?#f"
+            << QByteArray("http://h:8/p/a.m3u8?k=v&x=[1]~!$'()*+,;=:@/?#f");
+        QTest::newRow("escapes kept") << "http://h/a%2Fb?q=%E4%B8%AD%26&r=%25"
+                                      << QByteArray("http://h/a%2Fb?q=%E4%B8%AD%26&r=%25");
+        QTest::newRow("stray percent signs")
+            << "http://h/?a=100%&b=%zz&c=%4" << QByteArray("http://h/?a=100%25&b=%25zz&c=%254");
+        QTest::newRow("what a URL cannot hold")
+            << QString::fromUtf8("http://h/中 文?a=\"<>\\^`{|}\n")
+            << QByteArray("http://h/%E4%B8%AD%20%E6%96%87?a=%22%3C%3E%5C%5E%60%7B%7C%7D%0A");
+    }
+    void urlTextEscapingKeepsEscapes() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, escaped);
+        QCOMPARE(Encoding::escapedURLString(text), escaped);
+        // Escaping twice changes nothing more.
+        QCOMPARE(Encoding::escapedURLString(QString::fromLatin1(escaped)), escaped);
+    }
 };
 
 VYRO_TEST_MAIN_CORE(TestEncoding)

@@ -22,10 +22,17 @@ private slots:
     }
 
     void refusesNullsAndBadIndexes() {
-        LHSafeMutableArray list(QVariantList{"a", "b", "c"});
-        list.addObject(QVariant());
-        list.insertObject(QVariant(), 0);
-        list.replaceObjectAtIndex(1, QVariant());
+        // No value, and a model object or nested list that is not there.
+        const QVariantList nulls{QVariant(), QVariant::fromValue(ArchivablePtr()),
+                                 QVariant::fromValue(std::shared_ptr<LHSafeMutableArray>())};
+        LHSafeMutableArray list(QVariantList{"a", "b", "c"} + nulls);
+        QCOMPARE(list.count(), 3);
+        for (const QVariant &null : nulls) {
+            list.addObject(null);
+            list.insertObject(null, 0);
+            list.replaceObjectAtIndex(1, null);
+            QCOMPARE(list.indexOfObject(null), LHSafeMutableArray::NotFound);
+        }
         list.replaceObjectAtIndex(3, "x");
         list.removeObjectAtIndex(3);
         list.removeObjectAtIndex(-1);
@@ -100,6 +107,8 @@ private slots:
         QCOMPARE(dict.count(), 2);
         QCOMPARE(dict.objectForKey("a").toInt(), 1);
         dict.setObject(QVariant(), "a");
+        dict.setObject(QVariant::fromValue(ArchivablePtr()), "a");
+        dict.setObject(QVariant::fromValue(ArchivablePtr()), "c");
         dict.setObject(5, QString());
         QCOMPARE(dict.objectForKey("a").toInt(), 1);
         QVERIFY(!dict.objectForKey(QString()).isValid());

@@ -4,8 +4,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,11 +65,23 @@ private slots:
         QCOMPARE(CocoaSystemInformation::quotedValue(output, key), value);
     }
 
+    // The OS version is the distribution's own, as its os-release file gives it (read here
+    // on its own); whatever it is, every OS-version branch takes its newest path.
     void versionNumbers() {
-        QCOMPARE(CocoaSystemInformation::version(), QSysInfo::productVersion());
-        QCOMPARE(CocoaSystemInformation::minorVersion(), 15);
-        QCOMPARE(CocoaSystemInformation::majorVersion(),
-                 CocoaSystemInformation::versionPiece(QSysInfo::productVersion(), 0));
+        QString versionId;
+        for (const char *path : {"/etc/os-release", "/usr/lib/os-release"}) {
+            for (const QByteArray &line : readFile(path).split('\n'))
+                if (line.startsWith("VERSION_ID="))
+                    versionId = QString::fromUtf8(line.mid(11)).remove('"').remove('\'');
+            if (!versionId.isEmpty())
+                break;
+        }
+        if (versionId.isEmpty())
+            QSKIP("this system names no version in os-release");
+        QCOMPARE(CocoaSystemInformation::version(), versionId);
+        QCOMPARE(CocoaSystemInformation::majorVersion(), versionId.section('.', 0, 0).toLongLong());
+        QVERIFY(CocoaSystemInformation::minorVersion() > 10); // the highest branch is "above 10"
+
         const struct {
             const char *version;
             qint64 major, minor, patch;
@@ -93,9 +103,9 @@ private slots:
         writeFile(machineId(), "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
         const QString derived =
             CocoaSystemInformation::info(CocoaSystemInformation::PlatformUUIDInfoKey);
-        QVERIFY(QRegularExpression("^[0-9A-F]{32}$").match(derived).hasMatch());
-        // The machine id itself is never handed out.
-        QVERIFY(!derived.contains("3D1219C7C4C5404AAA1F6D2A48ADFDA4"));
+        // The same machine gives the same identity in every version of the client (the
+        // service knows the machine by it); the machine id itself is never handed out.
+        QCOMPARE(derived, QString("5D5C153671974E32BBDDAE36A9CA9DA7"));
         QVERIFY(CocoaSystemInformation::uuid().isNull());
 
         CocoaSystemInformation::saveUUID();

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "support/FakeService.h"
@@ -44,6 +47,13 @@ struct Outcome {
 };
 
 using Kind = SystemOpener::Call::Kind;
+
+// Opening a pipe for writing waits for its reader.
+void writePipe(const QString &path, const QByteArray &data) {
+    QFile pipe(path);
+    if (pipe.open(QIODevice::WriteOnly))
+        pipe.write(data);
+}
 
 } // namespace
 
@@ -162,6 +172,71 @@ private slots:
         QCOMPARE(SystemOpener::recordedCalls(), expected);
         QTest::qWait(50);
         QCOMPARE(outcome.finished.size(), 1);
+    }
+
+    // The finished file's checksum is read on a worker thread: here the file is a pipe
+    // whose bytes this thread writes only once the success handler has returned. The
+    // verdict comes back on the main thread.
+    void checksumIsReadOffTheMainThread() {
+        const QString path = folder + "Setup-pipe.deb";
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray data = payload(300000);
+        auto task = std::make_shared<DownloadFileInfo>(url("/dl/Setup-pipe.deb"));
+        task->setDownloadDestinationPath(path);
+        task->setMd5Str(Encoding::MD5EncodedString(data));
+        QList<bool> finished;
+        bool onMainThread = false;
+        task->setDownloadFinishCB([&](DownloadFileInfo *, bool success) {
+            finished << success;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
+        // Were the pipe read inside the handler, this thread would wait for ever: another
+        // thread then writes the bytes after a while, and the check below fails.
+        QSemaphore returned;
+        std::atomic<bool> rescued = false;
+        std::unique_ptr<QThread> rescue(QThread::create([&] {
+            if (returned.tryAcquire(1, 10000))
+                return;
+            rescued = true;
+            writePipe(path, data);
+        }));
+        rescue->start();
+        task->handlerDownloadSuccess();
+        returned.release();
+        QVERIFY(task->isVerifying());
+        QVERIFY(finished.isEmpty());
+        if (!rescued)
+            writePipe(path, data);
+        QVERIFY(rescue->wait(20000));
+        QVERIFY(!rescued);
+        QTRY_COMPARE(finished, QList<bool>{true});
+        QVERIFY(onMainThread);
+        QVERIFY(!task->isVerifying());
+        QFile::remove(path);
+    }
+
+    // A task paused while its file is verified ends there: no verdict, nothing opened.
+    void pauseWhileVerifyingDropsTheVerdict() {
+        const QString path = folder + "Setup-paused.deb";
+        const QByteArray data = payload(20000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        file.close();
+        auto task = std::make_shared<DownloadFileInfo>(url("/dl/Setup-paused.deb"));
+        task->setDownloadDestinationPath(path);
+        task->setMd5Str(Encoding::MD5EncodedString(data));
+        int finished = 0;
+        task->setDownloadFinishCB([&](DownloadFileInfo *, bool) { ++finished; });
+        task->handlerDownloadSuccess();
+        task->pauseDownload();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(finished, 0);
+        QVERIFY(SystemOpener::recordedCalls().isEmpty());
+        QCOMPARE(task->downloadState(), int(DownloadFileInfo::Paused));
+        QVERIFY(QFileInfo::exists(path));
     }
 
     void serverClosingEarlyIsAFailure() {

@@ -257,17 +257,23 @@ private slots:
                      filter ? QString("bold & more") : QString("<b>bold</b> &amp; more"));
         }
         auto m = module(false);
-        // A JSON answer that parses to nothing is a failure.
-        Outcome empty;
-        auto op = descriptor("empty", empty);
-        op->responseType = ZELKRequestOperation::Json;
-        runAndSettle(*m, op, "/api/empty");
-        QCOMPARE(empty.failures.size(), 1);
-        QCOMPARE(empty.failures[0].domain, QString("zelk.json.parse"));
-        QVERIFY(empty.results.isEmpty());
+        // A JSON answer that parses to nothing (no bytes, not JSON) reaches neither block,
+        // with a class or without.
+        m_service.route("GET", "/api/broken", FakeResponse::json("{\"t\": "));
+        for (const char *path : {"empty", "broken"}) {
+            for (const ModelClass *cls :
+                 {static_cast<const ModelClass *>(nullptr), &MacJsonData::staticModelClass()}) {
+                Outcome nothing;
+                auto op = descriptor(path, nothing);
+                op->responseType = ZELKRequestOperation::Json;
+                op->classType = cls;
+                runAndSettle(*m, op, QString("/api/") + path);
+                QVERIFY2(nothing.calls() == 0, path);
+            }
+        }
         // A class and a list body: nothing at all.
         Outcome list;
-        op = descriptor("list", list);
+        auto op = descriptor("list", list);
         op->responseType = ZELKRequestOperation::Json;
         op->classType = &MacJsonData::staticModelClass();
         runAndSettle(*m, op, "/api/list");

@@ -140,7 +140,8 @@ private slots:
         QCOMPARE(sent->queryItem("kw"), QString("中文"));
     }
 
-    // A default the machine cannot supply is left out; the others still go.
+    // A default the machine cannot supply is left out; the others still go. An empty
+    // text is a value: it is sent.
     void defaultWithoutValueLeftOut() {
         UserDefaults::standardUserDefaults().removeObjectForKey(
             CocoaSystemInformation::DeviceModelDefaultsKey);
@@ -154,6 +155,14 @@ private slots:
         QCOMPARE(withDefaults.value("ticket"), QVariant(""));
         const QVariantMap none;
         QCOMPARE(MacJsonHttpOperation::addDefaultParams(none).size(), 6);
+
+        UserDefaults::standardUserDefaults().setObject(
+            QString(""), CocoaSystemInformation::DeviceModelDefaultsKey);
+        const auto built = MacJsonHttpOperation::buildRequest(
+            "GET", kMinorList, MacJsonHttpOperation::addDefaultParams({{"device", "mine"}}));
+        UserDefaults::standardUserDefaults().setObject(
+            kModel, CocoaSystemInformation::DeviceModelDefaultsKey);
+        QVERIFY2(built.urlString.contains("&device=&"), qPrintable(built.urlString));
     }
 
     // The multipart body byte for byte: every pair as a form part in key order, the

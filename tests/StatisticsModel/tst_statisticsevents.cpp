@@ -4,6 +4,7 @@
 #include "NetworkModel/UserInfoData.h"
 #include "StatisticsModel/StatisticsConfig.h"
 #include "StatisticsModel/StatisticsModel.h"
+#include "StatisticsModel/StatisticsNotification.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
 #include "platform/CredentialStore.h"
@@ -250,6 +251,25 @@ private slots:
             VyroStatisticsHelper::GUIDDefaultsKey);
     }
 
+    // Signed in, "uuid" is the user id from the sign-in answer as decimal text, also one
+    // beyond 32 bits; signed out again, it is empty.
+    void theUserFieldIsTheSignedInUsersId() {
+        settle();
+        const MappingResult user = UserInfoData::restObjectMapping()->mapData(
+            R"({"uid": 5000000001, "nickname": "ming", "ticket": "TK"})");
+        QVERIFY2(!user.failed(), qPrintable(user.error));
+        CommUtils::saveUserData(user.as<UserInfoData>());
+        CommUtils::saveUserTicket(QStringLiteral("TK"));
+        VyroStatisticsConn::buildVideoPlay(vodRecord());
+        const auto request = m_service.waitForRequest("/stat");
+        CommUtils::saveUserData(nullptr);
+        CommUtils::saveUserTicket(std::nullopt);
+        QVERIFY(request);
+        QCOMPARE(request->queryItem("uuid"), QString("5000000001"));
+        QCOMPARE(VyroStatisticsConn::getCommDictionary().value("uuid").toString(), QString(""));
+        settle();
+    }
+
     void eventsGoOutAsOneGetWithKeysInCaseInsensitiveOrder() {
         settle();
         VyroStatisticsData d = vodRecord();
@@ -343,17 +363,26 @@ private slots:
         QVERIFY(error.contains(key));
     }
 
-    // The install event only fills the module's default parameters; neither it nor the
-    // record event sends anything.
+    // The two publishers: the install event only fills the module's default parameters
+    // (an absent nickname as ""); neither it nor the record event sends anything.
     void installAndRecordEventsSendNothing() {
         settle();
-        NotificationBus::shared().post(StatisticsModel::InstallNotification,
-                                       QVariantMap{{"uid", "77"}, {"nickname", "ming"}});
-        NotificationBus::shared().post(StatisticsModel::RecordNotification,
-                                       QVariantMap{{"error_code", "1"}});
+        QList<QVariant> records;
+        QObject owner;
+        NotificationBus::shared().subscribe(StatisticsModel::RecordNotification, &owner,
+                                            [&](const Notification &n) { records << n.object; });
+        StatisticsNotification::publishInstallNotification("77", QString());
+        StatisticsNotification::publishRecordNotification("E1", QString(), true);
+        StatisticsNotification::publishRecordNotification(QString(), "detail", false);
+        QTRY_COMPARE(records.size(), 2);
+        QCOMPARE(records[0].toMap(),
+                 (QVariantMap{{"error_code", "E1"}, {"error_detail", ""}, {"use_sync", "1"}}));
+        QCOMPARE(records[1].toMap(),
+                 (QVariantMap{{"error_code", ""}, {"error_detail", "detail"}, {"use_sync", "0"}}));
         const QVariantMap params = StatisticsModel::sharedModel().defaultParams();
         QCOMPARE(params.value("user_id").toString(), QString("77"));
-        QCOMPARE(params.value("user_account").toString(), QString("ming"));
+        QCOMPARE(params.value("user_account").typeId(), QMetaType::QString);
+        QCOMPARE(params.value("user_account").toString(), QString(""));
         QCOMPARE(params.value("mac").toString(), CocoaSystemInformation::uuid());
         QCOMPARE(params.value("platform").toString(), QString("pc"));
         QCOMPARE(params.value("os").toString(), QString("MacOSX"));

@@ -92,8 +92,13 @@ private slots:
             return UserLoginOperation::getUserLoginWithDelegate(d, login);
         }) << QByteArray("POST")
                                << "/v1/user/login" << login;
+        // Sign-out: the stored ticket is handed in, and the caller clears it right after the
+        // request is built; the request still carries the ticket read before.
         QTest::newRow("logout") << Build([](QObject *d) {
-            return UserLoginOutOperation::getUserLoginOutWithDelegate(d, {{"ticket", "TK-1"}});
+            auto op = UserLoginOutOperation::getUserLoginOutWithDelegate(
+                d, {{"ticket", CommUtils::getUserTicket()}});
+            CommUtils::saveUserTicket(QString(""));
+            return op;
         }) << QByteArray("GET") << "/v1/user/logout"
                                 << QVariantMap{{"ticket", "TK-1"}};
         QTest::newRow("register") << Build([login](QObject *d) {

@@ -5,6 +5,7 @@
 #include "NetworkModel/CommUtils.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -12,6 +13,10 @@
 #include <QThread>
 
 #include "support/TempHome.h"
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 using Record = VyroTVPlayRecords::Record;
@@ -176,6 +181,56 @@ private slots:
         QCOMPARE(store.toJsonData(), QByteArray("[]"));
     }
 
+    // Video ids beyond 32 bits are keys of their own: 2^32 + 1 and 1 are two videos, in
+    // memory and in the file.
+    void videoIdsBeyondThirtyTwoBitsKeepTheirOwnKey() {
+        const QString file = path("wide.db");
+        const qint64 wide = (qint64(1) << 32) + 1;
+        VyroTVPlayRecords store(file);
+        store.addRecord(record(1));
+        store.addRecord(record(wide));
+        QCOMPARE(keys(store), QStringList({"1", "4294967297"}));
+        QVERIFY(store.save());
+        VyroTVPlayRecords reopened(file);
+        QCOMPARE(keys(reopened), QStringList({"1", "4294967297"}));
+        QCOMPARE(reopened.objectAtKey("4294967297")->videoId().integer(), wide);
+        QCOMPARE(reopened.objectAtKey("1")->title(), QString("video 1"));
+    }
+
+    // A write that fails half way (at the file-size limit) answers false and leaves the old
+    // file whole; memory keeps the records, and the next write that can succeed stores them.
+    void aFailedWriteKeepsTheOldFile() {
+        const QString file = path("full.db");
+        VyroTVPlayRecords store(file);
+        store.addRecord(record(1));
+        QVERIFY(store.save());
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        old.close();
+        for (int id = 2; id <= 300; ++id)
+            store.addRecord(record(id));
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(before.size() + 256);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // fail the write, not the process
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved300 = store.save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!saved300);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
+        QCOMPARE(QDir(m_dir.path()).entryList({"full.db*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"full.db"});
+        QCOMPARE(store.count(), 300);
+        QVERIFY(store.save());
+        QCOMPARE(VyroTVPlayRecords(file).count(), 300);
+    }
+
     void damagedFilesOpenAsAnEmptyStore_data() {
         QTest::addColumn<QByteArray>("bytes");
         VyroTVPlayRecords good(path("good.db"));
@@ -241,6 +296,7 @@ private slots:
         QCOMPARE(store.filePath(), DataDiskCache::processCachePathForFile("PlayRecords3.db"));
         QVERIFY(store.filePath().startsWith(qEnvironmentVariable("XDG_CACHE_HOME")));
         QVERIFY(!QFile::exists(DataDiskCache::processCachePath()));
+        VyroTVPlayRecords::answerPlayRecordsQuery();
         QVERIFY(!CommUtils::havePlayRecords());
         store.addRecord(record(3));
         QVERIFY(CommUtils::havePlayRecords());

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
 struct Event {
@@ -34,6 +35,64 @@ protected:
         if (e->type() == QEvent::User)
             throwFromDeepInside(2);
         return QObject::event(e);
+    }
+};
+
+[[gnu::noinline]] void throwEarlier() {
+    throw std::runtime_error("earlier");
+}
+[[gnu::noinline]] void throwOnTheWorker() {
+    throw std::runtime_error("later");
+}
+[[gnu::noinline]] void rethrowStored(const std::exception_ptr &stored) {
+    std::rethrow_exception(stored);
+}
+
+// Raises again, in an event handler, an exception caught elsewhere.
+class Rethrower : public QObject {
+public:
+    std::exception_ptr stored;
+    bool plainRethrow = false;
+
+protected:
+    bool event(QEvent *e) override {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        if (!plainRethrow)
+            rethrowStored(stored);
+        try {
+            throwOnTheWorker();
+        } catch (...) {
+            // Another exception comes and goes before this one is raised again.
+            try {
+                throwEarlier();
+            } catch (...) {
+            }
+            throw;
+        }
+        return true;
+    }
+};
+
+struct Reports {
+    AppDelegate delegate;
+    QList<Event> events;
+    Reports() {
+        // A large debug build under load takes addr2line a while.
+        delegate.setSymbolTimeoutMs(30000);
+        delegate.setErrorPublisher([this](const QString &code, const QString &message) {
+            events.append({code, message});
+        });
+        app()->setExceptionHandler([this](const QString &reason, const QList<quintptr> &trace) {
+            delegate.exceptionHandlerShouldHandleException(reason, trace);
+        });
+    }
+    ~Reports() { app()->setExceptionHandler({}); }
+    static VyroApplication *app() {
+        return static_cast<VyroApplication *>(QCoreApplication::instance());
+    }
+    static QString track(const Event &event) {
+        return event.message.section(QStringLiteral("____track:"), 1);
     }
 };
 } // namespace
@@ -69,6 +128,44 @@ private slots:
         QTimer::singleShot(0, [&ran] { ran = true; });
         QTRY_VERIFY(ran);
         app->setExceptionHandler({});
+    }
+
+    // An exception raised again is reported with where it was raised or with no trace,
+    // never with the trace of an exception thrown before it.
+    void exceptionRaisedAgainFromAnotherThread() {
+        try {
+            throwEarlier(); // the last throw this thread saw
+        } catch (...) {
+        }
+        Rethrower rethrower;
+        std::thread([&rethrower] {
+            try {
+                throwOnTheWorker();
+            } catch (...) {
+                rethrower.stored = std::current_exception();
+            }
+        }).join();
+        Reports reports;
+        QEvent raise(QEvent::User);
+        QCoreApplication::sendEvent(&rethrower, &raise);
+        QCOMPARE(reports.events.size(), 1);
+        QVERIFY2(reports.events[0].message.startsWith(QStringLiteral("reason:later____track:")),
+                 qPrintable(reports.events[0].message));
+        const QString track = Reports::track(reports.events[0]);
+        QVERIFY2(!track.contains(QStringLiteral("throwEarlier")), qPrintable(track));
+        QVERIFY2(track.section('\n', 0, 0).contains(QStringLiteral("rethrowStored")),
+                 qPrintable(track));
+    }
+
+    void exceptionRaisedAgainAfterAnotherCameAndWent() {
+        Rethrower rethrower;
+        rethrower.plainRethrow = true;
+        Reports reports;
+        QEvent raise(QEvent::User);
+        QCoreApplication::sendEvent(&rethrower, &raise);
+        for (const Event &event : reports.events)
+            QVERIFY2(!Reports::track(event).contains(QStringLiteral("throwEarlier")),
+                     qPrintable(event.message));
     }
 
     void noTraceNoEvent() {

@@ -4,16 +4,22 @@
 #include "app/HomeTopLayout.h"
 #include "app/HomeViewController.h"
 
+#include "browse/ChannelData.h"
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
 
+#include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
+#include "uikit/DesignGeometry.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
+
+#include <cfloat>
 
 namespace {
 
@@ -98,6 +104,35 @@ private slots:
         const auto result = HomeTopLayout::layout(texts, slide);
         QCOMPARE(result.buttons, buttons);
         QCOMPARE(result.listWidth, width);
+    }
+
+    // The names' measured sizes go into the layout as they are, fractions included.
+    void barLaysOutTheNamesAsMeasured() {
+        const QStringList names{"推荐", "电视剧 i", "纪录片 ll"};
+        QVariantList channels;
+        for (const QString &name : names) {
+            auto channel = ChannelData::create();
+            channel->setChannelName(name);
+            channels << QVariant::fromValue(ArchivablePtr(channel));
+        }
+        HomeTopListView list;
+        list.resize(900, 40);
+        list.setContent(std::make_shared<LHSafeMutableArray>(channels));
+
+        QFont font;
+        font.setPixelSize(HomeTopListView::kFontSize);
+        const QFontMetricsF metrics(font);
+        const QRectF slide = DesignGeometry::frame(list.slideView());
+        QList<QSizeF> sizes;
+        for (const QString &name : names)
+            sizes << metrics
+                         .boundingRect(QRectF(0, 0, FLT_MAX, slide.height()),
+                                       Qt::AlignLeft | Qt::AlignTop, name)
+                         .size();
+        QVERIFY2(std::any_of(sizes.begin(), sizes.end(),
+                             [](const QSizeF &s) { return s.width() != std::floor(s.width()); }),
+                 "the names should measure fractional widths");
+        QCOMPARE(list.widthConstraint(), HomeTopLayout::layout(sizes, slide).listWidth);
     }
 
     void indicatorCentresUnderAButtonButNotLeftOfTheList() {

@@ -74,7 +74,34 @@ private slots:
         QVERIFY(first.waitForFinished(10000));
     }
 
+    void twoLaunchesInTheSameInstantLeaveOneClient() {
+        TempHome home;
+        QProcessEnvironment env = TempHome::environment(home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess first, second;
+        for (QProcess *client : {&first, &second})
+            client->setProcessEnvironment(env);
+        first.start(ProcessRunner::clientPath(), {});
+        second.start(ProcessRunner::clientPath(), {});
+        QVERIFY(first.waitForStarted() && second.waitForStarted());
+        // One of them hands its request to the other and ends; the other keeps running.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning, 30000);
+        QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+        QProcess &running = &ended == &first ? second : first;
+        QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(ended.exitCode() == 0, ended.readAllStandardError().constData());
+        QTest::qWait(1000);
+        QCOMPARE(running.state(), QProcess::Running);
+        running.terminate();
+        QVERIFY(running.waitForFinished(10000));
+    }
+
     void launchRequestsCarryTheStoredDeviceIdentity() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the network state through the test hooks: configure with "
+              "-DVYRO_TEST_HOOKS=ON (./test.sh does)");
+#endif
         TempHome home;
         QTemporaryDir bundle;
         FakeService service;

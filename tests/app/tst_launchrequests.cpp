@@ -6,13 +6,13 @@
 #include "account/UpdateVersionWindowController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
 #include "platform/DrivenReachabilitySource.h"
 #include "platform/ReachabilityMonitor.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -169,6 +169,30 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(UpdateVersionWindowController::createdCount(), windows + 2, 5000);
         QCOMPARE(m_service.requestCount(kUpdate), 3);
         QVERIFY(closer.messages.isEmpty() || !closer.messages.contains("当前已是最新版本"));
+    }
+
+    void usersCheckWithoutNetworkSaysSoAndAsksNothing() {
+        MainWindowController *mwc = MainWindowController::singleton();
+        m_network->goOffline();
+        QTRY_VERIFY(!MainWindowController::isNetworkReachable());
+        m_service.clearLog();
+        // What the window shows the moment its modal run starts.
+        QStringList shown;
+        QMetaObject::Connection atStart =
+            connect(&ModalRunner::shared(), &ModalRunner::runStarted, this, [&shown] {
+                if (auto *w = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow()))
+                    shown << w->message();
+            });
+        ModalCloser closer;
+        mwc->checkNewVersion();
+        disconnect(atStart);
+        QCOMPARE(shown, QStringList{"当前网络不可用"});
+        QCOMPARE(closer.messages, QStringList{"当前网络不可用"});
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QTest::qWait(200);
+        QCOMPARE(m_service.requestCount(kUpdate), 0);
+        QVERIFY(!mwc->isUpdateVersionActiveRequest());
+        m_network->goOnline();
     }
 };
 

@@ -6,7 +6,6 @@
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/SuggestionWindowController.h"
 #include "app/TopViewController.h"
 #include "platform/KeyEventInfo.h"
@@ -15,6 +14,7 @@
 #include "search/SearchViewController.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

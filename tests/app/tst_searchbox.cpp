@@ -1,13 +1,11 @@
 // The top bar's search box: the length limit, the drop-down opened and closed by typing
 // and by the focus rule, Enter searching with its parameters and history, and every
 // action refused while the search page has a request in flight.
+#include "SearchBoxRig.h"
+
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
-#include "app/MainViewController.h"
 #include "app/MainWindow.h"
-#include "app/MainWindowController.h"
-#include "app/TopViewController.h"
-#include "search/SearchFlexPanelViewController.h"
 #include "search/SearchViewController.h"
 #include "search/VyroTVSearchRecords.h"
 #include "support/TempHome.h"
@@ -15,26 +13,11 @@
 #include <QApplication>
 #include <QTest>
 
+using namespace searchboxrig;
+
 namespace {
-MainWindowController *mwc() {
-    return MainWindowController::singleton();
-}
-TopPanelView *box() {
-    return mwc()->topViewController()->searchTopPanelView();
-}
-SearchViewTextField *field() {
-    return box()->textField();
-}
-SearchFlexPanelViewController *dropDown() {
-    return mwc()->mainViewController()->childVCByClass<SearchFlexPanelViewController>();
-}
 SearchViewController *searchPage() {
     return mwc()->searchViewController();
-}
-void clickAt(QWidget *widget, QPoint p = QPoint(-1, -1)) {
-    if (p == QPoint(-1, -1))
-        p = widget->rect().center();
-    QTest::mouseClick(widget, Qt::LeftButton, {}, p);
 }
 } // namespace
 
@@ -185,9 +168,15 @@ private slots:
     void arrowKeysStayWithTheField() {
         clickAt(field());
         QTest::keyClicks(field(), QStringLiteral("ab"));
-        QTest::keyClick(field(), Qt::Key_Left);
+        const int searches = searchPage()->requestCount();
+        const int suggestions = dropDown()->autoCompleteCount();
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(field(), key);
+            QCOMPARE(field()->text(), QStringLiteral("ab"));
+        }
         QCOMPARE(field()->cursorPosition(), 1);
-        QCOMPARE(searchPage()->requestedWord(), QStringLiteral("放大镜"));
+        QCOMPARE(searchPage()->requestCount(), searches);
+        QCOMPARE(dropDown()->autoCompleteCount(), suggestions);
     }
 };
 

@@ -1,14 +1,17 @@
 // Clicks on template items reach the other screens through the main window controller:
-// videos and live channels the player tab, libraries the home page's catalogue slot.
+// videos and live channels the player tab, libraries the home page's catalogue slot; the
+// player screens' way back reaches the home page.
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "app/TopViewController.h"
 #include "browse/TemplateData.h"
 #include "browse/TemplateViewController.h"
 #include "player/PlayerViewController.h"
 
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 
 #include <QApplication>
 #include <QTest>
@@ -38,9 +41,11 @@ private slots:
         tap("videolibrary", 5);
         QCOMPARE(libraries, QList<int>{5});
         QCOMPARE(mwc->contentViewController()->currentViewController(), 0);
+        QVERIFY(MainWindowAccess::shared()->isHomePageCurrent());
 
         tap("VideoPlayer", 123);
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
+        QVERIFY(!MainWindowAccess::shared()->isHomePageCurrent());
         QCOMPARE(mwc->playerViewController()->requestedVideoId(), QStringLiteral("123"));
 
         mwc->contentViewController()->switchHomeViewController();
@@ -48,6 +53,12 @@ private slots:
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
         QCOMPARE(mwc->playerViewController()->requestedLive(),
                  std::make_pair(qint64(7), qint64(0)));
+
+        // The way back that the player screens take: the home page, browse marked.
+        MainWindowAccess::shared()->showHome();
+        QCOMPARE(mwc->contentViewController()->currentViewController(), 0);
+        QVERIFY(!mwc->topViewController()->topSwitchView()->buttonByType(0)->isEnabled());
+        QVERIFY(mwc->topViewController()->topSwitchView()->buttonByType(1)->isEnabled());
     }
 };
 

@@ -1,20 +1,27 @@
 // The top bar: the browse/player switch, the record, user and home buttons (a double
 // click acts once), the window buttons' hover look, the menu and the drag strip.
+#include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/CommUtils.h"
 #include "account/PlayRecordViewController.h"
 #include "account/UserLoginViewController.h"
 #include "account/UserLoginWindowController.h"
 #include "app/ContentViewController.h"
+#include "app/HomeTopLayout.h"
+#include "app/HomeTopListView.h"
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
-#include "app/NoticeWindow.h"
 #include "app/TopViewController.h"
+#include "browse/ChannelMinor.h"
+#include "browse/TemplateViewController.h"
 #include "platform/CredentialStore.h"
 #include "support/TempHome.h"
+#include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -95,18 +102,41 @@ private slots:
         QCOMPARE(browse->cell()->disableTitle().foregroundColor, QColor(Qt::black));
     }
 
-    void homeButtonShowsHomeOnceOnADoubleClick() {
+    void homeButtonOpensTheFirstChannelOnceOnADoubleClick() {
+        HomeViewController *home = mwc()->homeViewController();
+        // A channel list, and the user on the third channel's page in the player tab.
+        const auto list = ChannelMinor::restObjectMapping()
+                              ->mapData(R"({"err_code":200,"err_msg":"","data":[
+                                  {"type":0,"channelId":11,"channelName":"推荐"},
+                                  {"type":0,"channelId":22,"channelName":"电影"},
+                                  {"type":0,"channelId":33,"channelName":"综艺"}]})")
+                              .as<ChannelMinor>();
+        QVERIFY(list);
+        home->process(list);
+        home->homeTopVC(home->homeTopVC(), list->items()->objectAtIndex(2));
+        QCOMPARE(home->selectedChannelIndex(), 2);
+        const QPointer<CocoaBaseViewController> thirdPage = home->templateViewController();
+        QCOMPARE(qobject_cast<TemplateViewController *>(thirdPage)->channelId(), 33);
         pages()->switchPlayerViewController();
         top()->switchPlay();
+
         int actions = 0;
-        // A second action would toggle the page back: count the page changes instead.
         connect(top()->homeBtn(), &BaseButton::singleClicked, this, [&actions] { ++actions; });
         doubleClick(top()->homeBtn());
+        top()->homeBtn()->disconnect(this);
         QCOMPARE(actions, 1);
         QCOMPARE(pages()->currentViewController(), 0);
-        QCOMPARE(mwc()->homeViewController()->selectedChannelIndex(), 0);
         QVERIFY(!switchButton(0)->isEnabled());
-        top()->homeBtn()->disconnect(this);
+        // A new page of the first channel, marked in the bar.
+        QCOMPARE(home->selectedChannelIndex(), 0);
+        auto *page = qobject_cast<TemplateViewController *>(home->templateViewController());
+        QVERIFY(page);
+        QVERIFY(page != thirdPage);
+        QCOMPARE(page->channelId(), 11);
+        HomeTopListView *bar = home->homeTopVC()->listView();
+        const QRectF first = DesignGeometry::frame(bar->buttons().first());
+        QTRY_COMPARE(DesignGeometry::frame(bar->slideView()).x(),
+                     std::round(HomeTopLayout::slideX(first, bar->slideView()->width())));
     }
 
     void recordButtonTogglesItsPopover() {

@@ -1,10 +1,16 @@
 // The poster cells: which item view shows which item and which text, the masks and
 // placeholders, clicks on pictures, description buttons and circles, reuse with fewer
 // items, pictures loaded from the service, and foreign poster items (catalogue rows).
+#include "RowCellFixtures.h"
+
 #include "browse/CircleCell.h"
 #include "browse/CircleItemView.h"
 #include "browse/DescItemView.h"
+#include "browse/DoubleHorizontalBackCell.h"
+#include "browse/DoubleHorizontalCell.h"
+#include "browse/FiveItemCell.h"
 #include "browse/FiveSquareBackCell.h"
+#include "browse/FourHorizontalBackCell.h"
 #include "browse/FourHorizontalCell.h"
 #include "browse/FourHorizontalDescCell.h"
 #include "browse/FourVerticalCell.h"
@@ -15,16 +21,19 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskImageView.h"
+#include "uikit/MaskPanelView.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 // A catalogue-like item: a poster item that is not a template item.
 class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
@@ -36,45 +45,9 @@ class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
 };
 VYRO_MODEL_IMPL(CatalogueItem)
 
+using namespace RowCellFixtures;
+
 namespace {
-
-QVariant item(const QString &name, const QString &desc = {}, const QString &pic = {},
-              const QString &icon = {}) {
-    auto data = TemplateData::create();
-    data->setName(name);
-    data->setDesc(desc);
-    data->setPicUrl(pic);
-    data->setIcon(icon);
-    return QVariant::fromValue(ArchivablePtr(data));
-}
-
-std::shared_ptr<LHSafeMutableArray> list(const QVariantList &items) {
-    return std::make_shared<LHSafeMutableArray>(items);
-}
-
-QByteArray png(const QColor &color, QSize size = {32, 18}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-struct Taps {
-    QList<QPair<QVariant, QVariant>> calls;
-    TemplateCell::TapBlock block() {
-        return [this](const QVariant &d, const QVariant &e) { calls.append({d, e}); };
-    }
-};
-
-template <class T> std::unique_ptr<T> makeCell(int width = 1280) {
-    auto cell = std::make_unique<T>();
-    cell->initCell();
-    cell->resize(width, int(T::height()));
-    return cell;
-}
 
 QColor centreColour(PosterPictureView *view) {
     const QImage shot = view->grab().toImage();
@@ -163,6 +136,93 @@ private slots:
                  ImageRegistry::shared().imageNamed("DefaultChart2").toImage());
     }
 
+    // Per item view, as each cell's kind says: a card or not, the mask (p plain with the
+    // big play icon, o orange), the placeholder, the text under the picture (n name,
+    // d description) and the description button (c centred, l left, - not used).
+    void masksTextsAndTapsFollowTheCellKind_data() {
+        QTest::addColumn<CellFactory>("make");
+        QTest::addColumn<QString>("cards");
+        QTest::addColumn<QString>("masks");
+        QTest::addColumn<QStringList>("placeholders");
+        QTest::addColumn<QString>("texts");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("FourHorizontalBackCell")
+            << factory<FourHorizontalBackCell>() << "bbbb"
+            << "oooo" << QStringList(4, "DefaultChart1") << "nnnn"
+            << "cccc";
+        QTest::newRow("DoubleHorizontalCell") << factory<DoubleHorizontalCell>() << "--"
+                                              << "pp" << QStringList(2, "DefaultChart3") << "nn"
+                                              << "--";
+        QTest::newRow("DoubleHorizontalBackCell") << factory<DoubleHorizontalBackCell>() << "bb"
+                                                  << "pp" << QStringList(2, "DefaultChart5") << "nn"
+                                                  << "ll";
+        QTest::newRow("FiveItemCell")
+            << factory<FiveItemCell>() << "b----"
+            << "poooo"
+            << QStringList{"DefaultChart3", "DefaultChart1", "DefaultChart1", "DefaultChart1",
+                           "DefaultChart1"}
+            << "nnnnn"
+            << "lcccc";
+    }
+    void masksTextsAndTapsFollowTheCellKind() {
+        QFETCH(CellFactory, make);
+        QFETCH(QString, cards);
+        QFETCH(QString, masks);
+        QFETCH(QStringList, placeholders);
+        QFETCH(QString, texts);
+        QFETCH(QString, buttons);
+        std::unique_ptr<PosterGridCell> cell = make();
+        cell->show();
+        const int count = int(cards.size());
+        QVariantList items;
+        for (int i = 0; i < count; ++i)
+            items << item(QStringLiteral("n%1").arg(i), QStringLiteral("d%1").arg(i));
+        Taps taps;
+        cell->setContent(list(items), taps.block());
+        const auto views = cell->itemViews();
+        QCOMPARE(views.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray at = "item view " + QByteArray::number(i);
+            TemplateItemView *view = views[i];
+            QVERIFY2(view->isVisible(), at);
+            QVERIFY2(bool(qobject_cast<TemplateItemBackView *>(view)) == (cards[i] == 'b'), at);
+            MaskPanelView *panel = view->maskImageView()->panel();
+            if (masks[i] == 'p') {
+                QVERIFY2(!panel->backgroundColor().isValid() ||
+                             panel->backgroundColor().alpha() == 0,
+                         at);
+                QVERIFY2(panel->icon()->pixmap().toImage() == namedImage("PlayIconBig"), at);
+            } else {
+                QVERIFY2(panel->backgroundColor() == PosterGridCell::maskOrange(), at);
+                QVERIFY2(panel->icon()->pixmap().toImage() == namedImage("PlayIcon"), at);
+            }
+            QVERIFY2(view->pic()->image().toImage() ==
+                         namedImage(placeholders[i].toLatin1().constData()),
+                     at);
+            const QString name = QStringLiteral("n%1").arg(i), desc = QStringLiteral("d%1").arg(i);
+            QCOMPARE(view->name()->text(), texts[i] == 'n' ? name : desc);
+            const AttributedString &title = view->descBtn()->cell()->attributedTitle;
+            if (buttons[i] == '-') {
+                QVERIFY2(title.isEmpty(), at);
+            } else {
+                QCOMPARE(title.string(), desc);
+                QCOMPARE(title.alignment.value_or(Qt::AlignLeft) & Qt::AlignHorizontal_Mask,
+                         buttons[i] == 'l' ? Qt::AlignLeft : Qt::AlignHCenter);
+            }
+
+            // The picture, and a description button in use, report the item.
+            taps.calls.clear();
+            QTest::mouseClick(view->maskImageView(), Qt::LeftButton);
+            if (buttons[i] != '-')
+                QTest::mouseClick(view->descBtn(), Qt::LeftButton);
+            QCOMPARE(taps.calls.size(), buttons[i] == '-' ? 1 : 2);
+            for (const auto &call : taps.calls) {
+                QCOMPARE(call.first, items[i]);
+                QVERIFY(!call.second.isValid());
+            }
+        }
+    }
+
     void descriptionCellShowsLinesAndReportsClicks() {
         auto cell = makeCell<FourHorizontalDescCell>();
         cell->show();
@@ -216,8 +276,11 @@ private slots:
         FakeService service;
         QVERIFY(service.start());
         service.route("GET", "/slow.png",
-                      FakeResponse::bytes(png(Qt::red), "image/png").delayed(300));
-        service.route("GET", "/fast.png", FakeResponse::bytes(png(Qt::blue), "image/png"));
+                      FakeResponse::bytes(PosterRenderer::solidPng({32, 18}, Qt::red), "image/png")
+                          .delayed(300));
+        service.route(
+            "GET", "/fast.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({32, 18}, Qt::blue), "image/png"));
         auto cell = makeCell<FourHorizontalCell>();
         cell->show();
         cell->setContent(list({item("a", "", service.url("/slow.png").toString()),

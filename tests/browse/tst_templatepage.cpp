@@ -1,18 +1,24 @@
 // The template page against the fake service: rows drawn by the cell of their type at
 // the type's height, unknown types as 1-point rows, reuse while scrolling, the spinner,
 // stale and cached answers, and the jump dispatch of taps.
+#include "browse/DoubleHorizontalGroupCell.h"
 #include "browse/FourHorizontalCell.h"
 #include "browse/Template.h"
 #include "browse/TemplateData.h"
+#include "browse/TemplateItem.h"
 #include "browse/TemplateItemView.h"
-#include "browse/TemplateJumpHandler.h"
 #include "browse/TemplateViewController.h"
+#include "browse/TitleCell.h"
+#include "uikit/BaseButton.h"
 
+#include "BaseKit/utils/LHSafeMutableArray.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "platform/SystemOpener.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/ProgressIndicatorViews.h"
 #include "uikit/RowListView.h"
@@ -27,7 +33,7 @@ namespace {
 
 const char *kDetailPath = "/v1/channel/getMinorDetail";
 
-class RecordingJumps : public TemplateJumpHandler {
+class RecordingJumps : public MainWindowAccess {
 public:
     QStringList calls;
     void playVideo(const QString &id) override { calls << "video:" + id; }
@@ -72,7 +78,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
-        TemplateJumpHandler::setShared(&m_jumps);
+        MainWindowAccess::setShared(&m_jumps);
         SystemOpener::setRecording(true);
     }
     void init() {
@@ -99,7 +105,7 @@ private slots:
             QCOMPARE(list->rectOfRow(r).height(), heights[r]);
         QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(0)),
                  QStringLiteral("FourHorizontalCell"));
-        QVERIFY(!list->viewAtRow(1)); // the carousel row is empty until its cell exists
+        QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(1)), QStringLiteral("CoverFlowCell"));
         QVERIFY(!list->viewAtRow(2));
         QCOMPARE(RowListView::viewIdentifier(list->viewAtRow(3)), QStringLiteral("CircleCell"));
         QVERIFY(!list->viewAtRow(4));
@@ -195,6 +201,31 @@ private slots:
         QVERIFY(sinceAnswer.elapsed() >= 700);
     }
 
+    // A headline or a title link opens by its own jump type, the group's picture by the
+    // row item's.
+    void subEntriesOfTitleAndGroupRowsJumpByTheirOwnType() {
+        m_service.route(
+            "GET", kDetailPath,
+            FakeResponse::json(
+                page({R"({"type":"title","templateData":[{"name":"片单","commonId":9,
+                    "ext":[{"name":"链接","jumpType":"VideoPlayer","commonId":123}]}]})",
+                      R"({"type":"onePicGroupWithFourHeadline","templateData":[{"name":"专题",
+                    "jumpType":"videolibrary","commonId":5,"bgcolor":"F88E1B",
+                    "ext":[{"name":"第一集","jumpType":"videoplayer","commonId":42}]}]})"})));
+        auto page = openPage();
+        page->requestByChannelId(1);
+        RowListView *list = page->tableView();
+        QTRY_COMPARE(list->numberOfRows(), 2);
+        auto *title = qobject_cast<TitleCell *>(list->viewAtRow(0));
+        auto *groups = qobject_cast<DoubleHorizontalGroupCell *>(list->viewAtRow(1));
+        QVERIFY(title && groups);
+        QTest::mouseClick(title->extTextView()->textArr()[0], Qt::LeftButton);
+        QTest::mouseClick(groups->groups()[0]->swichArr()[0], Qt::LeftButton);
+        QTest::mouseClick(groups->groups()[0]->maskImageView(), Qt::LeftButton);
+        QTest::mouseClick(title->moreBtn(), Qt::LeftButton);
+        QCOMPARE(m_jumps.calls, (QStringList{"video:123", "video:42", "library:5", "video:9"}));
+    }
+
     void tapsJumpByTheirTargetsType_data() {
         QTest::addColumn<QString>("jumpType");
         QTest::addColumn<QVariant>("commonId");
@@ -204,6 +235,8 @@ private slots:
         QTest::newRow("video") << "videoplayer" << QVariant(42) << "" << false << "video:42";
         QTest::newRow("no jump type plays")
             << QString() << QVariant(42) << "" << false << "video:42";
+        QTest::newRow("an empty jump type is unknown")
+            << QStringLiteral("") << QVariant(42) << "" << false << "";
         QTest::newRow("no id plays 0") << "VideoPlayer" << QVariant() << "" << false << "video:0";
         QTest::newRow("link entry") << "VideoPlayer" << QVariant(123) << "" << true << "video:123";
         QTest::newRow("library") << "VIDEOLIBRARY" << QVariant(5) << "" << false << "library:5";
@@ -249,6 +282,23 @@ private slots:
         page.jumpHandle({}, {}); // a tap without a target does nothing
         QCOMPARE(m_jumps.calls.size() + SystemOpener::recordedCalls().size(),
                  expected.isEmpty() ? 0 : 1);
+    }
+
+    // As the service sends it: a missing or null jump type plays, an empty one is a jump
+    // type nobody knows.
+    void jumpTypeAsTheAnswerGivesIt() {
+        const auto answer = Template::restObjectMapping()
+                                ->mapData(page({R"({"type":"smallhorizontal","templateData":[
+                                    {"commonId":42},{"jumpType":"","commonId":43},
+                                    {"jumpType":null,"commonId":44}]})"}))
+                                .as<Template>();
+        QVERIFY(answer);
+        const auto items = answer->items()->objectAt<TemplateItem>(0)->templateData().safeList();
+        QCOMPARE(items->count(), 3);
+        TemplateViewController page;
+        for (qint64 i = 0; i < items->count(); ++i)
+            page.jumpHandle(items->objectAtIndex(i), {});
+        QCOMPARE(m_jumps.calls, (QStringList{"video:42", "video:44"}));
     }
 };
 

@@ -2,6 +2,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpSocket>
@@ -464,13 +467,83 @@ private slots:
         };
         write("v1/detail.json", R"({"pic":"${SERVICE}/poster/a.png"})");
         write("v1/detail/channelId=2.json", "two");
+        write("v1/tree/channelId=2/nodePath=/pageCount=2.json", "top page 2");
+        write("v1/tree/nodePath=a-1.json", "children of a-1");
+        write("v1/tree.json", "any");
         FakeDirectory(dir.path()).install(m_service);
         QCOMPARE(get("/v1/detail?channelId=2&x=1").body, QByteArray("two"));
+        // Folders narrow by the items that follow; without a match the wider answer holds.
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=&pageCount=2").body, "top page 2");
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=&pageCount=3").body, "any");
+        QCOMPARE(get("/v1/tree?channelId=2&nodePath=a-1&pageCount=1").body, "children of a-1");
+        QCOMPARE(get("/v1/tree?channelId=5&nodePath=&pageCount=2").body, "any");
         QCOMPARE(get("/v1/detail?channelId=3").body,
                  "{\"pic\":\"" + m_service.baseUrl().toEncoded() + "/poster/a.png\"}");
         QCOMPARE(get("/v1/detail?channelId=..%2F..%2Fx").status, 200);
         QCOMPARE(get("/poster/10x10/zzzzzz/bad.png").status, 404);
         QCOMPARE(get("/poster/9999x10/ff8000/big.png").status, 404);
+    }
+
+    // A whole catalogue list served page by page: pages of 24 from (pageCount - 1) * 24,
+    // whatever size the earlier pages were asked with, rows of four of one type.
+    void pagesCatalogueLists_data() {
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<QStringList>("rows"); // first and last name of each row
+
+        QTest::newRow("first page")
+            << 1 << 24
+            << QStringList{"v0-v3", "v4-v7", "v8-v9", "h10-h13", "h14-h17", "h18-h21", "h22-h23"};
+        QTest::newRow("last page asked small") << 2 << 2 << QStringList{"h24-h25"};
+        QTest::newRow("past the end") << 3 << 24 << QStringList{};
+        QTest::newRow("no page number") << 0 << 24 << QStringList{};
+    }
+    void pagesCatalogueLists() {
+        QFETCH(int, pageCount);
+        QFETCH(int, pageSize);
+        QFETCH(QStringList, rows);
+        // 10 portrait posters in rows of three, then 16 landscape ones in rows of five.
+        QJsonArray items;
+        for (int first = 0; first < 26;) {
+            const bool portrait = first < 10;
+            QJsonArray posters;
+            for (int i = 0; i < (portrait ? 3 : 5) && first < (portrait ? 10 : 26); ++i, ++first)
+                posters.append(QJsonObject{{"name", QString(portrait ? "v%1" : "h%1").arg(first)}});
+            items.append(QJsonObject{{"type", portrait ? "smallVertical" : "smallHorizontal"},
+                                     {"templateData", posters}});
+        }
+        const QByteArray whole = QJsonDocument(QJsonObject{{"pagedBy", 24},
+                                                           {"err_code", 200},
+                                                           {"data", QJsonObject{{"items", items}}}})
+                                     .toJson();
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("v1/list"));
+        QFile file(dir.filePath("v1/list/libId=3.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(whole);
+        file.close();
+        FakeDirectory(dir.path()).install(m_service);
+
+        const QJsonObject answer =
+            QJsonDocument::fromJson(get(QStringLiteral("/v1/list?libId=3&pageCount=%1&pageSize=%2")
+                                            .arg(pageCount)
+                                            .arg(pageSize))
+                                        .body)
+                .object();
+        QVERIFY(!answer.contains("pagedBy"));
+        QCOMPARE(answer.value("err_code").toInt(), 200);
+        const QJsonObject data = answer.value("data").toObject();
+        QCOMPARE(data.value("total").toInt(), 26);
+        QStringList got;
+        for (const QJsonValue row : data.value("items").toArray()) {
+            const QJsonArray posters = row.toObject().value("templateData").toArray();
+            const QString first = posters.first().toObject().value("name").toString();
+            const QString last = posters.last().toObject().value("name").toString();
+            QCOMPARE(row.toObject().value("type").toString(),
+                     first.startsWith('v') ? "smallVertical" : "smallHorizontal");
+            got << first + "-" + last;
+        }
+        QCOMPARE(got, rows);
     }
 
     void namesPosters_data() {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -196,6 +197,42 @@ private slots:
 
         const HttpResponse refused = HttpClient::shared().sendAndWait(get(url));
         QVERIFY(refused.error.isError());
+    }
+
+    void sendOnCurrentThreadRunsWithoutTheMainThreadAndCancelsFromAnyThread() {
+        FakeService server; // on a thread of its own: this thread may block
+        server.route("GET", "/ok", FakeResponse::text("hello"));
+        server.route("GET", "/hang", FakeResponse::hanging());
+        QVERIFY(server.start());
+        const QUrl ok = server.url("/ok");
+        const QUrl hang = server.url("/hang");
+        // The main thread stays blocked while the worker's request runs to its end.
+        HttpResponse answered;
+        QThread *worker =
+            QThread::create([&] { answered = HttpClient::sendOnCurrentThread(get(ok)); });
+        worker->start();
+        QElapsedTimer blocked;
+        blocked.start();
+        while (!worker->isFinished() && blocked.elapsed() < 10000)
+            QThread::msleep(10);
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QCOMPARE(answered.body, QByteArray("hello"));
+
+        // A task watched from here is cancelled from this thread while it runs on the worker.
+        std::atomic<HttpTask *> running{nullptr};
+        HttpResponse cancelled;
+        worker = QThread::create([&] {
+            cancelled =
+                HttpClient::sendOnCurrentThread(get(hang), [&](HttpTask *task) { running = task; });
+        });
+        worker->start();
+        QTRY_VERIFY(running.load() != nullptr);
+        running.load()->cancel();
+        QVERIFY(worker->wait(10000));
+        delete worker;
+        QCOMPARE(cancelled.error.code, HttpError::kCancelled);
+        QCOMPARE(running.load(), nullptr);
     }
 
     void mapsNetworkErrors_data() {

@@ -62,6 +62,8 @@ public:
     double currentCMTime() const override { return time; }
     double currentItemDuration() const override { return duration; }
     double loadedTimeRangeEnd() const override { return buffered; }
+    double observedBitRate() const override { return 0; }
+    void setVolumeRamp(double, double, double) override {}
     void cancelPendingSeeks() override {
         log(QStringLiteral("cancelSeeks"));
         if (auto c = std::exchange(seekCompletion, nullptr))

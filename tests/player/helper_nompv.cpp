@@ -7,10 +7,12 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     QStringList log;
     RecordingView view{&log};
     RecordingTrack track{&log};

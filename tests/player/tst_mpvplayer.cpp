@@ -10,14 +10,53 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <clocale>
+#include <cmath>
 
 namespace {
 // The calls of a normal start, from the load to Playing.
 const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
                               "initVideoView", "view 1>3",   "did 1",      "will 2",
                               "view 3>2",      "oldnew 3>2", "did 3"};
+
+// The peak level of each quarter second of a wave file that the "pcm" audio output
+// wrote (16-bit integer or 32-bit float samples, channels interleaved).
+QList<double> quarterSecondPeaks(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray wav = file.readAll();
+    const qsizetype fmt = wav.indexOf("fmt ");
+    const qsizetype data = wav.indexOf("data");
+    if (fmt < 0 || data < 0 || fmt + 24 > wav.size())
+        return {};
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
+    const int channels = u16(fmt + 10);
+    const int rate = int(qFromLittleEndian<quint32>(wav.constData() + fmt + 12));
+    const int bits = u16(fmt + 22);
+    const QByteArray samples = wav.mid(data + 8);
+    const int frameBytes = channels * bits / 8;
+    if (channels < 1 || rate < 1 || (bits != 16 && bits != 32))
+        return {};
+    const qsizetype frames = samples.size() / frameBytes;
+    QList<double> peaks;
+    for (qsizetype start = 0; start < frames; start += rate / 4) {
+        double peak = 0;
+        for (qsizetype i = start; i < qMin(frames, start + rate / 4); ++i) {
+            const char *at = samples.constData() + i * frameBytes;
+            const double v = bits == 16 ? qFromLittleEndian<qint16>(at) / 32768.0
+                                        : double(qFromLittleEndian<float>(at));
+            peak = qMax(peak, qAbs(v));
+        }
+        peaks << peak;
+    }
+    return peaks;
+}
 
 QStringList stateCalls(const QStringList &log) {
     QStringList out;
@@ -50,6 +89,9 @@ class tst_MpvPlayer : public QObject {
     QByteArray m_long;  // 12 s, one key frame
     QByteArray m_livePlaylist;
     QMap<QString, QByteArray> m_liveSegments;
+    QByteArray m_lowRate; // sound only, at a sample rate no audio output opens
+    QByteArray m_raw;     // a bare H.264 stream: pictures without any duration
+    QByteArray m_tone;    // sound only, 8 s of a steady tone
 
     QByteArray makeClip(const QString &name, const QStringList &args) {
         const QString path = m_dir.filePath(name);
@@ -72,6 +114,9 @@ class tst_MpvPlayer : public QObject {
                            .truncateAfter(clip.size() / 2)
                            .refusingRangeAfterDrop(416));
         service->route("GET", "/hang.mp4", FakeResponse::hanging());
+        service->route("GET", "/lowrate.mkv", FakeResponse::bytes(m_lowRate, "video/x-matroska"));
+        service->route("GET", "/raw.h264", FakeResponse::bytes(m_raw, "video/h264"));
+        service->route("GET", "/tone.mp4", FakeResponse::bytes(m_tone, "audio/mp4"));
         FakeResponse whole = FakeResponse::bytes(clip, "video/mp4");
         whole.ranges = false;
         service->route("GET", "/norange.mp4", whole);
@@ -105,6 +150,13 @@ private slots:
                           video + QStringList{"-t", "12", "-g", "300", "-movflags", "+faststart"} +
                               h264);
         QVERIFY(!m_short.isEmpty() && !m_long.isEmpty());
+        m_lowRate =
+            makeClip("lowrate.mkv", {"-f", "lavfi", "-i", "sine=frequency=10:sample_rate=100", "-t",
+                                     "3", "-c:a", "pcm_s16le"});
+        m_raw = makeClip("raw.h264", video + QStringList{"-t", "4", "-f", "h264"} + h264);
+        m_tone = makeClip("tone.mp4", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100",
+                                       "-t", "8", "-c:a", "aac", "-movflags", "+faststart"});
+        QVERIFY(!m_lowRate.isEmpty() && !m_raw.isEmpty() && !m_tone.isEmpty());
         QVERIFY(!makeClip("live.m3u8",
                           video +
                               QStringList{"-t", "4", "-g", "25", "-f", "hls", "-hls_time", "1",
@@ -251,6 +303,139 @@ private slots:
             QVERIFY(!rig.track.isLiving());
             QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
         }
+    }
+
+    // A stream the player knows no duration of: the core answers not a number, the
+    // engine takes it for live, posts no duration notification and still ticks.
+    void streamWithoutADuration() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/raw.h264"));
+        rig.view.awakeFromNib();
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        QTRY_VERIFY(rig.log.filter("tick").size() >= 2);
+        QVERIFY(std::isnan(rig.engine.mediaPlayer()->currentItemDuration()));
+        QVERIFY(rig.track.isLiving());
+        QCOMPARE(rig.track.totalVideoDuration(), std::optional<double>(0));
+        QVERIFY(rig.view.notes.isEmpty());
+        QVERIFY(rig.logged("hideControls") && rig.logged("timerFired"));
+        QVERIFY(rig.log.filter("error").isEmpty());
+        rig.engine.stop();
+    }
+
+    // Sound at a sample rate that no audio output opens: the player fails after the
+    // item is ready, which is reported as 905 without a state change; the next pause
+    // then enters Error, which reports 905 again.
+    void audioOutputFailureGives905() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/lowrate.mkv"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.log.filter("error 905").isEmpty(), 10000);
+        QCOMPARE(rig.log.filter("error"),
+                 QStringList{"error 905 audio output initialization failed"});
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
+        rig.engine.pauseContent();
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateError));
+        QCOMPARE(rig.log.filter("error").last(), QStringLiteral("error 905"));
+    }
+
+    // The bit rate the stream arrives at, in kilobytes per second: served at a tenth of
+    // the clip's size per second, it reads about that.
+    void bitRateFollowsTheServedRate() {
+        const qint64 bytesPerSecond = m_long.size() / 10;
+        auto server = std::make_unique<FakeService>();
+        server->route("GET", "/clip.mp4",
+                      FakeResponse::bytes(m_long, "video/mp4").throttle(bytesPerSecond));
+        QVERIFY(server->start());
+        MpvRig rig(server->url("/clip.mp4"));
+        QCOMPARE(rig.engine.currentBitRateInKbps(), 0.f); // nothing open
+        rig.engine.loadVideoWithTrack(&rig.track);
+        const double expected = bytesPerSecond / 1000.0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            qAbs(rig.engine.currentBitRateInKbps() - expected) < expected * 0.3, 8000);
+        rig.engine.stop();
+        QCOMPARE(rig.engine.currentBitRateInKbps(), 0.f);
+    }
+
+    // A fade from full volume to silence over the item's first 6 s (6.9 given: whole
+    // seconds), set as playback starts, heard in what the "pcm" audio output writes; the
+    // next item plays at full volume.
+    void fadeRampsTheItemsVolume() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        QTemporaryDir folder; // the "pcm" output writes audiodump.wav in the working folder
+        QVERIFY(folder.isValid());
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+
+        MpvPlayer::Options options = MpvPlayer::defaultOptions();
+        options.audioOutput = "pcm";
+        QStringList log;
+        RecordingView view{&log};
+        RecordingTrack first{&log}, second{&log};
+        first.url = second.url = server->url("/tone.mp4");
+        struct FadeAtStart : RecordingDelegate {
+            using RecordingDelegate::RecordingDelegate;
+            std::function<void()> beforePlaying;
+            bool shouldVideoPlayerChangeStateTo(QKVideoPlayer *engine, qint32 state) override {
+                if (state == QKVideoPlayerStatePlaying && beforePlaying)
+                    std::exchange(beforePlaying, nullptr)();
+                return RecordingDelegate::shouldVideoPlayerChangeStateTo(engine, state);
+            }
+        } delegate{&log};
+        auto engine = std::make_unique<QKVideoPlayer>(&view, std::make_unique<MpvPlayer>(options));
+        engine->setDelegate(&delegate);
+        engine->fadePlayerFromVolume(0, 0, 10); // nothing open: nothing to fade
+        delegate.beforePlaying = [&] { engine->fadePlayerFromVolume(1, 0, 6.9); };
+        const QString written = folder.filePath("audiodump.wav");
+        engine->loadVideoWithTrack(&first);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("end"), 15000);
+        engine->stop(); // the output closes, and the next item's opens the file anew
+        QList<double> peaks;
+        QTRY_VERIFY((peaks = quarterSecondPeaks(written)).size() >= 32);
+        QVERIFY(log.filter("error").isEmpty());
+        const double full = peaks.first();
+        QVERIFY(full > 0.05);
+        // The first item: the volume falls by a sixth of full each second until 6 s,
+        // then stays silent. What the output held before the fade began is skipped.
+        for (int at = 2; at < 6; ++at) {
+            const double expected = full * (1 - at / 6.0);
+            QVERIFY2(qAbs(peaks[at * 4] - expected) < full * 0.06,
+                     qPrintable(QStringLiteral("%1 s: %2, expected %3")
+                                    .arg(at)
+                                    .arg(peaks[at * 4])
+                                    .arg(expected)));
+        }
+        for (int quarter = 25; quarter < 32; ++quarter)
+            QVERIFY2(peaks[quarter] < full * 0.02, qPrintable(QString::number(quarter)));
+
+        // The second item, which the output writes into the file anew, has no fade (its
+        // last quarter second holds the coder's click at the cut and is left out).
+        log.clear();
+        engine->loadVideoWithTrack(&second);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains("end"), 15000);
+        engine.reset(); // closes the output, which completes the file
+        QVERIFY(log.filter("error").isEmpty());
+        peaks = quarterSecondPeaks(written);
+        QVERIFY(peaks.size() >= 32 && peaks.size() < 40);
+        for (int quarter = 0; quarter < 31; ++quarter)
+            QVERIFY2(qAbs(peaks[quarter] - full) < full * 0.1,
+                     qPrintable(QString::number(quarter)));
+    }
+
+    // main sets the "C" numbers mpv needs, once, before any thread runs; making an
+    // engine must not change the process's locale while other cores' threads run.
+    void makingAnEngineLeavesTheLocaleAlone() {
+        QCOMPARE(std::setlocale(LC_NUMERIC, nullptr), "C");
+        if (!std::setlocale(LC_NUMERIC, "C.UTF-8"))
+            QSKIP("no C.UTF-8 locale on this machine");
+        { QKVideoPlayer engine; } // mpv refuses this locale: the core fails, nothing else
+        const QByteArray after = std::setlocale(LC_NUMERIC, nullptr);
+        std::setlocale(LC_NUMERIC, "C");
+        QCOMPARE(after, QByteArray("C.UTF-8"));
     }
 };
 

@@ -13,22 +13,67 @@
 
 #include <dlfcn.h>
 
+namespace {
+// The colour channel (0 red, 1 green, 2 blue) that fills the picture, or -1.
+int fillColour(const QImage &image) {
+    qint64 sum[3] = {0, 0, 0};
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) {
+            const QRgb p = image.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+            ++count;
+        }
+    for (int c = 0; c < 3; ++c)
+        if (count && sum[c] / count > 150 && sum[(c + 1) % 3] / count < 80 &&
+            sum[(c + 2) % 3] / count < 80)
+            return c;
+    return -1;
+}
+
+// A view of the picture's size, on screen.
+struct ShownView : RecordingView {
+    explicit ShownView(QStringList *log) : RecordingView(log) {
+        resize(320, 240);
+        playerLayerView()->setGeometry(0, 0, 320, 240);
+        show();
+    }
+};
+} // namespace
+
 class tst_PlayerLayer : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QByteArray m_clip;
+    QList<QByteArray> m_colours; // red, green and blue pictures
+
+    // Three seconds of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
+    QByteArray makeClip(const QString &name, const QString &source) {
+        const QString path = m_dir.filePath(name + ".mp4");
+        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
+                                         "3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                         "yuv420p", "-movflags", "+faststart", path}) != 0)
+            return {};
+        QFile clip(path);
+        return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
+    }
 
 private slots:
     void initTestCase() {
-        QCOMPARE(
-            QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                         "testsrc=size=320x240:rate=25", "-t", "3", "-c:v",
-                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                         "-movflags", "+faststart", m_dir.filePath("clip.mp4")}),
-            0);
-        QFile f(m_dir.filePath("clip.mp4"));
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        m_clip = f.readAll();
+        MpvPlayer::Options options;
+        options.videoOutput = QStringLiteral("libmpv");
+        options.audioOutput = QStringLiteral("null");
+        options.networkTimeoutSeconds = 5;
+        MpvPlayer::setDefaultOptions(options);
+        m_clip = makeClip("clip", "testsrc=size=320x240:rate=25");
+        QVERIFY(!m_clip.isEmpty());
+        for (const char *colour : {"red", "lime", "blue"}) {
+            m_colours << makeClip(colour,
+                                  QStringLiteral("color=c=%1:size=320x240:rate=25").arg(colour));
+            QVERIFY(!m_colours.last().isEmpty());
+        }
     }
 
     void cleanupTestCase() {
@@ -44,20 +89,12 @@ private slots:
     }
 
     void showsAFrameOfTheClip() {
-        MpvPlayer::Options options;
-        options.videoOutput = QStringLiteral("libmpv");
-        options.audioOutput = QStringLiteral("null");
-        options.networkTimeoutSeconds = 5;
-        MpvPlayer::setDefaultOptions(options);
         FakeService server;
         server.route("GET", "/clip.mp4", FakeResponse::bytes(m_clip, "video/mp4"));
         QVERIFY(server.start());
 
         QStringList log;
-        RecordingView view(&log);
-        view.resize(320, 240);
-        view.playerLayerView()->setGeometry(0, 0, 320, 240);
-        view.show();
+        ShownView view(&log);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         RecordingTrack track(&log);
         track.url = server.url("/clip.mp4");
@@ -82,6 +119,38 @@ private slots:
         engine.stop();
         QVERIFY(view.playerLayerView()->isPlayerHidden());
         QTRY_COMPARE(bright(), 0);
+    }
+
+    // Three videos in a row on one layer view: two loaded by one engine, the third by
+    // an engine that replaces it. Each shows its own picture, never an earlier one's.
+    void showsThreeVideosInARow() {
+        FakeService server;
+        const QStringList names{"/red.mp4", "/green.mp4", "/blue.mp4"};
+        for (int i = 0; i < 3; ++i)
+            server.route("GET", names[i], FakeResponse::bytes(m_colours[i], "video/mp4"));
+        QVERIFY(server.start());
+
+        QStringList log;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QKVideoPlayerLayerView *layer = view.playerLayerView();
+        auto play = [&](QKVideoPlayer &engine, RecordingTrack &track, int colour) {
+            track.url = server.url(names[colour]);
+            engine.loadVideoWithTrack(&track);
+            QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), colour, 5000);
+        };
+
+        RecordingTrack red(&log), green(&log), blue(&log);
+        auto first = std::make_unique<QKVideoPlayer>(&view);
+        play(*first, red, 0);
+        play(*first, green, 1);
+        QKVideoPlayer second(&view);
+        first.reset();
+        QCOMPARE(layer->player(), second.mediaPlayer());
+        QVERIFY(layer->hasRenderer());
+        play(second, blue, 2);
+        QVERIFY(!log.join(',').contains("error"));
     }
 };
 

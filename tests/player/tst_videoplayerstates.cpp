@@ -38,9 +38,12 @@ private slots:
     void resumePosition_data();
     void resumePosition();
     void loadingFailures();
+    void readyReportedInEitherOrder_data();
+    void readyReportedInEitherOrder();
     void readyNotificationReachesOnlyItsOwnEngine();
     void pauseContentByStatus_data();
     void pauseContentByStatus();
+    void pauseInUnknownOrDismissed();
     void statusFailuresReportCodes();
     void ticksFollowTheDropRule();
     void durationNotificationNeedsALongerItem();
@@ -263,6 +266,44 @@ void tst_VideoPlayerStates::loadingFailures() {
     }
 }
 
+// The item and the player report ready in either order; the start follows the second
+// report, whichever it is, because each report checks the other's status.
+void tst_VideoPlayerStates::readyReportedInEitherOrder_data() {
+    QTest::addColumn<bool>("playerFirst");
+    QTest::newRow("item first") << false;
+    QTest::newRow("player first") << true;
+}
+
+void tst_VideoPlayerStates::readyReportedInEitherOrder() {
+    QFETCH(bool, playerFirst);
+    QKVideoPlayer::setLoadingTimeOutTime(60);
+    PlayerRig rig;
+    int readyNotes = 0;
+    NotificationBus::shared().subscribe(kQKVideoPlayerItemReadyToPlay, &rig.engine,
+                                        [&](const Notification &) { ++readyNotes; });
+    rig.loadAsset();
+    rig.take();
+    auto reportItem = [&] {
+        rig.core->item = QKPlayer::Status::ReadyToPlay;
+        rig.core->observer()->playerItemStatusDidChange();
+    };
+    auto reportPlayer = [&] {
+        rig.core->player = QKPlayer::Status::ReadyToPlay;
+        rig.core->observer()->playerStatusDidChange();
+    };
+    playerFirst ? reportPlayer() : reportItem();
+    QCOMPARE(readyNotes, 0);
+    QVERIFY(rig.take().isEmpty());
+    QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateLoading));
+
+    playerFirst ? reportItem() : reportPlayer();
+    QCOMPARE(readyNotes, 1);
+    QCOMPARE(rig.take(), (QStringList{"view 1>3", "pause", "did 1", "will 2", "view 3>2",
+                                      "oldnew 3>2", "play", "did 3"}));
+    QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
+    QVERIFY(!rig.layer()->isPlayerHidden());
+}
+
 void tst_VideoPlayerStates::readyNotificationReachesOnlyItsOwnEngine() {
     PlayerRig a, b;
     a.loadAsset();
@@ -310,14 +351,31 @@ void tst_VideoPlayerStates::pauseContentByStatus() {
     rig.engine.pauseContentWithCompletionHandler([&] { ran = true; });
     QCOMPARE(rig.engine.state(), state);
     QCOMPARE(ran, completed);
+}
 
-    // In Unknown and Dismissed a pause with both ready does nothing at all.
+void tst_VideoPlayerStates::pauseInUnknownOrDismissed() {
+    QKVideoPlayer::setLoadingTimeOutTime(60);
+    // In Unknown, with item and player both ready, a pause does nothing at all: no
+    // state request, no saved position, no completion.
     PlayerRig idle;
     idle.startPlaying();
-    idle.engine.setState(QKVideoPlayerStateDismissed);
+    idle.engine.setState(QKVideoPlayerStateUnknown);
     idle.take();
-    idle.engine.pauseContent();
-    QCOMPARE(idle.engine.state(), int(QKVideoPlayerStateLoading)); // nothing open any more
+    bool ran = false;
+    idle.engine.pauseContentWithCompletionHandler([&] { ran = true; });
+    QVERIFY(idle.take().isEmpty());
+    QCOMPARE(idle.engine.state(), int(QKVideoPlayerStateUnknown));
+    QVERIFY(!ran);
+
+    // Dismissed has released the item, so a pause finds its status unknown and asks
+    // for Loading, as with no item at all.
+    PlayerRig stopped;
+    stopped.startPlaying();
+    stopped.engine.setState(QKVideoPlayerStateDismissed);
+    stopped.take();
+    stopped.engine.pauseContentWithCompletionHandler([&] { ran = true; });
+    QCOMPARE(stopped.engine.state(), int(QKVideoPlayerStateLoading));
+    QVERIFY(ran);
 }
 
 void tst_VideoPlayerStates::statusFailuresReportCodes() {
@@ -458,7 +516,9 @@ void tst_VideoPlayerStates::seekTargets_data() {
     QTest::newRow("mid-item") << 120.0 << 60.f << 60.0;
     QTest::newRow("near the end") << 120.0 << 118.f << 113.0;
     QTest::newRow("short item") << 4.0 << 3.f << 0.0;
-    QTest::newRow("whole seconds, nearest") << 120.0 << 12.7f << 13.0;
+    QTest::newRow("whole seconds, cut toward zero") << 120.0 << 12.7f << 12.0;
+    QTest::newRow("near the end, judged on the whole second") << 120.0 << 115.6f << 115.0;
+    QTest::newRow("near the end, cut first") << 120.0 << 118.9f << 113.0;
     QTest::newRow("negative") << 120.0 << -4.f << 0.0;
 }
 

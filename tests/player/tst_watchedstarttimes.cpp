@@ -1,4 +1,5 @@
 #include "player/VyroTVWatchedStartTimes.h"
+#include "player/VyroTVWathedSerieEpsions.h"
 
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/KeyedArchiver.h"
@@ -109,6 +110,31 @@ private slots:
         VyroTVWatchedStartTimes store(file);
         QCOMPARE(store.startTimeForVideoId("5"), 12.5);
         QCOMPARE(store.startTimeForVideoId("6"), 30.0);
+    }
+
+    // The watched-episode set: marks survive a restart, the thousand most recent marks are
+    // kept, and a file of another kind opens as an empty set.
+    void watchedEpisodesAreKeptAcrossARestart() {
+        const QString file = path("episodes.db");
+        VyroTVWathedSerieEpsions episodes(file);
+        QVERIFY(!episodes.isWatched("e1"));
+        for (int n = 1; n <= 1001; ++n)
+            episodes.addWatched(QStringLiteral("e%1").arg(n));
+        episodes.addWatched("e1"); // marked again: now the most recent
+        episodes.addWatched(QString());
+        QVERIFY(episodes.save());
+        QCOMPARE(episodes.count(), VyroTVWathedSerieEpsions::Capacity);
+
+        VyroTVWathedSerieEpsions reopened(file);
+        QCOMPARE(reopened.count(), VyroTVWathedSerieEpsions::Capacity);
+        QVERIFY(reopened.isWatched("e1"));
+        QVERIFY(reopened.isWatched("e1001"));
+        QVERIFY(!reopened.isWatched("e2")); // the oldest mark left
+        QCOMPARE(VyroTVWathedSerieEpsions::singleton().filePath(),
+                 DataDiskCache::processCachePathForFile("WatchedEpsions.db"));
+
+        QVERIFY(KeyedArchiver::archiveRootObject(QVariantMap{{"e1", 1}}, file));
+        QCOMPARE(VyroTVWathedSerieEpsions(file).count(), 0);
     }
 
     void theProcessStoreCreatesItsFolderOnFirstSave() {

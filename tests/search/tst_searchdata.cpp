@@ -1,7 +1,9 @@
+#include "search/SearchViewAutoComplete.h"
 #include "search/SearchViewAutoCompleteItem.h"
 #include "search/SearchViewAutoCompleteOperation.h"
 #include "search/SearchViewFilterItem.h"
 #include "search/SearchViewFilters.h"
+#include "search/SearchViewHotWords.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/SearchViewResult.h"
 #include "search/SearchViewResultOperation.h"
@@ -127,6 +129,32 @@ private slots:
         QVERIFY(op);
         QVERIFY(op->isValid());
         QCOMPARE(op->data().texts(), QStringList({"一", "二", "三"}));
+    }
+
+    // The object forms: the hot words as one text; the suggestions as a list under their
+    // own key, where an object that also carries an envelope key does not map (the class
+    // has no property for it), without a crash.
+    void hotWordsObjectKeepsItsText() {
+        const MappingResult r =
+            SearchViewHotWords::restObjectMapping()->mapData(R"({"hotwordsArr": "一,二"})");
+        QVERIFY2(!r.failed(), qPrintable(r.error));
+        QCOMPARE(r.as<SearchViewHotWords>()->hotwordsArr(), QString("一,二"));
+    }
+    void autoCompleteObjectListsItsSuggestions() {
+        const auto table = SearchViewAutoComplete::restObjectMapping();
+        const MappingResult r = table->mapData(R"({"autoCompleteArr": [
+            {"videoId": 5, "title": "山"}, {"videoId": 6, "title": "山河"}]})");
+        QVERIFY2(!r.failed(), qPrintable(r.error));
+        const auto items =
+            r.as<SearchViewAutoComplete>()->autoCompleteArr().objects<SearchViewAutoCompleteItem>();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[1]->title(), QString("山河"));
+        QCOMPARE(items[1]->videoId().integer(), 6);
+
+        const MappingResult enveloped =
+            table->mapData(R"({"err_code": 200, "autoCompleteArr": []})");
+        QVERIFY(enveloped.failed());
+        QVERIFY(!enveloped.object);
     }
 
     // Each row: the operations ("+w" pushes w, "-" pops and must give the word after

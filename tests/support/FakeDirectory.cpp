@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 FakeDirectory::FakeDirectory(const QString &root) : m_root(QFileInfo(root).canonicalFilePath()) {}
 
@@ -30,16 +35,31 @@ QString FakeDirectory::resolve(const QString &path) const {
 }
 
 QString FakeDirectory::resolveForQuery(const FakeRequest &request) const {
-    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    for (const auto &[name, value] : request.queryItems()) {
-        if (!safeValue.match(name).hasMatch() || !safeValue.match(value).hasMatch())
+    const QString file = resolveForItems(request.path, request.queryItems());
+    return file.isEmpty() ? resolve(request.path) : file;
+}
+
+QString FakeDirectory::resolveForItems(const QString &path,
+                                       const QList<std::pair<QString, QString>> &items) const {
+    static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{0,64}$"));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto &[name, value] = items[i];
+        if (!safeName.match(name).hasMatch() || !safeValue.match(value).hasMatch())
             continue;
-        const QString file =
-            resolve(request.path + QLatin1Char('/') + name + QLatin1Char('=') + value);
+        const QString narrower = path + QLatin1Char('/') + name + QLatin1Char('=') + value;
+        // A folder named after the item narrows the answer by the items after it.
+        const QFileInfo folder(m_root + QDir::cleanPath(QStringLiteral("/") + narrower));
+        if (folder.isDir() && folder.canonicalFilePath().startsWith(m_root + QLatin1Char('/'))) {
+            const QString file = resolveForItems(narrower, items.mid(i + 1));
+            if (!file.isEmpty())
+                return file;
+        }
+        const QString file = resolve(narrower);
         if (file.endsWith(QLatin1String(kAnswerSuffix)))
             return file;
     }
-    return resolve(request.path);
+    return {};
 }
 
 FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
@@ -56,6 +76,13 @@ FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
         if (!json.open(QIODevice::ReadOnly))
             return FakeResponse::notFound();
         QByteArray body = json.readAll();
+        if (body.contains(kPagedByKey)) {
+            bool countOk = false;
+            bool sizeOk = false;
+            const int count = request.queryItem(QStringLiteral("pageCount")).toInt(&countOk);
+            const int size = request.queryItem(QStringLiteral("pageSize")).toInt(&sizeOk);
+            body = pageAnswer(body, countOk ? count : 1, sizeOk ? size : -1);
+        }
         // Answers name the service's own pictures without knowing its port.
         const QByteArray host = request.header("Host");
         if (!host.isEmpty())
@@ -63,6 +90,46 @@ FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
         return FakeResponse::bytes(body, "application/json; charset=utf-8");
     }
     return FakeResponse::file(file);
+}
+
+QByteArray FakeDirectory::pageAnswer(const QByteArray &whole, int pageCount, int pageSize) {
+    QJsonObject answer = QJsonDocument::fromJson(whole).object();
+    const int pagedBy = answer.value(QLatin1String(kPagedByKey)).toInt();
+    if (pagedBy <= 0)
+        return whole;
+    answer.remove(QLatin1String(kPagedByKey));
+    QJsonObject data = answer.value(QStringLiteral("data")).toObject();
+
+    QList<std::pair<QJsonValue, QJsonValue>> posters; // (row type, poster)
+    for (const QJsonValue row : data.value(QStringLiteral("items")).toArray())
+        for (const QJsonValue poster :
+             row.toObject().value(QStringLiteral("templateData")).toArray())
+            posters.append({row.toObject().value(QStringLiteral("type")), poster});
+
+    const qint64 first = qint64(pageCount - 1) * pagedBy;
+    const qint64 size = pageSize < 0 ? pagedBy : pageSize;
+    QJsonArray rows;
+    QJsonArray current;
+    QJsonValue currentType;
+    const auto closeRow = [&] {
+        if (!current.isEmpty())
+            rows.append(QJsonObject{{QStringLiteral("type"), currentType},
+                                    {QStringLiteral("templateData"), current}});
+        current = QJsonArray();
+    };
+    if (first >= 0)
+        for (qint64 i = first; i < std::min<qint64>(posters.size(), first + size); ++i) {
+            const auto &[type, poster] = posters[i];
+            if (current.size() == kPostersPerRow || (!current.isEmpty() && type != currentType))
+                closeRow();
+            currentType = type;
+            current.append(poster);
+        }
+    closeRow();
+    data.insert(QStringLiteral("total"), int(posters.size()));
+    data.insert(QStringLiteral("items"), rows);
+    answer.insert(QStringLiteral("data"), data);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 void FakeDirectory::install(FakeService &service, const QString &prefix) const {

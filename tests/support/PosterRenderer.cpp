@@ -62,3 +62,13 @@ QString PosterRenderer::path(const QSize &size, const QColor &colour, const QStr
         .arg(colour.name().mid(1))
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(title)));
 }
+
+QByteArray PosterRenderer::solidPng(const QSize &size, const QColor &colour) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}

@@ -24,6 +24,8 @@ public:
     // bounds.
     static std::optional<Poster> parse(const QString &path);
     static QByteArray renderPng(const Poster &poster);
+    // A PNG of one colour, for tests that check which picture arrived.
+    static QByteArray solidPng(const QSize &size, const QColor &colour);
     // A path that names a poster (the title percent-encoded).
     static QString path(const QSize &size, const QColor &colour, const QString &title);
 };

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <clocale>
+
 class TempHome {
 public:
     TempHome();
@@ -37,11 +39,13 @@ private:
 };
 
 // A QtTest main that runs the test object inside its own temporary HOME. The
-// application is named "VyroTV" so per-process folders match the client's.
+// application is named "VyroTV" so per-process folders match the client's, and the
+// numeric locale is "C", as the client's main sets it for the media player.
 #define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
     int main(int argc, char *argv[]) {                                                             \
         TempHome vyroTempHome;                                                                     \
         AppClass app(argc, argv);                                                                  \
+        std::setlocale(LC_NUMERIC, "C");                                                           \
         app.setApplicationName(QStringLiteral("VyroTV"));                                          \
         app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \

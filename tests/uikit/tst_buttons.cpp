@@ -6,6 +6,7 @@
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -251,6 +252,8 @@ private slots:
         window.resize(200, 100);
         auto *button = new BaseButton(&window);
         button->setGeometry(10, 10, 40, 40);
+        auto *plain = new QWidget(&window);
+        plain->setGeometry(60, 10, 40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         NSEventMontor leftMonitor, rightMonitor;
@@ -266,15 +269,57 @@ private slots:
         // A click on the plain window travels up the widget tree: one report.
         QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(150, 50));
         QCOMPARE(lefts.size(), 2);
+        // A child that ignores the click hands its parent a copy: still one report.
+        QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(lefts.size(), 3);
         QTest::mouseMove(&window, QPoint(100, 60));
         QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(150, 50));
-        QCOMPARE(lefts.size(), 2);
+        QCOMPARE(lefts.size(), 3);
         QCOMPARE(rights, 1);
         leftMonitor.removeMonitor();
         QVERIFY(!leftMonitor.hasMonitor());
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(lefts.size(), 2);
+        QCOMPARE(lefts.size(), 3);
         QCOMPARE(clicked.size(), 2);
+    }
+
+    // Clicks from the window system are seen as their window receives them: before the
+    // clicked view takes the focus, once per press (a double click is two presses).
+    void eventMonitorSeesWindowClicksBeforeTheFocusMoves() {
+        QWidget window;
+        window.resize(200, 100);
+        auto *edit = new QLineEdit(&window);
+        edit->setGeometry(20, 30, 100, 24);
+        auto *other = new QLineEdit(&window);
+        other->setGeometry(20, 60, 100, 24);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        struct Seen {
+            QWidget *window;
+            QPointF location;
+            bool editFocused;
+        };
+        QList<Seen> seen;
+        NSEventMontor monitor;
+        monitor.addMonitor(
+            [&](QMouseEvent *, QWidget *w, const QPointF &location) {
+                seen.append({w, location, edit->hasFocus()});
+            },
+            NSEventMontor::LeftMouseDown);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(30, 40));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].window, &window);
+        QCOMPARE(seen[0].location, QPointF(30, 40));
+        QVERIFY(!seen[0].editFocused);
+        QVERIFY(edit->hasFocus());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
+        QCOMPARE(seen.size(), 3);
+        // Sent to a widget directly: seen there, in its window's coordinates.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, 6));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[3].location, QPointF(25, 36));
     }
 
     void loadsFromTheClassNameFactory() {

@@ -3,6 +3,8 @@
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
 #include "uikit/DefaultModeScheduler.h"
+#include "uikit/JsonReplyCheck.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
 
 #include <QApplication>
@@ -129,6 +131,33 @@ private slots:
             error = HttpError{-1, errorDomain, QStringLiteral("failed"), 0};
         QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, object, error), passes);
         QCOMPARE(CocoaBaseWindowController::jsonProcess(nullptr, object, error), passes);
+    }
+
+    // The service's named result codes with their texts; an envelope with any of them but
+    // 200 fails the check.
+    void namedResultCodes() {
+        const QList<QPair<qint64, QString>> named{{200, "正常"},
+                                                  {10001, "系统错误"},
+                                                  {10002, "SSO请求错误"},
+                                                  {10003, "缺少身份验证TICKET"},
+                                                  {10004, "参数错误"},
+                                                  {10005, "参数值非法"},
+                                                  {10006, "第三方资源调用错误"},
+                                                  {10007, "用户未登录"},
+                                                  {10008, "请求资源不存在"},
+                                                  {10009, "第三方帐号登录绑定失败"},
+                                                  {10010, "二维码扫描登录微信轮询未成功登录"}};
+        QCOMPARE(JsonReplyCheck::resultCodes().size(), named.size());
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            const auto &[code, text] = named[i];
+            QCOMPARE(JsonReplyCheck::resultCodes()[i].code, code);
+            QCOMPARE(JsonReplyCheck::descriptionForResultCode(code), std::optional<QString>(text));
+            const QVariant envelope = mapped<MacJsonData>(
+                QByteArray(R"({"err_code": )") + QByteArray::number(code) + R"(, "data": 1})");
+            QCOMPARE(CocoaBaseViewController::jsonProcess(nullptr, envelope, {}), code == 200);
+        }
+        for (qint64 other : {qint64(0), qint64(10000), qint64(10011), qint64(-200)})
+            QVERIFY(!JsonReplyCheck::descriptionForResultCode(other));
     }
 
     void viewLoadsOnceAndDidLoadRunsOnce() {
@@ -356,6 +385,40 @@ private slots:
         main->complete(&LoginWindow::process, QStringLiteral("w"), 0);
         QVERIFY(main->calls.isEmpty());
         QTRY_COMPARE(main->calls, QStringList{"w"});
+    }
+
+    // Screens below the application reach the main window only through the installed
+    // access; before it is installed (or after it is taken away) they get nothing and
+    // nothing runs, in particular no modal run that nobody could end.
+    void mainWindowAccessDoesNothingUntilInstalled() {
+        struct Installed : MainWindowAccess {
+            QStringList calls;
+            std::shared_ptr<Page> root = CocoaBaseViewController::create<Page>();
+            CocoaBaseViewController *mainViewController() const override { return root.get(); }
+            void playVideo(const QString &id) override { calls << id; }
+        } installed;
+        auto login = CocoaBaseWindowController::create<LoginWindow>();
+        for (MainWindowAccess *access : QList<MainWindowAccess *>{nullptr, &installed}) {
+            MainWindowAccess::setShared(access);
+            MainWindowAccess *shared = MainWindowAccess::shared();
+            QVERIFY(shared);
+            QCOMPARE(shared->mainViewController(), access ? installed.root.get() : nullptr);
+            QCOMPARE(shared->searchTextField(), nullptr);
+            QCOMPARE(shared->playRecordBtn(), nullptr);
+            QCOMPARE(shared->userCenterBtn(), nullptr);
+            QCOMPARE(shared->runModalChildWindow(login), qint64(0));
+            shared->stopModalWithUserCode();
+            QCOMPARE(shared->userWindowModalCode(), qint64(0));
+            shared->playVideo(QStringLiteral("42"));
+            shared->playLive(1, 2);
+            shared->showLibrary(3);
+            shared->showHome();
+        }
+        MainWindowAccess::setShared(nullptr);
+        MainWindowAccess::shared()->playVideo(QStringLiteral("43"));
+        QCOMPARE(installed.calls, QStringList{"42"});
+        QVERIFY(!login->isWindowLoaded());
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
     }
 };
 

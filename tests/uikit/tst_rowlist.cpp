@@ -110,6 +110,28 @@ private slots:
         QCOMPARE(list.rowsInRect(QRectF(0, 89, 10, 2)), (RowListView::Range{0, 2}));
     }
 
+    // Rows draw with the colours they set, on the list's background colour.
+    void rowsDrawOnTheListsBackgroundWithTheirOwnColours() {
+        Source source;
+        source.rows = 1;
+        RowListView list;
+        list.resize(300, 200);
+        list.setBackgroundColor(QColor(245, 245, 245));
+        list.setDataSource(&source);
+        list.reloadData();
+        auto *cell = qobject_cast<TitleCell *>(list.viewAtRow(0));
+        QPalette palette = cell->label->palette();
+        palette.setColor(QPalette::WindowText, QColor(51, 51, 51));
+        palette.setColor(QPalette::Window, QColor(255, 0, 0));
+        cell->label->setPalette(palette);
+        cell->label->setAutoFillBackground(true);
+        cell->label->setGeometry(0, 0, 50, 20);
+        QCOMPARE(cell->label->foregroundRole(), QPalette::WindowText);
+        const QImage shot = list.grab().toImage();
+        QCOMPARE(shot.pixelColor(25, 10), QColor(255, 0, 0));
+        QCOMPARE(shot.pixelColor(150, 150), QColor(245, 245, 245));
+    }
+
     void scrollingReusesViewsByIdentifier() {
         Source source;
         RowListView list;

@@ -5,7 +5,6 @@
 #include "uikit/OTWebImageDownloadRequest.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
@@ -13,18 +12,13 @@
 #include <QTimer>
 
 #include "support/FakeService.h"
+#include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 
 namespace {
 
 QByteArray png(QColor color, QSize size = {300, 420}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PosterRenderer::solidPng(size, color);
 }
 
 // Records what the view tells its delegate, and whether it came inside setImageURL.

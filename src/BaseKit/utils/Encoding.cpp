@@ -5,6 +5,9 @@
 #include <QMessageAuthenticationCode>
 #include <QUrl>
 
+#include <cctype>
+#include <cstring>
+
 QString Encoding::MD5EncodedString(const QByteArray &data) {
     return QString::fromLatin1(
         QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
@@ -59,4 +62,27 @@ QString Encoding::URLEncodedStringWithCFStringEncoding(const QString &text, quin
 
 QString Encoding::URLEncodedString(const QString &text) {
     return URLEncodedStringWithCFStringEncoding(text, 0);
+}
+
+QByteArray Encoding::escapedURLString(const QString &text) {
+    static constexpr char kAllowed[] = "-._~:/?#[]@!$&'()*+,;=";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray bytes = text.toUtf8();
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || (c != '\0' && std::strchr(kAllowed, c)) ||
+                          (c == '%' && i + 2 < bytes.size() &&
+                           std::isxdigit(static_cast<unsigned char>(bytes.at(i + 1))) &&
+                           std::isxdigit(static_cast<unsigned char>(bytes.at(i + 2))));
+        if (keep) {
+            out.append(c);
+        } else {
+            const auto u = static_cast<unsigned char>(c);
+            out.append('%').append(kHex[u >> 4]).append(kHex[u & 0xF]);
+        }
+    }
+    return out;
 }

@@ -27,4 +27,9 @@ public:
     // "-", ".", "_", "~", with upper-case hexadecimal digits. The encoding number is ignored.
     static QString URLEncodedStringWithCFStringEncoding(const QString &text, quint32 encoding);
     static QString URLEncodedString(const QString &text);
+    // A URL text made fit to send: the UTF-8 bytes of every character a URL cannot hold
+    // (anything but ASCII letters, digits and "-._~:/?#[]@!$&'()*+,;=") are escaped, and
+    // so is a "%" that starts no %XX escape. Escapes already present are kept, so an
+    // escaped URL comes back unchanged.
+    static QByteArray escapedURLString(const QString &text);
 };

@@ -26,6 +26,18 @@ LHSafeMutableArray &LHSafeMutableArray::operator=(const LHSafeMutableArray &othe
     return *this;
 }
 
+bool LHSafeMutableArray::isNull(const QVariant &v) {
+    // A JSON null (nullptr) is a value, as the platform's null object is; a model or list
+    // pointer that points nowhere is not.
+    if (!v.isValid())
+        return true;
+    if (v.metaType() == QMetaType::fromType<ArchivablePtr>())
+        return !v.value<ArchivablePtr>();
+    if (v.metaType() == QMetaType::fromType<std::shared_ptr<LHSafeMutableArray>>())
+        return !v.value<std::shared_ptr<LHSafeMutableArray>>();
+    return false;
+}
+
 std::shared_ptr<LHSafeMutableArray> LHSafeMutableArray::array(qint64 capacity) {
     return std::make_shared<LHSafeMutableArray>(capacity);
 }

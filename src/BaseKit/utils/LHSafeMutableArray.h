@@ -50,8 +50,11 @@ public:
     void lock() const { m_lock.lock(); }
     void unlock() const { m_lock.unlock(); }
 
+    // What the safe collections refuse as an element or value: no value at all, or a model
+    // object or nested list pointer that points nowhere.
+    static bool isNull(const QVariant &v);
+
 private:
-    static bool isNull(const QVariant &v) { return !v.isValid(); }
     bool inRange(qint64 index) const { return index >= 0 && index < m_array.size(); }
 
     QList<QVariant> m_array;

@@ -1,5 +1,7 @@
 #include "BaseKit/utils/LHSafeMutableDictionary.h"
 
+#include "BaseKit/utils/LHSafeMutableArray.h"
+
 #include <QMutexLocker>
 
 LHSafeMutableDictionary::LHSafeMutableDictionary(qint64 capacity) {
@@ -11,7 +13,8 @@ LHSafeMutableDictionary::LHSafeMutableDictionary(const QVariantList &objects,
                                                  const QStringList &keys) {
     const qsizetype n = qMin(objects.size(), keys.size());
     for (qsizetype i = 0; i < n; ++i) {
-        if (keys[i].isNull() || !objects[i].isValid() || m_dictionary.contains(keys[i]))
+        if (keys[i].isNull() || LHSafeMutableArray::isNull(objects[i]) ||
+            m_dictionary.contains(keys[i]))
             continue;
         m_dictionary.insert(keys[i], objects[i]);
     }
@@ -35,7 +38,7 @@ QStringList LHSafeMutableDictionary::allKeys() const {
 }
 
 void LHSafeMutableDictionary::setObject(const QVariant &object, const QString &key) {
-    if (key.isNull() || !object.isValid())
+    if (key.isNull() || LHSafeMutableArray::isNull(object))
         return;
     QMutexLocker locker(&m_lock);
     m_dictionary.insert(key, object);

@@ -181,10 +181,10 @@ QJsonValue JsonOperationManager::parseResponseData(const QByteArray &data, qint3
 QVariant JsonOperationManager::processResponseObject(ZELKRequestOperation &op,
                                                      const HttpResponse &response) const {
     const QByteArray &body = response.body;
+    // One pass: a "%2F" in the URL must not take the status code.
     log().debug(QString::fromLatin1(kProcessLine)
-                    .arg(QLatin1String(kProcessName), response.url.toString(QUrl::FullyEncoded))
-                    .arg(response.statusCode)
-                    .arg(QString::fromUtf8(body)));
+                    .arg(QLatin1String(kProcessName), response.url.toString(QUrl::FullyEncoded),
+                         QString::number(response.statusCode), QString::fromUtf8(body)));
 
     QByteArray toParse = body;
     const auto config = networkConfig();
@@ -193,13 +193,8 @@ QVariant JsonOperationManager::processResponseObject(ZELKRequestOperation &op,
 
     bool parsed = false;
     const QJsonValue value = parseResponseData(toParse, op.responseType, &parsed);
-    if (!parsed) {
-        // A JSON answer that parses to nothing is a failure, never silence; any other
-        // response type gives no result.
-        if (op.responseType == ZELKRequestOperation::Json && op.failureBlock)
-            op.failureBlock(op, JsonHttpOperation::parseError());
-        return {};
-    }
+    if (!parsed)
+        return {}; // no bytes, not JSON or another response type: neither block is called
     if (!op.classType) {
         if (op.successBlock)
             op.successBlock(op, body,

@@ -83,8 +83,9 @@ MacJsonHttpOperation::buildRequest(const QString &method, const QString &path,
 
 QVariantMap MacJsonHttpOperation::addDefaultParams(const QVariantMap &params) {
     QVariantMap result = params;
+    // Only a value the machine could not supply is left out; an empty text is sent.
     const auto put = [&result](const QString &key, const QString &value) {
-        if (!value.isEmpty())
+        if (!value.isNull())
             result.insert(key, value);
     };
     put(DeviceKey, CocoaSystemInformation::deviceModel());

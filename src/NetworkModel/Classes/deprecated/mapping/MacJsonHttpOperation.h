@@ -73,7 +73,8 @@ public:
                    const std::shared_ptr<RestObjectMapping> &mapping, bool enableCache);
 
     // A copy of `params` with the defaults ("device", "osType", "appVersion", "osVersion",
-    // "ticket", "mac") set over the caller's values; a default without a value is left out.
+    // "ticket", "mac") set over the caller's values; a default without a value (a null
+    // text) is left out, an empty text is sent.
     static QVariantMap addDefaultParams(const QVariantMap &params);
 
     // An operation for a built request, with its own properties set.

@@ -1,6 +1,13 @@
 // The envelope of a list the server delivers page by page: it counts the pages merged so
 // far, builds the request for the next page from the first page's, and merges a new page
 // at the back (loading more) or, by item key, at the front.
+//
+// `pageCount` is the number of pages merged so far, the first page included (1 for a new
+// envelope); it grows by one when pushBack() merges a page, an empty last page included.
+// A request only asks for page pageCount + 1 (currentPage()) and counts nothing, so a page
+// whose request failed is asked for again. A caller therefore sends no second next-page
+// request before the first one's page is merged or its request has failed: both would
+// ask for the same page.
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
@@ -18,8 +25,7 @@ public:
 
     MacJsonPageableData();
 
-    // The number of the page the next request asks for: one past the pages merged. A page
-    // counts once its answer is merged, so a page whose request failed is asked again.
+    // The number of the page the next request asks for: pageCount + 1.
     qint64 currentPage() const;
 
     // The operation for the next page: the first page's URL with "&pageCount=<n>" (no

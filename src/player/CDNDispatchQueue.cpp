@@ -1,0 +1,139 @@
+#include "player/CDNDispatchQueue.h"
+
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace {
+// More than one dispatch may block at a time (a reload while an earlier one still waits).
+constexpr int kMaxThreads = 8;
+
+struct DispatchState {
+    QMutex mutex;
+    QWaitCondition wake;
+    std::atomic<bool> quitting{false};
+    QSet<HttpTask *> tasks;
+    QThreadPool *pool = nullptr;
+    bool hooked = false;
+};
+
+DispatchState &state() {
+    static DispatchState s;
+    return s;
+}
+
+bool onMainThread() {
+    auto *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+} // namespace
+
+bool CDNDispatchQueue::isQuitting() {
+    return state().quitting.load();
+}
+
+void CDNDispatchQueue::async(std::function<void()> work) {
+    DispatchState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.quitting)
+        return;
+    if (!s.hooked) {
+        if (auto *app = QCoreApplication::instance()) {
+            s.hooked = true;
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &releaseAll);
+            qAddPostRoutine(&shutDown);
+        }
+    }
+    if (!s.pool) {
+        s.pool = new QThreadPool;
+        s.pool->setMaxThreadCount(kMaxThreads);
+    }
+    s.pool->start(std::move(work));
+}
+
+bool CDNDispatchQueue::wait(int ms) {
+    DispatchState &s = state();
+    QDeadlineTimer deadline(qMax(ms, 0));
+    QMutexLocker lock(&s.mutex);
+    while (!s.quitting && !deadline.hasExpired())
+        s.wake.wait(&s.mutex, deadline);
+    return !s.quitting;
+}
+
+bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
+    if (onMainThread()) {
+        work();
+        return true;
+    }
+    DispatchState &s = state();
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [done, work = std::move(work)] {
+            DispatchState &s = state();
+            // The quit released the dispatch thread already: nobody waits for this.
+            if (s.quitting)
+                return;
+            work();
+            QMutexLocker lock(&s.mutex);
+            *done = true;
+            s.wake.wakeAll();
+        },
+        Qt::QueuedConnection);
+    QMutexLocker lock(&s.mutex);
+    while (!*done && !s.quitting)
+        s.wake.wait(&s.mutex);
+    return *done;
+}
+
+HttpResponse CDNDispatchQueue::send(const HttpRequest &request) {
+    HttpTask *current = nullptr;
+    return HttpClient::sendOnCurrentThread(request, [&current](HttpTask *task) {
+        DispatchState &s = state();
+        QMutexLocker lock(&s.mutex);
+        if (task) {
+            current = task;
+            s.tasks.insert(task);
+            if (s.quitting)
+                task->cancel();
+        } else {
+            // Out of the set before the task frees itself, so releaseAll never sees it freed.
+            s.tasks.remove(current);
+        }
+    });
+}
+
+void CDNDispatchQueue::releaseAll() {
+    DispatchState &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.quitting = true;
+    for (HttpTask *task : std::as_const(s.tasks))
+        task->cancel();
+    s.wake.wakeAll();
+}
+
+void CDNDispatchQueue::shutDown() {
+    releaseAll();
+    DispatchState &s = state();
+    QThreadPool *pool = nullptr;
+    {
+        QMutexLocker lock(&s.mutex);
+        pool = std::exchange(s.pool, nullptr);
+    }
+    // Released threads end quickly; their network managers go while Qt is still up.
+    if (pool) {
+        pool->waitForDone();
+        delete pool;
+    }
+}

@@ -1,0 +1,75 @@
+// The order bar of a catalogue grid: two picture buttons for the orders "newest" and
+// "hot" (pictures 1 and 3 are the chosen look, 2 and 4 the other), and the number of
+// matching items, "共" and the count right-aligned against the bar's label. A click
+// while the bar is enabled tells the delegate, also on the order already chosen.
+#pragma once
+
+#include "uikit/WeakDelegate.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+class LibViewChooseTypeViewDelegate {
+public:
+    virtual ~LibViewChooseTypeViewDelegate() = default;
+    virtual void changeType() = 0;
+};
+
+class LibViewChooseTypeView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char *kOrderNewest = "newest";
+    static constexpr const char *kOrderHot = "hot";
+    static constexpr const char *kNewestChosenImage = "LibChooseType1.png";
+    static constexpr const char *kNewestImage = "LibChooseType2.png";
+    static constexpr const char *kHotChosenImage = "LibChooseType3.png";
+    static constexpr const char *kHotImage = "LibChooseType4.png";
+    static constexpr const char *kTotalPrefix = "共";
+    static constexpr const char *kCountFormat = "  %1  ";
+    static constexpr qreal kTotalPrefixWidth = 14;
+    // The property of a picture button that names the picture it shows.
+    static constexpr const char *kImageNameProperty = "imageName";
+
+    // The bar as its nib lays it out, woken.
+    static LibViewChooseTypeView *loadFromNib();
+    LibViewChooseTypeView(QWidget *parent = nullptr);
+
+    // Order "newest" again, with the pictures of that state.
+    void reset();
+    void clickNewest();
+    void clickPopular();
+    // "共", the count padded with two spaces on each side, then the label.
+    void updateVideoCount(qint32 count);
+    // "newest" or "hot".
+    QString getOrderType() const;
+
+    QAbstractButton *newestBtn() const { return m_newestBtn; }
+    QAbstractButton *popularBtn() const { return m_popularBtn; }
+    QLabel *totalCountLabel() const { return m_totalCountLabel; }
+    QWidget *line() const { return m_line; }
+    QLabel *videoNumStr() const { return m_videoNumStr; }
+    QLabel *totalStr() const { return m_totalStr; }
+    bool isEnable() const { return m_isEnable; }
+    void setIsEnable(bool enable) { m_isEnable = enable; }
+    bool isChooseNewest() const { return m_isChooseNewest; }
+    void setIsChooseNewest(bool newest) { m_isChooseNewest = newest; }
+    LibViewChooseTypeViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(LibViewChooseTypeViewDelegate *delegate) { m_delegate = delegate; }
+
+    void awakeFromNib();
+
+private:
+    static void showImage(QAbstractButton *button, const char *name, bool takeSize);
+
+    QPointer<QAbstractButton> m_newestBtn;
+    QPointer<QAbstractButton> m_popularBtn;
+    QPointer<QLabel> m_totalCountLabel;
+    QPointer<QWidget> m_line;
+    QLabel *m_videoNumStr = nullptr;
+    QLabel *m_totalStr = nullptr;
+    bool m_isEnable = true;
+    bool m_isChooseNewest = true;
+    WeakDelegate<LibViewChooseTypeViewDelegate> m_delegate;
+};

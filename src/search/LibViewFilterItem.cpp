@@ -1,0 +1,3 @@
+#include "search/LibViewFilterItem.h"
+
+VYRO_MODEL_IMPL(LibViewFilterItem)

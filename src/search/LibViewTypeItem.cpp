@@ -1,0 +1,3 @@
+#include "search/LibViewTypeItem.h"
+
+VYRO_MODEL_IMPL(LibViewTypeItem)
