@@ -233,15 +233,13 @@ int scroll(const QString &demo) {
     if (!banner)
         return 1;
     CoverFlowView *carousel = banner->coverFlowView();
-    wait.restart();
     const auto picturesIn = [carousel] {
         const auto views = carousel->visibleItemViews();
         return std::all_of(views.begin(), views.end(), [](QWidget *view) {
             return qobject_cast<CoverFlowItemView *>(view)->pic()->imageURL().isEmpty();
         });
     };
-    while (!picturesIn() && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    waitUntil(picturesIn);
     QList<double> frames;
     for (int turn = 1; turn <= 12; ++turn) {
         carousel->scrollToItemAtIndex(turn % carousel->numberOfItems(), true);

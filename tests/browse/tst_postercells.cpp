@@ -47,7 +47,18 @@ VYRO_MODEL_IMPL(CatalogueItem)
 
 using namespace RowCellFixtures;
 
+using CellFactory = std::function<std::unique_ptr<PosterGridCell>()>;
+Q_DECLARE_METATYPE(CellFactory)
+
 namespace {
+
+QImage namedImage(const char *name) {
+    return ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
+}
+
+template <class T> CellFactory factory() {
+    return [] { return std::unique_ptr<PosterGridCell>(makeCell<T>().release()); };
+}
 
 QColor centreColour(PosterPictureView *view) {
     const QImage shot = view->grab().toImage();
