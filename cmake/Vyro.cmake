@@ -89,7 +89,8 @@ function(vyro_tests)
     foreach(file ${shared} ${own})
         get_filename_component(stem ${file} NAME_WE)
         if(file IN_LIST shared)
-            # A name to build the test by, and to hang its extra dependencies on.
+            # A name to build the test by: it builds the folder's program, which is also
+            # where a test's own dependencies and definitions go.
             add_custom_target(${folder}_${stem})
             add_dependencies(${folder}_${stem} ${program})
             add_test(NAME ${folder}/${stem} COMMAND ${program} ${stem})
