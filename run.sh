@@ -21,7 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The sign-in key is made for this run only; the client accepts no other certificate.
+openssl req -x509 -nodes -days 2 -subj /CN=vyrotv-demo -newkey rsa:2048 \
+    -keyout "$WORK/signin.key" -out "$WORK/signin.pem" 2>/dev/null
+PIN=$(openssl x509 -in "$WORK/signin.pem" -outform DER | sha256sum | cut -d' ' -f1)
+
 "$BUILD/tests/support/vyro_fakeservice" --root demo --port 0 --port-file "$WORK/port" \
+    --rsa-key "$WORK/signin.key" --rsa-cert "$WORK/signin.pem" \
     >"$WORK/service.log" 2>&1 &
 SERVICE_PID=$!
 for _ in $(seq 100); do
@@ -80,7 +86,8 @@ cat >"$BUNDLE/StatisticsConfig.plist" <<PLIST
 PLIST
 plist ServiceConfig guidBaseUrl "$BASE" liveLogBaseUrl "$BASE/livelog/" \
     cdnStatisticsBaseUrl "$BASE/cdnstat/" crashReportUrl "$BASE/crash/report" \
-    accountWebBaseUrl "$BASE/account/" purchaseUrl "$BASE/purchase/"
+    accountWebBaseUrl "$BASE/account/" purchaseUrl "$BASE/purchase/" \
+    rsaCertificateSha256 "$PIN"
 
 set +e
 VYROTV_BUNDLE_DIR="$BUNDLE" "$BUILD/VyroTV" "$@"

@@ -1,16 +1,23 @@
 # Shared helpers: every folder under src/ is one static library whose sources are
 # found by glob, and the tests/<folder>/tst_*.cpp of a folder are one QtTest program.
 
-option(VYRO_PRECOMPILE_HEADERS "Precompile the common headers once per library and test program" ON)
+# The libraries (src/ and the test support) compile in batches of sources: one compiler run
+# parses the Qt and standard headers once for the whole batch instead of once per source,
+# which is most of a compile. Sources of one library therefore share a translation unit:
+# file-local names (anonymous namespaces, statics) must not clash within a library. A source
+# that cannot join sets SKIP_UNITY_BUILD_INCLUSION. The test programs stay one compile per
+# test file.
+option(VYRO_UNITY_BUILD "Compile the libraries in batches of sources" ON)
+set(VYRO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
-# Targets of several sources read cmake/VyroPch.h precompiled instead of parsing it in each;
-# for one or two sources, making the precompiled header costs more than it saves.
-function(vyro_precompile target)
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(VYRO_PRECOMPILE_HEADERS AND count GREATER_EQUAL 4)
-        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/VyroPch.h)
+function(vyro_unity target)
+    if(VYRO_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYRO_UNITY_BATCH_SIZE})
+        # GCC warns when a class of an included file uses a type of an anonymous namespace
+        # (meant for headers); in a batch every source is an included file.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
     endif()
 endfunction()
 
@@ -29,7 +36,7 @@ function(vyro_library name)
     if(sources)
         add_library(${name} STATIC ${sources})
         vyro_target_defaults(${name})
-        vyro_precompile(${name})
+        vyro_unity(${name})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     else()
@@ -81,7 +88,6 @@ function(vyro_tests)
     set(program ${folder}_tests)
     if(shared)
         add_executable(${program} ${shared})
-        vyro_precompile(${program})
         target_link_libraries(${program} PRIVATE vyro_testmain)
         target_compile_definitions(${program} PRIVATE VYRO_TEST_PROGRAM)
     endif()

@@ -9,7 +9,7 @@ VYRO_PACKAGES=(
     libmpv-dev libpulse-dev libssl-dev openssl
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk xdg-utils
-    ffmpeg binutils iproute2 python3
+    ffmpeg binutils iproute2 python3 pulseaudio
 )
 
 missing=()

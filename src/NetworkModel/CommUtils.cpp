@@ -306,6 +306,11 @@ std::function<bool()> &playRecordsQuery() {
     static std::function<bool()> query;
     return query;
 }
+
+std::function<bool()> &userFavoritesQuery() {
+    static std::function<bool()> query;
+    return query;
+}
 } // namespace
 
 bool CommUtils::havePlayRecords() {
@@ -315,6 +320,29 @@ bool CommUtils::havePlayRecords() {
 
 void CommUtils::setPlayRecordsQuery(std::function<bool()> query) {
     playRecordsQuery() = std::move(query);
+}
+
+bool CommUtils::haveUserFavorites() {
+    const auto &query = userFavoritesQuery();
+    return query && query();
+}
+
+void CommUtils::setUserFavoritesQuery(std::function<bool()> query) {
+    userFavoritesQuery() = std::move(query);
+}
+
+bool CommUtils::isShowUserPoint(bool playRecordsClicked, bool userFavoritesClicked,
+                                bool downloadsClicked, bool havePlayRecords,
+                                bool haveUserFavorites) {
+    if (playRecordsClicked && userFavoritesClicked && downloadsClicked)
+        return false;
+    return !((playRecordsClicked || !havePlayRecords) &&
+             (userFavoritesClicked || !haveUserFavorites));
+}
+
+bool CommUtils::isShowUserPoint() {
+    return isShowUserPoint(getPlayRecordsClick(), getUserFavoritesClick(), getDownloadsClick(),
+                           havePlayRecords(), haveUserFavorites());
 }
 
 bool CommUtils::getDownloadsClick() {

@@ -91,6 +91,16 @@ public:
     // it hands in the question when it is linked (none: NO).
     static bool havePlayRecords();
     static void setPlayRecordsQuery(std::function<bool()> query);
+    // Whether the local favourites hold an entry; asked of the store the same way.
+    static bool haveUserFavorites();
+    static void setUserFavoritesQuery(std::function<bool()> query);
+    // Whether the user button wants a dot: something new behind an entry not yet clicked.
+    // NO when all three entries were clicked, or when neither the play history nor the
+    // favourites are both unclicked and non-empty.
+    static bool isShowUserPoint();
+    static bool isShowUserPoint(bool playRecordsClicked, bool userFavoritesClicked,
+                                bool downloadsClicked, bool havePlayRecords,
+                                bool haveUserFavorites);
     static bool isFirstUpdateAndStart();
     static void saveFirstUpdateAndStartStaus(const QVariant &status);
     static qint64 getDownDefine();

@@ -1,7 +1,23 @@
 #include "account/UpdateCheckWindowController.h"
 
 #include "uikit/MainWindowAccess.h"
-#include "uikit/NoticeWindow.h"
+#include "uikit/RoundedWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+constexpr QSize kWindowSize(320, 160);
+
+// The window class of the update check window.
+class UpdateCheckWindow : public RoundedWindow {
+public:
+    UpdateCheckWindow() : RoundedWindow(kWindowSize) {
+        setObjectName(QStringLiteral("UpdateCheckWindow"));
+        setWindowTitle(QStringLiteral("检查更新"));
+    }
+};
+} // namespace
 
 UpdateCheckWindowController *UpdateCheckWindowController::create() {
     return run(false);
@@ -13,18 +29,37 @@ UpdateCheckWindowController *UpdateCheckWindowController::createNoNetwork() {
 
 UpdateCheckWindowController *UpdateCheckWindowController::run(bool noNetwork) {
     auto controller = CocoaBaseWindowController::create<UpdateCheckWindowController>();
+    controller->window();
     if (noNetwork)
         controller->showNoNetwork();
     MainWindowAccess::shared()->runModalChildWindow(controller);
     return controller.get();
 }
 
-void UpdateCheckWindowController::showNoNetwork() {
-    m_notice = QString::fromUtf8(kNoNetwork);
-    if (auto *w = qobject_cast<NoticeWindow *>(isWindowLoaded() ? window() : nullptr))
-        w->setMessage(m_notice);
+QWidget *UpdateCheckWindowController::loadWindow() {
+    auto *w = new UpdateCheckWindow;
+    m_noticeText = new QLabel(QString::fromUtf8(kUpToDate), w);
+    m_noticeText->setTextFormat(Qt::PlainText);
+    m_noticeText->setAlignment(Qt::AlignCenter);
+    m_noticeText->setGeometry(20, 40, 280, 24);
+    QFont font = m_noticeText->font();
+    font.setPixelSize(15);
+    m_noticeText->setFont(font);
+    m_closeBtn = new QPushButton(QStringLiteral("确定"), w);
+    m_closeBtn->setGeometry(115, 100, 90, 32);
+    m_closeBtn->setStyleSheet(
+        QStringLiteral("QPushButton { background: rgb(248, 142, 27); color: white; border: none; "
+                       "border-radius: 4px; }"));
+    connect(m_closeBtn, &QPushButton::clicked, this, &UpdateCheckWindowController::clickClose);
+    return w;
 }
 
-QWidget *UpdateCheckWindowController::loadWindow() {
-    return new NoticeWindow(QStringLiteral("检查更新"), m_notice);
+void UpdateCheckWindowController::showNoNetwork() {
+    window();
+    if (m_noticeText)
+        m_noticeText->setText(QString::fromUtf8(kNoNetwork));
+}
+
+void UpdateCheckWindowController::clickClose() {
+    MainWindowAccess::closeModalChildWindow(this);
 }

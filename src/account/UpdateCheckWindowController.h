@@ -1,8 +1,13 @@
 // The result window of the user's own update check: "up to date", or the no-network
-// notice when it is set before the window runs.
+// notice when it is set before the window runs. A modal child window of the main window.
 #pragma once
 
 #include "uikit/CocoaBaseWindowController.h"
+
+#include <QPointer>
+
+#include <QLabel>
+#include <QPushButton>
 
 class UpdateCheckWindowController : public CocoaBaseWindowController {
     Q_OBJECT
@@ -16,12 +21,16 @@ public:
     static UpdateCheckWindowController *createNoNetwork();
 
     void showNoNetwork();
-    QString notice() const { return m_notice; }
+    void clickClose();
+
+    QLabel *noticeText() const { return m_noticeText; }
+    QPushButton *closeBtn() const { return m_closeBtn; }
 
 protected:
     QWidget *loadWindow() override;
 
 private:
     static UpdateCheckWindowController *run(bool noNetwork);
-    QString m_notice = QString::fromUtf8(kUpToDate);
+    QPointer<QLabel> m_noticeText;
+    QPointer<QPushButton> m_closeBtn;
 };

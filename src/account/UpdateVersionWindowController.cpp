@@ -1,17 +1,57 @@
 #include "account/UpdateVersionWindowController.h"
 
-#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/DownloadManager.h"
+#include "account/UpdateVersionDownloadingView.h"
+#include "account/UpdateVersionForceView.h"
+#include "account/UpdateVersionInfo.h"
+#include "account/UpdateVersionNoticeView.h"
+#include "account/UpdateVersionRetryView.h"
 #include "uikit/MainWindowAccess.h"
-#include "uikit/NoticeWindow.h"
+#include "uikit/RoundedWindow.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 int g_created = 0;
+
+// The window class of the update window.
+class UpdateVersionWindow : public RoundedWindow {
+public:
+    UpdateVersionWindow() : RoundedWindow(UpdateVersionWindowController::kWindowSize) {
+        setObjectName(QStringLiteral("UpdateVersionWindow"));
+        setWindowTitle(QStringLiteral("软件更新"));
+    }
+};
+
+bool isMandatory(const std::shared_ptr<UpdateVersionInfo> &info) {
+    return info && info->forceUpdate().integer() == 1;
+}
+} // namespace
+
+UpdateVersionWindowController::~UpdateVersionWindowController() {
+    // The panels are the controller's; those not on show have no parent to free them.
+    for (QWidget *panel : panels())
+        if (!panel->parentWidget())
+            delete panel;
+}
+
+QList<QWidget *> UpdateVersionWindowController::panels() const {
+    QList<QWidget *> all;
+    for (QWidget *panel :
+         {static_cast<QWidget *>(m_noticeView), static_cast<QWidget *>(m_forceView),
+          static_cast<QWidget *>(m_downloadingView), static_cast<QWidget *>(m_retryView)})
+        if (panel)
+            all << panel;
+    return all;
 }
 
 UpdateVersionWindowController *
-UpdateVersionWindowController::createWithInfo(const std::shared_ptr<MacJsonData> &info) {
+UpdateVersionWindowController::createWithInfo(const std::shared_ptr<UpdateVersionInfo> &info) {
     auto controller = CocoaBaseWindowController::create<UpdateVersionWindowController>();
-    controller->m_info = info;
+    controller->window();
+    controller->setUpdateVersionInfo(info);
     ++g_created;
     MainWindowAccess::shared()->runModalChildWindow(controller);
     return controller.get();
@@ -22,5 +62,165 @@ int UpdateVersionWindowController::createdCount() {
 }
 
 QWidget *UpdateVersionWindowController::loadWindow() {
-    return new NoticeWindow(QStringLiteral("软件更新"), QStringLiteral("发现新版本"));
+    return new UpdateVersionWindow;
+}
+
+void UpdateVersionWindowController::windowDidLoad() {
+    CocoaBaseWindowController::windowDidLoad();
+    m_noticeView = UpdateVersionNoticeView::loadFromNib();
+    m_forceView = UpdateVersionForceView::loadFromNib();
+    m_downloadingView = UpdateVersionDownloadingView::loadFromNib();
+    m_retryView = UpdateVersionRetryView::loadFromNib();
+    connect(m_noticeView->jumpBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickNoticeJump);
+    connect(m_noticeView->updateBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickNoticeUpdate);
+    connect(m_forceView->closeBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickForceClose);
+    connect(m_forceView->updateBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickForceUpdate);
+    connect(m_downloadingView->cancelBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickDownloadingCancel);
+    connect(m_retryView->retryBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickRetryRetry);
+    connect(m_retryView->cancelBtn(), &QPushButton::clicked, this,
+            &UpdateVersionWindowController::clickRetryCancel);
+    showPanel(m_noticeView);
+}
+
+QWidget *UpdateVersionWindowController::currentPanel() const {
+    for (QWidget *panel : panels())
+        if (panel->parentWidget())
+            return panel;
+    return nullptr;
+}
+
+void UpdateVersionWindowController::showPanel(QWidget *panel) {
+    QWidget *content = window();
+    if (!content || !panel)
+        return;
+    if (QWidget *shown = currentPanel()) {
+        shown->hide();
+        shown->setParent(nullptr);
+    }
+    panel->setParent(content);
+    panel->move(0, 0);
+    panel->show();
+}
+
+bool UpdateVersionWindowController::hasUpdateUrl() const {
+    return m_data && !m_data->updateUrl().isEmpty();
+}
+
+void UpdateVersionWindowController::setUpdateVersionInfo(
+    const std::shared_ptr<UpdateVersionInfo> &info) {
+    m_data = info;
+    window();
+    const QStringList lines = info ? info->updateDetails().texts() : QStringList();
+    const QString title = info ? info->message() : QString();
+    if (isMandatory(info) && hasUpdateUrl()) {
+        m_forceView->setInfo(lines, title);
+        showPanel(m_forceView);
+    } else {
+        m_noticeView->setInfo(lines, title);
+        showPanel(m_noticeView);
+    }
+}
+
+void UpdateVersionWindowController::clickNoticeJump() {
+    clickExit();
+}
+
+void UpdateVersionWindowController::clickNoticeUpdate() {
+    // Goes on in the background after the window has closed; the download manager opens
+    // the installer once its checksum matched.
+    if (hasUpdateUrl())
+        DownloadManager::singleton().startDownload(m_data->updateUrl(), m_data->md5(),
+                                                   DownloadManager::privateDownloadFolder());
+    clickExit();
+}
+
+void UpdateVersionWindowController::clickForceClose() {
+    pauseDownloadsAndQuit();
+}
+
+void UpdateVersionWindowController::clickForceUpdate() {
+    if (hasUpdateUrl())
+        handlerForceUpdate();
+}
+
+void UpdateVersionWindowController::clickDownloadingCancel() {
+    pauseDownloadsAndQuit();
+}
+
+void UpdateVersionWindowController::clickRetryRetry() {
+    if (!hasUpdateUrl())
+        return;
+    if (m_retryView) {
+        m_retryView->hide();
+        m_retryView->setParent(nullptr);
+    }
+    handlerForceUpdate();
+}
+
+void UpdateVersionWindowController::clickRetryCancel() {
+    clickExit();
+}
+
+void UpdateVersionWindowController::handlerForceUpdate() {
+    // Progress and finish arrive on plain timers and network events, so they go on during
+    // the modal run; a late one after the controller is gone finds nothing.
+    const QPointer<UpdateVersionWindowController> self(this);
+    const bool accepted = DownloadManager::singleton().startDownload(
+        m_data->updateUrl(), m_data->md5(), DownloadManager::privateDownloadFolder(),
+        [self](DownloadFileInfo *task) {
+            if (self)
+                self->downloadProgress(task);
+        },
+        [self](DownloadFileInfo *, bool success) {
+            if (self)
+                self->downloadFinished(success);
+        });
+    if (!accepted) {
+        pauseDownloadsAndQuit();
+        return;
+    }
+    showPanel(m_downloadingView);
+    m_downloadingView->setPercentage(0);
+}
+
+void UpdateVersionWindowController::downloadProgress(DownloadFileInfo *task) {
+    if (m_downloadingView && task)
+        m_downloadingView->setPercentage(float(task->downloadPercentage()));
+}
+
+void UpdateVersionWindowController::downloadFinished(bool success) {
+    if (m_downloadingView) {
+        m_downloadingView->hide();
+        m_downloadingView->setParent(nullptr);
+    }
+    if (success) {
+        pauseDownloadsAndQuit();
+        return;
+    }
+    showPanel(m_retryView);
+}
+
+void UpdateVersionWindowController::pauseDownloadsAndQuit() {
+    DownloadManager::singleton().pauseAllDownloadTask();
+    // Only a mandatory update gets here, so closing the window ends the application.
+    clickExit();
+}
+
+void UpdateVersionWindowController::clickExit() {
+    MainWindowAccess::closeModalChildWindow(this);
+    if (isMandatory(m_data)) {
+        MainWindowAccess::shared()->purge();
+        return;
+    }
+    if (m_noticeView && m_noticeView->checkBtn()->isChecked() && m_data) {
+        UserDefaults &defaults = UserDefaults::standardUserDefaults();
+        defaults.setObject(m_data->updateVersion(), QString::fromLatin1(kNoShowNoticeVersion));
+        defaults.synchronize();
+    }
 }

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
+#include "account/VyroTVMyFavorites.h"
 
-class UserPlayRecordVideo : public MacRestAutoMappingObject {
+class UserPlayRecordVideo : public MacRestAutoMappingObject, public FavoriteKeyed {
     VYRO_MODEL(UserPlayRecordVideo, MacRestAutoMappingObject)
     VYRO_NUMBER(videoId, setVideoId)
     VYRO_TEXT(title, setTitle)
@@ -21,7 +22,7 @@ public:
     UserPlayRecordVideo();
 
     // The store key: the decimal text of the video id's integer value ("0" without one).
-    QString key() const;
+    QString key() const override;
 
     // A server history item carries only these five keys; the rest stay as made.
     static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);

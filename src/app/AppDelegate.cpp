@@ -5,6 +5,7 @@
 #include "NetworkModel/ServiceConfig.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
+#include "account/VyroTVMyFavorites.h"
 #include "account/VyroTVPlayRecords.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
@@ -18,6 +19,7 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent), m_errorPublisher(&VyroStatisticsConn::buildError) {
     // Questions the lower libraries ask of the stores above them.
     VyroTVPlayRecords::answerPlayRecordsQuery();
+    VyroTVMyFavorites::answerFavoritesQuery();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -2,12 +2,12 @@
 
 #include "app/MainWindowController.h"
 #include "platform/NotificationBus.h"
+#include "uikit/RoundedWindowMask.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 MainWindow::MainWindow(MainWindowController *controller)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_controller(controller),
@@ -119,15 +119,8 @@ void MainWindow::paintEvent(QPaintEvent *) {
 }
 
 void MainWindow::updateMask() {
-    // The offscreen platform draws no window shapes (and says so on every call).
-    static const bool shapes = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (!shapes)
-        return;
-    if (m_fullScreen || isMaximized()) {
-        clearMask();
-        return;
-    }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    if (m_fullScreen || isMaximized())
+        RoundedWindowMask::clear(this);
+    else
+        RoundedWindowMask::apply(this, kCornerRadius);
 }

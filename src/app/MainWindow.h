@@ -10,6 +10,8 @@
 // player's space key) and nothing types into the search box unasked.
 #pragma once
 
+#include "uikit/MainWindowAccess.h"
+
 #include <QWidget>
 
 class MainWindowController;
@@ -17,10 +19,10 @@ class MainWindowController;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char *kWillEnterFullScreen = "NSWindowWillEnterFullScreenNotification";
-    static constexpr const char *kDidEnterFullScreen = "NSWindowDidEnterFullScreenNotification";
-    static constexpr const char *kWillExitFullScreen = "NSWindowWillExitFullScreenNotification";
-    static constexpr const char *kDidExitFullScreen = "NSWindowDidExitFullScreenNotification";
+    static constexpr const char *kWillEnterFullScreen = MainWindowAccess::kWillEnterFullScreen;
+    static constexpr const char *kDidEnterFullScreen = MainWindowAccess::kDidEnterFullScreen;
+    static constexpr const char *kWillExitFullScreen = MainWindowAccess::kWillExitFullScreen;
+    static constexpr const char *kDidExitFullScreen = MainWindowAccess::kDidExitFullScreen;
     static constexpr int kCornerRadius = 6;
 
     explicit MainWindow(MainWindowController *controller);

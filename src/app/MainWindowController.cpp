@@ -5,6 +5,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "account/UpdateCheckWindowController.h"
+#include "account/UpdateVersionInfo.h"
 #include "account/UpdateVersionInfoOperation.h"
 #include "account/UpdateVersionWindowController.h"
 #include "account/UserInfoMgr.h"
@@ -32,11 +33,11 @@
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 constexpr QSize kWindowSize(1120, 720);
 constexpr QSize kMinimumSize(960, 600);
-constexpr unsigned kAllFlexible = 63;
 } // namespace
 
 MainWindowController::MainWindowController() = default;
@@ -55,10 +56,25 @@ MainWindowController *MainWindowController::singleton() {
     return holder->get();
 }
 
+namespace {
+std::function<void()> &purgeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
 void MainWindowController::purge() {
+    if (const auto &handler = purgeHandler()) {
+        handler();
+        return;
+    }
     if (QWidget *w = singleton()->window())
         w->close();
     QApplication::quit();
+}
+
+void MainWindowController::setPurgeHandler(std::function<void()> handler) {
+    purgeHandler() = std::move(handler);
 }
 
 MainWindow *MainWindowController::mainWindow() {
@@ -90,7 +106,7 @@ void MainWindowController::windowDidLoad() {
     QWidget *root = m_mainViewController->view();
     root->setParent(w->contentView());
     root->setGeometry(w->contentView()->rect());
-    AutoresizingMask::setAutoresizingMask(root, kAllFlexible);
+    AutoresizingMask::setAutoresizingMask(root, AutoresizingMask::AllFlexible);
     root->show();
 
     m_userWindowModalCode = 0;
@@ -326,7 +342,8 @@ void MainWindowController::processUpdateVersionActiveInfoOperation(
 }
 
 void MainWindowController::openUpdateWindow(const std::shared_ptr<MacJsonData> &answer) {
-    UpdateVersionWindowController::createWithInfo(answer);
+    UpdateVersionWindowController::createWithInfo(
+        answer ? answer->data().object<UpdateVersionInfo>() : nullptr);
 }
 
 void MainWindowController::minimizeWindow() {
@@ -346,8 +363,20 @@ qint64 MainWindowController::runModalChildWindow(const CocoaBaseWindowController
                           QPoint(childWindow->width() / 2, childWindow->height() / 2));
     }
     addChildWC(child);
-    if (childWindow)
-        m_userWindowModalCode = ModalRunner::shared().runModalForWindow(childWindow);
+    return runModalForWindow(childWindow);
+}
+
+qint64 MainWindowController::runModalForWindow(QWidget *window) {
+    if (!window)
+        return m_userWindowModalCode;
+    // A child window stays above the main window, also between its modal runs.
+    if (MainWindow *w = mainWindow(); w && window != w) {
+        window->winId();
+        w->winId();
+        if (QWindow *handle = window->windowHandle())
+            handle->setTransientParent(w->windowHandle());
+    }
+    m_userWindowModalCode = ModalRunner::shared().runModalForWindow(window);
     return m_userWindowModalCode;
 }
 

@@ -7,11 +7,15 @@
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
+#include "account/UpdateVersionWindowController.h"
 #include "uikit/CocoaBaseViewController.h"
 #include "uikit/CocoaBaseWindowController.h"
+#include "uikit/MainWindowAccess.h"
 
 #include <QPointer>
 #include <QStringList>
+
+#include <functional>
 
 class ContentViewController;
 class HomeViewController;
@@ -30,10 +34,11 @@ class VideoViewController;
 class MainWindowController : public CocoaBaseWindowController, public JsonHttpOperationDelegate {
     Q_OBJECT
 public:
-    static constexpr const char *kKeyDownNotification = "NSKeyDownNotification";
-    static constexpr const char *kKeyUpNotification = "NSKeyUpNotification";
+    static constexpr const char *kKeyDownNotification = MainWindowAccess::kKeyDownNotification;
+    static constexpr const char *kKeyUpNotification = MainWindowAccess::kKeyUpNotification;
     static constexpr const char *kWindowTitle = "VyroTV";
-    static constexpr const char *kNoShowNoticeVersion = "NoShowNoticeVersion";
+    static constexpr const char *kNoShowNoticeVersion =
+        UpdateVersionWindowController::kNoShowNoticeVersion;
     // Accepted update answers are handled this long after they arrive.
     static constexpr double kUpdateAnswerDelay = 1.5;
 
@@ -44,6 +49,8 @@ public:
     static MainWindowController *singleton();
     // Closes the window and ends the application.
     static void purge();
+    // Replaces what purge() does (tests keep their process); an empty handler restores it.
+    static void setPurgeHandler(std::function<void()> handler);
 
     MainWindow *mainWindow();
 
@@ -75,6 +82,8 @@ public:
     // Centres a child window on the main window, registers it as a child, runs it
     // modally and stores the run's result in userWindowModalCode; returns that code.
     qint64 runModalChildWindow(const CocoaBaseWindowController::Ptr &child);
+    // Runs a window modally (again) and stores the run's result in userWindowModalCode.
+    qint64 runModalForWindow(QWidget *window);
     // Ends the innermost modal run with the code held in userWindowModalCode: what the
     // close action of every modal child window does.
     void stopModalWithUserCode();

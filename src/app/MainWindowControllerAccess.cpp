@@ -3,10 +3,13 @@
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainViewController.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/TopPanelView.h"
 #include "app/TopViewController.h"
+#include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
+#include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
 
 namespace {
@@ -30,6 +33,10 @@ MainWindowControllerAccess &MainWindowControllerAccess::shared() {
     return access;
 }
 
+QWidget *MainWindowControllerAccess::mainWindow() const {
+    return mwc()->mainWindow();
+}
+
 CocoaBaseViewController *MainWindowControllerAccess::mainViewController() const {
     return mwc()->mainViewController();
 }
@@ -38,6 +45,15 @@ QWidget *MainWindowControllerAccess::searchTextField() const {
     TopViewController *top = mwc()->topViewController();
     TopPanelView *panel = top ? top->searchTopPanelView() : nullptr;
     return panel ? panel->textField() : nullptr;
+}
+
+QWidget *MainWindowControllerAccess::searchTopPanelView() const {
+    TopViewController *top = mwc()->topViewController();
+    return top ? top->searchTopPanelView() : nullptr;
+}
+
+CocoaBaseViewController *MainWindowControllerAccess::searchViewController() const {
+    return mwc()->searchViewController();
 }
 
 QWidget *MainWindowControllerAccess::playRecordBtn() const {
@@ -50,9 +66,24 @@ QWidget *MainWindowControllerAccess::userCenterBtn() const {
     return top ? top->userCenterBtn() : nullptr;
 }
 
+bool MainWindowControllerAccess::isSearchBoxFirstResponder() const {
+    TopViewController *top = mwc()->topViewController();
+    TopPanelView *panel = top ? top->searchTopPanelView() : nullptr;
+    return panel && panel->isFirstReponse();
+}
+
+void MainWindowControllerAccess::toggleFullScreen() {
+    if (MainWindow *window = mwc()->mainWindow())
+        window->toggleFullScreen();
+}
+
 qint64
 MainWindowControllerAccess::runModalChildWindow(const CocoaBaseWindowController::Ptr &child) {
     return mwc()->runModalChildWindow(child);
+}
+
+qint64 MainWindowControllerAccess::runModalForWindow(QWidget *window) {
+    return mwc()->runModalForWindow(window);
 }
 
 void MainWindowControllerAccess::stopModalWithUserCode() {
@@ -90,7 +121,46 @@ void MainWindowControllerAccess::showHome() {
         top->switchLibrary();
 }
 
+void MainWindowControllerAccess::searchWords(const QString &word) {
+    TopViewController *top = mwc()->topViewController();
+    if (TopPanelView *box = top ? top->searchTopPanelView() : nullptr)
+        box->searchWords(word);
+}
+
+void MainWindowControllerAccess::setSearchKeyWords(const QString &text) {
+    TopViewController *top = mwc()->topViewController();
+    if (TopPanelView *box = top ? top->searchTopPanelView() : nullptr)
+        box->setKeyWords(text);
+}
+
 bool MainWindowControllerAccess::isHomePageCurrent() const {
     const ContentViewController *content = mwc()->contentViewController();
     return content && content->currentViewController() == ContentViewController::Home;
+}
+
+void MainWindowControllerAccess::backToBeforeViewController() {
+    if (ContentViewController *content = mwc()->contentViewController())
+        content->backToBeforeViewController();
+}
+
+void MainWindowControllerAccess::purge() {
+    MainWindowController::purge();
+}
+
+void MainWindowControllerAccess::refreshLocalRecords() {
+    // A player tab not made yet has no idle page to refresh: it is not made for this.
+    ContentViewController *content = mwc()->contentViewController();
+    auto *player = content ? dynamic_cast<PlayerViewController *>(
+                                 content->controllerInSlot(ContentViewController::Player))
+                           : nullptr;
+    if (PlayerDefaultViewController *idle =
+            player ? player->playerDefaultViewController() : nullptr)
+        idle->refreshLocalRecords();
+}
+
+void MainWindowControllerAccess::backFromPlayer() {
+    if (TopViewController *top = mwc()->topViewController())
+        top->switchLibrary();
+    if (ContentViewController *content = mwc()->contentViewController())
+        content->backToBeforeViewController();
 }

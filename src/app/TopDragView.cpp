@@ -5,17 +5,6 @@
 
 #include <QMouseEvent>
 
-#include <cmath>
-
-std::optional<QPointF> TopDragView::Accumulator::add(const QPointF &delta) {
-    m_pending += delta;
-    if (std::abs(m_pending.x()) < 1 && std::abs(m_pending.y()) < 1)
-        return std::nullopt;
-    const QPointF step = m_pending;
-    m_pending = QPointF();
-    return step;
-}
-
 TopDragView::TopDragView(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TopDragView"));
     // Work of the default mode waits while the window is dragged.
@@ -24,33 +13,20 @@ TopDragView::TopDragView(QWidget *parent) : QWidget(parent) {
 
 void TopDragView::beginDrag(const QPointF &screenPosition) {
     QWidget *w = window();
-    if (!w)
-        return;
+    // The main window keeps its own full-screen state: a window system without a
+    // window manager may not report it.
     if (auto *mainWindow = qobject_cast<MainWindow *>(w);
         mainWindow && mainWindow->isInFullScreen())
         return;
-    if (w->windowState() & Qt::WindowFullScreen)
-        return;
-    m_dragging = true;
-    m_lastPosition = screenPosition;
-    m_origin = w->pos();
-    m_accumulator = Accumulator();
+    m_tracker.begin(w, screenPosition);
 }
 
 void TopDragView::dragTo(const QPointF &screenPosition) {
-    if (!m_dragging)
-        return;
-    const QPointF delta = screenPosition - m_lastPosition;
-    m_lastPosition = screenPosition;
-    if (const auto step = m_accumulator.add(delta)) {
-        m_origin += *step;
-        if (QWidget *w = window())
-            w->move(QPoint(int(std::lround(m_origin.x())), int(std::lround(m_origin.y()))));
-    }
+    m_tracker.dragTo(screenPosition);
 }
 
 void TopDragView::endDrag() {
-    m_dragging = false;
+    m_tracker.end();
 }
 
 void TopDragView::mousePressEvent(QMouseEvent *event) {

@@ -7,6 +7,7 @@
 #include "app/MainWindowController.h"
 #include "app/TopViewController.h"
 #include "search/SearchFlexPanelViewController.h"
+#include "search/SearchPanelView.h"
 #include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
 #include "search/VyroTVSearchRecords.h"
@@ -110,18 +111,6 @@ SearchFlexPanelViewController *TopPanelView::dropDown() {
     return main ? main->childVCByClass<SearchFlexPanelViewController>() : nullptr;
 }
 
-void TopPanelView::closeDropDown() {
-    SearchFlexPanelViewController *panel = dropDown();
-    if (!panel)
-        return;
-    panel->didDisappear();
-    if (QWidget *v = panel->view()) {
-        v->hide();
-        v->setParent(nullptr);
-    }
-    panel->removeFromParentVC();
-}
-
 void TopPanelView::handlePointContain(const QPointF &point, const QWidget *eventWindow) {
     // Clicks in other windows (a modal dialog, a menu) are outside the box.
     const bool sameWindow = eventWindow && eventWindow == window();
@@ -137,7 +126,7 @@ void TopPanelView::handlePointContain(const QPointF &point, const QWidget *event
     }
     const bool inBox = sameWindow && rect().contains(local.toPoint());
     if (!inDropDown && !inBox)
-        closeDropDown();
+        SearchFlexPanelViewController::closeDropDown();
     if (inBox) {
         m_textField->setFocus(Qt::MouseFocusReason);
         if (m_textField->haveWords())
@@ -193,19 +182,13 @@ void TopPanelView::clickSearch() {
     }
 }
 
-QMap<QString, QString> TopPanelView::searchParameters() {
-    return {{QStringLiteral("pageCount"), QStringLiteral("1")},
-            {QStringLiteral("pageSize"), QStringLiteral("24")},
-            {QStringLiteral("cols"), QStringLiteral("4")}};
-}
-
 void TopPanelView::searchWords(const QString &word) {
     if (word.isEmpty() || searchInFlight())
         return;
-    const QMap<QString, QString> params = searchParameters();
+    const QVariantMap params = SearchPanelView::searchParameters();
     VyroTVSearchRecords::singleton().addRecord(word);
     setKeyWords(word);
-    closeDropDown();
+    SearchFlexPanelViewController::closeDropDown();
     MainWindowController *mwc = MainWindowController::singleton();
     mwc->contentViewController()->switchSearchViewController();
     mwc->topViewController()->switchLibrary();

@@ -44,9 +44,6 @@ public:
     ImageButton *magnify() const { return m_magnify; }
     ImageButton *fork() const { return m_fork; }
 
-    // The search parameters a new search starts with.
-    static QMap<QString, QString> searchParameters();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -54,7 +51,6 @@ protected:
 private:
     static bool searchInFlight();
     static SearchFlexPanelViewController *dropDown();
-    static void closeDropDown();
 
     NSEventMontor *m_eventMontor = nullptr;
     QPointer<ImageButton> m_magnify;

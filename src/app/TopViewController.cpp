@@ -34,12 +34,18 @@ TopViewController::~TopViewController() = default;
 
 BaseButton *TopViewController::makeIconButton(QWidget *parent, const QString &image,
                                               const QString &tip) {
+    return makeIconButton(parent, image + QStringLiteral("Nor"), image + QStringLiteral("Hov"),
+                          tip);
+}
+
+BaseButton *TopViewController::makeIconButton(QWidget *parent, const QString &image,
+                                              const QString &hoverImage, const QString &tip) {
     auto *button = new BaseButton(parent);
     button->setObjectName(image);
     button->setToolTip(tip);
     ImageRegistry &images = ImageRegistry::shared();
-    button->setImage(images.imageNamed(image + QStringLiteral("Nor")));
-    button->cell()->setHoverImage(images.imageNamed(image + QStringLiteral("Hov")));
+    button->setImage(images.imageNamed(image));
+    button->cell()->setHoverImage(images.imageNamed(hoverImage));
     button->resize(kIconSide, kIconSide);
     return button;
 }
@@ -92,7 +98,11 @@ QWidget *TopViewController::loadView() {
 
     m_menuBtn = makeIconButton(view, QStringLiteral("TopMenu"), QStringLiteral("菜单"));
     m_homeBtn = makeIconButton(view, QStringLiteral("TopHome"), QStringLiteral("首页"));
-    m_userCenterBtn = makeIconButton(view, QStringLiteral("TopUser"), QStringLiteral("用户"));
+    // The signed-out picture, which sign-out puts back after an avatar replaced it.
+    m_userCenterBtn =
+        makeIconButton(view, UserLoginViewController::DefaultIconImage,
+                       UserLoginViewController::DefaultIconHoverImage, QStringLiteral("用户"));
+    m_userCenterBtn->setObjectName(QStringLiteral("userCenterBtn"));
     m_playRecordBtn = makeIconButton(view, QStringLiteral("TopRecord"), QStringLiteral("播放记录"));
     for (BaseButton *button :
          {m_menuBtn.data(), m_homeBtn.data(), m_userCenterBtn.data(), m_playRecordBtn.data()}) {
@@ -167,12 +177,7 @@ void TopViewController::clickPlayRecord() {
     if (!main)
         return;
     if (PlayRecordViewController *popover = main->childVCByClass<PlayRecordViewController>()) {
-        popover->didDisappear();
-        if (QWidget *v = popover->view()) {
-            v->hide();
-            v->setParent(nullptr);
-        }
-        popover->removeFromParentVC();
+        popover->close();
         return;
     }
     if (PlayRecordViewController *popover = PlayRecordViewController::create())
@@ -184,11 +189,7 @@ void TopViewController::clickUserCenter() {
     if (!main)
         return;
     if (UserLoginViewController *popover = main->childVCByClass<UserLoginViewController>()) {
-        popover->removeFromParentVC();
-        if (QWidget *v = popover->view()) {
-            v->hide();
-            v->setParent(nullptr);
-        }
+        popover->dismiss();
         return;
     }
     if (UserInfoMgr::singleton()->isRequestAutoLogin())

@@ -49,7 +49,10 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // An icon button with the images "<image>Nor" and "<image>Hov".
     BaseButton *makeIconButton(QWidget *parent, const QString &image, const QString &tip);
+    BaseButton *makeIconButton(QWidget *parent, const QString &image, const QString &hoverImage,
+                               const QString &tip);
 
     QPointer<QWidget> m_bottomLine;
     QPointer<TopSwitchView> m_topSwitchView;

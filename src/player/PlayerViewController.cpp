@@ -4,14 +4,22 @@
 #include "player/PlayerDefaultViewController.h"
 #include "player/VideoViewController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "uikit/AutoresizingMask.h"
+#include "uikit/VyrotvMacMethod.h"
 
 namespace {
 template <class T> T *currentAs(const CocoaBaseViewController *tab) {
     return dynamic_cast<T *>(tab->childVCByIndex(0));
 }
+
+template <class T> std::function<CocoaBaseViewController::Ptr()> screenClass() {
+    return [] { return CocoaBaseViewController::create<T>(); };
+}
 } // namespace
+
+PlayerViewController::PlayerViewController()
+    : m_controllerClass{screenClass<PlayerDefaultViewController>(),
+                        screenClass<VideoViewController>(), screenClass<LiveViewController>()} {}
 
 VideoViewController *PlayerViewController::videoViewController() const {
     return currentAs<VideoViewController>(this);
@@ -28,23 +36,65 @@ LiveViewController *PlayerViewController::liveViewController() const {
 QWidget *PlayerViewController::loadView() {
     auto *view = new QWidget;
     view->setObjectName(QStringLiteral("PlayerViewController"));
-    view->setAutoFillBackground(true);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Window, QColor(20, 20, 20));
-    palette.setColor(QPalette::WindowText, QColor(153, 153, 153));
-    view->setPalette(palette);
-    auto *label = new QLabel(QStringLiteral("暂无播放内容"), view);
-    label->setAlignment(Qt::AlignCenter);
-    label->setTextFormat(Qt::PlainText);
-    auto *layout = new QVBoxLayout(view);
-    layout->addWidget(label);
     return view;
 }
 
+void PlayerViewController::viewDidLoad() {
+    CocoaBaseViewController::viewDidLoad();
+    VyrotvMacMethod::setBackgroundColor(view(), QColor(20, 20, 20));
+    switchDefaultViewController();
+}
+
+CocoaBaseViewController::Ptr PlayerViewController::dynamicCreateController(qint64 index) {
+    if (index < 0 || index >= m_controllerClass.size())
+        return nullptr;
+    Ptr controller = m_controllerClass[index]();
+    QWidget *own = view();
+    if (QWidget *screen = controller->view())
+        screen->setGeometry(QRect(QPoint(0, 0), own ? own->size() : QSize()));
+    return controller;
+}
+
+void PlayerViewController::switchController(const Ptr &controller) {
+    if (!controller)
+        return;
+    // Kept until the end of the switch: the list held the only other reference.
+    if (Ptr shown = childVCByIndex(0) ? childVCByIndex(0)->sharedRef() : nullptr) {
+        shown->didDisappear();
+        // Out of the tree, the view is the controller's again and goes with it.
+        if (QWidget *old = shown->view()) {
+            old->hide();
+            old->setParent(nullptr);
+        }
+        shown->removeFromParentVC();
+    }
+    if (QWidget *screen = controller->view(); screen && view()) {
+        screen->setParent(view());
+        screen->setGeometry(view()->rect());
+        AutoresizingMask::setAutoresizingMask(screen, AutoresizingMask::WidthSizable |
+                                                          AutoresizingMask::HeightSizable);
+        screen->show();
+    }
+    addChildVC(controller);
+    controller->didAppear(nullptr);
+}
+
+void PlayerViewController::switchDefaultViewController() {
+    if (playerDefaultViewController())
+        return;
+    switchController(dynamicCreateController(Default));
+}
+
 void PlayerViewController::switchVideoViewController(const QString &videoId) {
-    m_requestedVideoId = videoId;
+    if (!videoViewController())
+        switchController(dynamicCreateController(Video));
+    if (VideoViewController *screen = videoViewController())
+        screen->playVideoById(videoId);
 }
 
 void PlayerViewController::switchLiveViewController(qint64 liveId, qint64 cameraId) {
-    m_requestedLive = {liveId, cameraId};
+    if (!liveViewController())
+        switchController(dynamicCreateController(Live));
+    if (LiveViewController *screen = liveViewController())
+        screen->playLiveById(liveId, cameraId);
 }

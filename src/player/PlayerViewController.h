@@ -1,8 +1,15 @@
-// The player tab: page 1 of the page switcher. Its first child controller is the screen
-// it shows (the VOD screen, the live screen or the idle page).
+// The player tab: page 1 of the page switcher, and the one entry through which the rest
+// of the client starts playback. It shows one screen at a time, its only child: the idle
+// page, the VOD screen or the live screen. A screen is made when the tab switches to a
+// screen of another kind and dropped when it is switched away (its didDisappear has then
+// stopped its playback); a VOD screen already shown plays the next video itself.
 #pragma once
 
 #include "uikit/CocoaBaseViewController.h"
+
+#include <QList>
+
+#include <functional>
 
 class VideoViewController;
 class LiveViewController;
@@ -11,22 +18,32 @@ class PlayerDefaultViewController;
 class PlayerViewController : public CocoaBaseViewController {
     Q_OBJECT
 public:
+    enum Slot : qint64 { Default = 0, Video = 1, Live = 2 };
+
+    PlayerViewController();
+
     // The current screen when it is of that kind, else nullptr.
     VideoViewController *videoViewController() const;
     PlayerDefaultViewController *playerDefaultViewController() const;
     LiveViewController *liveViewController() const;
 
-    // Plays a video (its id as decimal text) or a live channel's camera. Until the
-    // playback screens exist the tab only remembers what it was asked to play.
+    // A new screen of the slot's class, sized to the tab and resizing with it; nullptr
+    // for another slot.
+    Ptr dynamicCreateController(qint64 index);
+    // The shown screen disappears and goes; `controller` is shown in its place.
+    void switchController(const Ptr &controller);
+
+    void switchDefaultViewController();
+    // Plays a video (its id as decimal text) on the VOD screen, made when another screen
+    // is shown.
     void switchVideoViewController(const QString &videoId);
+    // Plays a live channel's camera on a new live screen unless one is shown.
     void switchLiveViewController(qint64 liveId, qint64 cameraId);
-    QString requestedVideoId() const { return m_requestedVideoId; }
-    std::pair<qint64, qint64> requestedLive() const { return m_requestedLive; }
 
 protected:
     QWidget *loadView() override;
+    void viewDidLoad() override;
 
 private:
-    QString m_requestedVideoId;
-    std::pair<qint64, qint64> m_requestedLive{-1, -1};
+    QList<std::function<Ptr()>> m_controllerClass;
 };

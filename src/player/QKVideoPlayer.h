@@ -22,6 +22,11 @@ class QKVideoPlayerLayerView;
 inline constexpr char kQKVideoPlayerItemReadyToPlay[] = "QKVideoPlayerItemReadyToPlay";
 inline constexpr char kQKNotifyVideoPlayerDurationDidLoad[] = "QKNotifyVideoPlayerDurationDidLoad";
 inline constexpr char kNotifyPlayerGetURL[] = "kNotifyPlayerGetURL";
+// The duration notification's user info: seconds played, buffered up to, and in all.
+inline constexpr char kHasNextVideoKey[] = "hasNextVideo";
+inline constexpr char kScrubberValueKey[] = "scrubberValue";
+inline constexpr char kLoadingTimeKey[] = "loadingTime";
+inline constexpr char kDurationKey[] = "duration";
 
 class QKVideoPlayer : public QObject, private QKPlayerObserver {
     Q_OBJECT

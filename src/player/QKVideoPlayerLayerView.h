@@ -3,12 +3,13 @@
 // the core can keep handing over frames.
 #pragma once
 
+#include "player/QKPlayer.h"
+
 #include <QOpenGLWidget>
 #include <QPointer>
 
 #include <memory>
 
-class QKPlayer;
 class QKPlayerRenderer;
 
 class QKVideoPlayerLayerView : public QOpenGLWidget {

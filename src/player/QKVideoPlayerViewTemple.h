@@ -38,6 +38,12 @@ public:
     qint64 controlHideCountdown() const { return m_controlHideCountdown; }
     void setControlHideCountdown(qint64 value) { m_controlHideCountdown = value; }
 
+protected:
+    // Puts the video's layer into this view: a drawing layer view where the platform can
+    // draw through OpenGL, else (offscreen, tests) a plain black widget with no layer
+    // view, so the engine shows nothing. Returns the widget placed.
+    QWidget *createPlayerLayerView();
+
 private:
     void initialize();
 

@@ -1,5 +1,6 @@
 #include "uikit/BaseButton.h"
 
+#include "uikit/NibFactory.h"
 #include "uikit/TrackingArea.h"
 #include "uikit/VyrotvMacMethod.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 constexpr qreal kImageTitleGap = 4;
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<BaseButton>(), true);
+[[maybe_unused]] const bool baseButtonRegistered = (NibFactory::registerClass<BaseButton>(), true);
 } // namespace
 
 BaseButton::BaseButton(QWidget *parent) : QAbstractButton(parent) {
@@ -26,6 +27,8 @@ BaseButton::~BaseButton() {
 }
 
 BaseButton *BaseButton::loadFromNib() {
+    static const bool registered = (NibFactory::registerClass<BaseButton>(), true);
+    Q_UNUSED(registered);
     return VyrotvMacMethod::loadFromNib<BaseButton>();
 }
 

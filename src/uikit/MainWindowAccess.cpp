@@ -1,5 +1,7 @@
 #include "uikit/MainWindowAccess.h"
 
+#include <QWidget>
+
 namespace {
 MainWindowAccess *g_installed = nullptr;
 }
@@ -11,4 +13,18 @@ MainWindowAccess *MainWindowAccess::shared() {
 
 void MainWindowAccess::setShared(MainWindowAccess *access) {
     g_installed = access;
+}
+
+void MainWindowAccess::closeModalChildWindow(CocoaBaseWindowController *child) {
+    if (!child)
+        return;
+    // The caller of the modal run keeps the controller alive until the run has returned.
+    const CocoaBaseWindowController::Ptr keep = child->sharedRef();
+    shared()->stopModalWithUserCode();
+    if (child->isWindowLoaded())
+        if (QWidget *w = child->window())
+            w->close();
+    child->removeFromParentWC();
+    if (QWidget *main = shared()->mainWindow())
+        main->activateWindow();
 }

@@ -1,26 +1,18 @@
 #include "NetworkModel/CommUtils.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-#include <openssl/x509.h>
 
+#include "support/RsaTestKeys.h"
 #include "support/TempHome.h"
 
 // Certificates and keys are made with the openssl tool for every run; the test
 // decrypts what the client encrypted with the private key.
-struct Certificate {
-    QString pem;
-    QString keyPath;
-    QString sha256; // of the DER certificate, lower-case hex
-};
+using Certificate = TestCertificate;
 
 class TestRsaEncryption : public QObject {
     Q_OBJECT
@@ -29,59 +21,18 @@ class TestRsaEncryption : public QObject {
     Certificate m_rsa1024, m_rsa2048, m_ec;
 
     Certificate makeCertificate(const QString &name, const QStringList &keyArgs) {
-        const QString key = m_dir.filePath(name + ".key"), cert = m_dir.filePath(name + ".pem");
-        QProcess p;
-        p.start("openssl",
-                QStringList{"req", "-x509", "-nodes", "-days", "2", "-subj", "/CN=vyrotv-test"} +
-                    keyArgs + QStringList{"-keyout", key, "-out", cert});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            qFatal("openssl req failed: %s", p.readAllStandardError().constData());
-        QFile f(cert);
-        if (!f.open(QIODevice::ReadOnly))
+        const Certificate c = RsaTestKeys::makeCertificate(m_dir.path(), name, keyArgs);
+        if (!c.isValid())
             qFatal("no certificate");
-        Certificate c{QString::fromLatin1(f.readAll()), key, {}};
-        const QByteArray der = certificateDer(c.pem);
-        c.sha256 =
-            QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex());
         return c;
     }
 
     static QByteArray certificateDer(const QString &pem) {
-        QString body = pem.section("-----BEGIN CERTIFICATE-----", 1)
-                           .section("-----END CERTIFICATE-----", 0, 0);
-        return QByteArray::fromBase64(body.remove('\n').toLatin1());
+        return RsaTestKeys::certificateDer(pem);
     }
 
-    // Decrypts every key-size block of `base64` with the private key and joins them.
     static std::optional<QByteArray> decrypt(const Certificate &c, const QString &base64) {
-        FILE *f = fopen(c.keyPath.toLocal8Bit().constData(), "r");
-        EVP_PKEY *key = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
-        if (f)
-            fclose(f);
-        if (!key)
-            return std::nullopt;
-        const QByteArray cipher =
-            QByteArray::fromBase64(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        const int b = EVP_PKEY_get_size(key);
-        std::optional<QByteArray> plain = QByteArray();
-        if (cipher.size() % b != 0)
-            plain.reset();
-        EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr);
-        EVP_PKEY_decrypt_init(ctx);
-        EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
-        for (qsizetype off = 0; plain && off < cipher.size(); off += b) {
-            QByteArray out(b, 0);
-            size_t len = size_t(b);
-            if (EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                                 reinterpret_cast<const unsigned char *>(cipher.constData() + off),
-                                 size_t(b)) <= 0)
-                plain.reset();
-            else
-                plain->append(out.left(qsizetype(len)));
-        }
-        EVP_PKEY_CTX_free(ctx);
-        EVP_PKEY_free(key);
-        return plain;
+        return RsaTestKeys::decrypt(c.keyPath, base64);
     }
 
 private slots:

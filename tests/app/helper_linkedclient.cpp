@@ -1,7 +1,7 @@
 // The client as its executable links it (the app library and its resources), set up the
 // way main() sets it up but without showing the main window: what only the linked program
 // shows, where a static library's unreferenced parts are left out.
-//   helper_linkedclient playrecords     prints "havePlayRecords=<0|1>"
+//   helper_linkedclient playrecords     prints "havePlayRecords=<0|1> haveUserFavorites=<0|1>"
 //   helper_linkedclient logs <ticket>   signs in with <ticket>, sends one cached request on
 //                                       the module road that carries the ticket in its path,
 //                                       arguments and answer, and prints "answered=1"
@@ -61,7 +61,8 @@ int main(int argc, char *argv[]) {
     const QStringList arguments = app.arguments();
     const QString command = arguments.value(1);
     if (command == QLatin1String("playrecords")) {
-        std::printf("havePlayRecords=%d\n", int(CommUtils::havePlayRecords()));
+        std::printf("havePlayRecords=%d haveUserFavorites=%d\n", int(CommUtils::havePlayRecords()),
+                    int(CommUtils::haveUserFavorites()));
         return 0;
     }
     if (command == QLatin1String("logs") && arguments.size() > 2)

@@ -9,6 +9,7 @@
 #include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoViewController.h"
 #include "search/LibViewChooseTypeView.h"
 #include "search/LibViewController.h"
 
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(cell);
         QTest::mouseClick(cell->itemViews()[0]->maskImageView(), Qt::LeftButton);
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
-        QCOMPARE(mwc->playerViewController()->requestedVideoId(), QStringLiteral("77"));
+        QCOMPARE(mwc->videoViewController()->videoId(), QStringLiteral("77"));
         mwc->contentViewController()->switchHomeViewController();
 
         // The close button while an order change is in flight: a new, empty template

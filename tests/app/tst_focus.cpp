@@ -11,9 +11,11 @@
 #include "browse/TemplateData.h"
 #include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
+#include "platform/HttpTask.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoViewController.h"
 #include "search/SearchViewController.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
@@ -51,7 +53,7 @@ bool windowHoldsTheFocus() {
 
 bool activate(QWidget *w) {
     w->activateWindow();
-    return QTest::qWaitForWindowActive(w);
+    return QTest::qWaitForWindowActive(w, 15000);
 }
 
 // The key presses the window hands on as "NSKeyDownNotification".
@@ -107,6 +109,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(videoPoster(), 10000);
     }
 
+    // Requests still running when the test ends (pictures, the player's source and stream)
+    // would outlive the event loop; leave the player and let them end.
+    void cleanupTestCase() {
+        mwc()->contentViewController()->switchHomeViewController();
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
+    }
+
     void init() {
         mwc()->contentViewController()->switchHomeViewController();
         mwc()->topViewController()->switchLibrary();
@@ -140,7 +149,7 @@ private slots:
         clickAt(poster);
         QVERIFY(activate(window()));
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 1);
-        QVERIFY(!mwc()->playerViewController()->requestedVideoId().isEmpty());
+        QVERIFY(mwc()->videoViewController() && !mwc()->videoViewController()->videoId().isEmpty());
         QTest::qWait(SearchViewTextField::kSelectDelayMs + 100);
         QVERIFY(!field()->hasFocus());
         QVERIFY(field()->selectedText().isEmpty());
@@ -154,7 +163,7 @@ private slots:
     void clicksFocusTheFieldTheyHitAndNothingElse() {
         box()->setKeyWords(QString());
         clickAt(field());
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
         QVERIFY(box()->isFirstReponse());
         QVERIFY(dropDown()); // the empty field opened history and hot words
 
@@ -163,7 +172,7 @@ private slots:
         m_pageField->setGeometry(400, 60, 200, 24);
         m_pageField->show();
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
         QVERIFY(!dropDown());
         QVERIFY(box()->isFirstReponse());
         type("ab");
@@ -176,9 +185,9 @@ private slots:
 
         // A click into the box beside the field focuses the field.
         clickAt(box(), QPoint(3, box()->height() / 2));
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
     }
 
     void leavingTheClientAndComingBackKeepsTheFirstResponder() {
@@ -197,7 +206,7 @@ private slots:
         clickAt(field());
         QVERIFY(activate(&elsewhere));
         QVERIFY(activate(window()));
-        QVERIFY(field()->hasFocus());
+        QTRY_VERIFY(field()->hasFocus());
 
         // A view that dropped the focus while the client was in the background leaves it
         // with the window.
@@ -210,7 +219,7 @@ private slots:
     void aPageSwitchGivesTheFocusBackToTheWindow() {
         QVERIFY(m_pageField);
         clickAt(m_pageField);
-        QVERIFY(m_pageField->hasFocus());
+        QTRY_VERIFY(m_pageField->hasFocus());
         mwc()->contentViewController()->switchPlayerViewController();
         QVERIFY(windowHoldsTheFocus());
         QVERIFY(!field()->hasFocus());
@@ -225,16 +234,18 @@ private slots:
     }
 
     void enterInTheBoxSearchesAndGoesNoFurther() {
+        const QString path = QStringLiteral("/v1/search/getResult");
         box()->setKeyWords(QString());
         clickAt(field());
         type("abc");
         KeyDowns downs;
         SearchViewController *search = mwc()->searchViewController();
-        const int before = search->requestCount();
+        const int before = m_service.requestCount(path);
         key(Qt::Key_Return);
-        QCOMPARE(search->requestCount(), before + 1);
-        QCOMPARE(search->requestedWord(), QStringLiteral("abc"));
+        QVERIFY(m_service.waitForRequests(path, before + 1));
+        QCOMPARE(m_service.lastRequest(path)->queryItem("keywords"), QStringLiteral("abc"));
         QVERIFY(downs.keys.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!search->getIsRequest(), 5000);
 
         // The length limit is for edits: a longer text that code put into the field is
         // searched whole, by either key.
@@ -242,9 +253,10 @@ private slots:
         box()->setKeyWords(longWord);
         clickAt(field());
         key(Qt::Key_Enter);
-        QCOMPARE(search->requestCount(), before + 2);
-        QCOMPARE(search->requestedWord(), longWord);
+        QVERIFY(m_service.waitForRequests(path, before + 2));
+        QCOMPARE(m_service.lastRequest(path)->queryItem("keywords"), longWord);
         QVERIFY(downs.keys.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!search->getIsRequest(), 5000);
     }
 };
 

@@ -12,9 +12,9 @@
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
-#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,15 +32,29 @@ QByteArray updateAnswer(int need, int force, const char *version) {
         .toUtf8();
 }
 
-// Closes every modal window that opens from now on, remembering their messages.
+// The text of the update check window on show, if that is the modal window.
+UpdateCheckWindowController *checkWindow() {
+    auto *check = MainWindowController::singleton()->childWCByClass<UpdateCheckWindowController>();
+    return check && check->isWindowLoaded() &&
+                   check->window() == ModalRunner::shared().modalWindow()
+               ? check
+               : nullptr;
+}
+
+// Closes every modal window that opens from now on, remembering the check window's
+// messages; an update window leaves through "later" (a mandatory one would end the
+// application, which the purge handler set below records instead).
 struct ModalCloser : QObject {
     QStringList messages;
     ModalCloser() {
         connect(&ModalRunner::shared(), &ModalRunner::runStarted, this, [this] {
             QTimer::singleShot(0, this, [this] {
-                if (auto *w = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow())) {
-                    messages << w->message();
-                    w->closeButton()->click();
+                MainWindowController *mwc = MainWindowController::singleton();
+                if (UpdateCheckWindowController *check = checkWindow()) {
+                    messages << check->noticeText()->text();
+                    check->closeBtn()->click();
+                } else if (auto *update = mwc->childWCByClass<UpdateVersionWindowController>()) {
+                    update->clickExit();
                 }
             });
         });
@@ -53,6 +67,7 @@ class TestLaunchRequests : public QObject {
     FakeService m_service;
     QTemporaryDir m_bundle;
     DrivenReachabilitySource *m_network = nullptr;
+    int m_purges = 0;
 
 private slots:
     void initTestCase() {
@@ -78,6 +93,7 @@ private slots:
         m_network = source.get();
         ReachabilityMonitor::shared().setSource(std::move(source));
         m_service.route("GET", kUpdate, FakeResponse::hanging());
+        MainWindowController::setPurgeHandler([this] { ++m_purges; });
         MainWindowController::singleton()->mainWindow()->show();
     }
 
@@ -129,6 +145,8 @@ private slots:
         m_service.route("GET", kUpdate, FakeResponse::json(updateAnswer(1, 1, "2.0.0")));
         mwc->requestUpdateVersionInfo();
         QTRY_COMPARE_WITH_TIMEOUT(UpdateVersionWindowController::createdCount(), windows + 1, 5000);
+        // Leaving a mandatory update ends the application.
+        QTRY_COMPARE(m_purges, 1);
     }
 
     void automaticCheckIsNotSentTwiceWhileInFlight() {
@@ -180,8 +198,8 @@ private slots:
         QStringList shown;
         QMetaObject::Connection atStart =
             connect(&ModalRunner::shared(), &ModalRunner::runStarted, this, [&shown] {
-                if (auto *w = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow()))
-                    shown << w->message();
+                if (UpdateCheckWindowController *check = checkWindow())
+                    shown << check->noticeText()->text();
             });
         ModalCloser closer;
         mwc->checkNewVersion();

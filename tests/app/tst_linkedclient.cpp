@@ -1,5 +1,6 @@
 // The client as its executable links it (helper_linkedclient): what a static library's
 // own tests cannot see, because the linker leaves out the parts nothing refers to.
+#include "account/VyroTVMyFavorites.h"
 #include "account/VyroTVPlayRecords.h"
 
 #include "support/FakeService.h"
@@ -44,7 +45,7 @@ private slots:
         QTemporaryDir home;
         ProcessResult result = runHelper(home.path(), {"playrecords"});
         QVERIFY2(result.ok(), result.err.constData());
-        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=0"));
+        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=0 haveUserFavorites=0"));
 
         VyroTVPlayRecords store(home.path() + "/.cache/VyroTV/" + VyroTVPlayRecords::FileName);
         auto record = UserPlayRecordVideo::create();
@@ -54,7 +55,14 @@ private slots:
 
         result = runHelper(home.path(), {"playrecords"});
         QVERIFY2(result.ok(), result.err.constData());
-        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=1"));
+        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=1 haveUserFavorites=0"));
+
+        VyroTVMyFavorites favorites(home.path() + "/.cache/VyroTV/" + VyroTVMyFavorites::FileName);
+        favorites.addFavorite(record);
+        QVERIFY(favorites.save());
+        result = runHelper(home.path(), {"playrecords"});
+        QVERIFY2(result.ok(), result.err.constData());
+        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=1 haveUserFavorites=1"));
     }
 
     // With logging on at every level, a request whose path, arguments (the JSON text of

@@ -1,5 +1,7 @@
 // The main window controller: accessors, key events re-posted on the bus, the modal-code
 // slot of child windows, closing and bringing the window back, minimising and full screen.
+#include "account/UserPlayRecordVideo.h"
+#include "account/VyroTVPlayRecords.h"
 #include "app/AppDelegate.h"
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
@@ -10,11 +12,13 @@
 #include "app/TopViewController.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
+#include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoControlView.h"
 #include "search/SearchViewController.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
-#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -60,12 +64,41 @@ private slots:
         QCOMPARE(mwc->contentViewController()->beforeViewController(), 3);
         QVERIFY(!mwc->videoViewController());
         QVERIFY(!mwc->liveViewController());
-        QVERIFY(!mwc->playerDefaultViewController());
+        // The player page starts on its idle page.
+        QVERIFY(mwc->playerDefaultViewController());
         QCOMPARE(mwc->templateViewController(),
                  mwc->homeViewController()->templateViewController());
         // The root view fills the window and follows it.
         w->resize(1200, 760);
         QTRY_COMPARE(mwc->mainViewController()->view()->size(), QSize(1200, 760));
+    }
+
+    // The record popover's refresh reaches the idle page only while it is the screen shown.
+    void recordRefreshReachesTheIdlePageOnly() {
+        MainWindowController *mwc = MainWindowController::singleton();
+        shownWindow();
+        VyroTVPlayRecords &store = VyroTVPlayRecords::singleton();
+        store.clear();
+        const auto addRecord = [&store](int id) {
+            auto record = std::make_shared<UserPlayRecordVideo>();
+            record->setVideoId(qint64(id));
+            store.addRecord(record);
+        };
+        addRecord(1);
+        PlayerViewController *player = mwc->playerViewController();
+        player->switchDefaultViewController();
+        PlayerDefaultViewController *idle = mwc->playerDefaultViewController();
+        QVERIFY(idle);
+        idle->refreshLocalRecords();
+        QCOMPARE(idle->playerRecordView()->datas()->count(), 1);
+        addRecord(2);
+        MainWindowAccess::shared()->refreshLocalRecords();
+        QCOMPARE(idle->playerRecordView()->datas()->count(), 2);
+        player->switchVideoViewController("5");
+        QVERIFY(!mwc->playerDefaultViewController());
+        MainWindowAccess::shared()->refreshLocalRecords();
+        player->switchDefaultViewController();
+        store.clear();
     }
 
     void unhandledKeysArePostedDownThenUp() {
@@ -111,17 +144,18 @@ private slots:
         shownWindow();
         mwc->setUserWindowModalCode(7);
         bool wasModal = false;
-        QTimer::singleShot(0, [&wasModal] {
-            auto *notice = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow());
-            wasModal = notice != nullptr;
-            if (notice)
-                notice->closeButton()->click();
+        QTimer::singleShot(0, [&wasModal, mwc] {
+            auto *help = mwc->childWCByClass<SuggestionWindowController>();
+            wasModal = help && help->window() == ModalRunner::shared().modalWindow();
+            if (help)
+                help->okBtn()->click();
         });
-        SuggestionWindowController *help = SuggestionWindowController::create();
+        SuggestionWindowController::create();
         QVERIFY(wasModal);
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         QCOMPARE(mwc->userWindowModalCode(), 7);
-        QCOMPARE(mwc->childWCByClass<SuggestionWindowController>(), help);
+        // Closing detached the window's controller from the main window's.
+        QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
         mwc->setUserWindowModalCode(0);
     }
 
@@ -164,6 +198,31 @@ private slots:
                                      "NSWindowWillExitFullScreenNotification",
                                      "NSWindowDidExitFullScreenNotification"}));
         QCOMPARE(stateWhenPosted, (QList<bool>{false, true, true, false}));
+        // The screens below the application reach the same toggle through their access.
+        names.clear();
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(w->isInFullScreen());
+        MainWindowAccess::shared()->toggleFullScreen();
+        QVERIFY(!w->isInFullScreen());
+        QCOMPARE(names.size(), 4);
+    }
+
+    void controlBarFollowsTheWindowsFullScreen() {
+        MainWindow *w = shownWindow();
+        w->setGeometry(120, 90, 1000, 640);
+        const QRect frame = w->geometry();
+        auto *bar = new VideoControlView(w->contentView());
+        bar->setGeometry(w->contentView()->rect());
+        bar->show();
+        bar->fullAction();
+        QVERIFY(w->isInFullScreen());
+        QCOMPARE(bar->beforeRect(), frame);
+        QVERIFY(bar->back()->isHidden() && !bar->systemTimeText()->isHidden());
+        bar->fullAction();
+        QVERIFY(!w->isInFullScreen());
+        QCOMPARE(w->geometry(), frame);
+        QVERIFY(!bar->back()->isHidden() && bar->systemTimeText()->isHidden());
+        delete bar;
     }
 };
 

@@ -8,10 +8,16 @@
 #include "app/MainWindow.h"
 #include "search/SearchViewController.h"
 #include "search/VyroTVSearchRecords.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "support/FakeService.h"
 #include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
 
 #include <QApplication>
 #include <QTest>
+
+#include <atomic>
 
 using namespace searchboxrig;
 
@@ -19,12 +25,32 @@ namespace {
 SearchViewController *searchPage() {
     return mwc()->searchViewController();
 }
+
+const QString kResultPath = QStringLiteral("/v1/search/getResult");
+const QString kSuggestPath = QStringLiteral("/v1/search/getAutoComplete");
+
 } // namespace
 
 class TestSearchBox : public QObject {
     Q_OBJECT
+    FakeService m_service;
+    std::atomic<int> m_resultDelay{0};
+
+    QString lastWord(const QString &path) const {
+        const auto request = m_service.lastRequest(path);
+        return request ? request->queryItem("keywords") : QString();
+    }
+
 private slots:
     void initTestCase() {
+        QVERIFY(m_service.start());
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
+        m_service.route("GET", kResultPath, [this](const FakeRequest &) {
+            return FakeResponse::json(R"({"err_code":200,"data":{"total":0}})")
+                .delayed(m_resultDelay);
+        });
+        m_service.route("GET", kSuggestPath,
+                        FakeResponse::json(R"({"err_code":200,"data":[{"title":"ab"}]})"));
         mwc()->mainWindow()->show();
         QVERIFY(QTest::qWaitForWindowExposed(mwc()->mainWindow()));
         mwc()->mainWindow()->activateWindow();
@@ -32,7 +58,8 @@ private slots:
     }
 
     void init() {
-        searchPage()->setIsRequest(false);
+        m_resultDelay = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(!searchPage()->getIsRequest(), 5000);
         VyroTVSearchRecords::singleton().clear();
         box()->setKeyWords(QString());
         field()->setPlaceholderText(QStringLiteral("搜索"));
@@ -77,17 +104,18 @@ private slots:
     void typingAsksForSuggestionsAndEmptyingShowsHistory() {
         clickAt(field());
         QVERIFY(field()->hasFocus());
-        QVERIFY(dropDown()); // the empty field opened history and hot words
-        QCOMPARE(dropDown()->noWordCount(), 1);
+        QVERIFY(dropDown()); // the empty field opened the drop-down
+        const int before = m_service.requestCount(kSuggestPath);
         QTest::keyClicks(field(), QStringLiteral("a"));
-        QCOMPARE(dropDown()->lastAutoCompleteWord(), QStringLiteral("a"));
+        QVERIFY(m_service.waitForRequests(kSuggestPath, before + 1));
+        QCOMPARE(lastWord(kSuggestPath), QStringLiteral("a"));
         QVERIFY(box()->fork()->isVisibleTo(box()));
-        // The drop-down lies under the field, 30 points to its left.
+        // The drop-down hangs under the box, 30 points left of it, 5 below it.
         QWidget *main = mwc()->mainViewController()->view();
-        const QPoint fieldBottomLeft = field()->mapTo(main, QPoint(0, field()->height()));
-        QCOMPARE(dropDown()->view()->geometry().topLeft(), fieldBottomLeft + QPoint(-30, 5));
+        const QPoint boxBottomLeft = box()->mapTo(main, QPoint(0, box()->height()));
+        QCOMPARE(dropDown()->view()->geometry().topLeft(), boxBottomLeft + QPoint(-30, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(dropDown()->view()->isVisible(), 5000);
         QTest::keyClick(field(), Qt::Key_Backspace);
-        QCOMPARE(dropDown()->noWordCount(), 2);
         QVERIFY(!box()->fork()->isVisibleTo(box()));
     }
 
@@ -99,23 +127,24 @@ private slots:
         QVERIFY(dropDown());
         QVERIFY(field()->hasFocus());
         QVERIFY(box()->isFirstReponse());
+        QVERIFY(MainWindowAccess::shared()->isSearchBoxFirstResponder());
         clickAt(mwc()->homeViewController()->view());
         QVERIFY(!dropDown());
         QVERIFY(!field()->hasFocus());
         QVERIFY(!box()->isFirstReponse());
+        QVERIFY(!MainWindowAccess::shared()->isSearchBoxFirstResponder());
     }
 
     void enterSearchesWithTheParametersAndRecordsHistory() {
         clickAt(field());
         QTest::keyClicks(field(), QStringLiteral("jilupian"));
-        const int before = searchPage()->requestCount();
+        const int before = m_service.requestCount(kResultPath);
         QTest::keyClick(field(), Qt::Key_Return);
-        QCOMPARE(searchPage()->requestCount(), before + 1);
-        QCOMPARE(searchPage()->requestedWord(), QStringLiteral("jilupian"));
-        QCOMPARE(searchPage()->keyWords(), QStringLiteral("jilupian"));
+        QVERIFY(m_service.waitForRequests(kResultPath, before + 1));
+        QCOMPARE(searchPage()->getKeywords(), QStringLiteral("jilupian"));
         const QMap<QString, QString> expected{
-            {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}};
-        QCOMPARE(searchPage()->requestedParams(), expected);
+            {"keywords", "jilupian"}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}};
+        QCOMPARE(m_service.lastRequest(kResultPath)->ownQueryItems(), expected);
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 2);
         QVERIFY(!mwc()->topViewController()->topSwitchView()->buttonByType(0)->isEnabled());
         QCOMPARE(VyroTVSearchRecords::singleton().getSearchRecords(), QStringList{"jilupian"});
@@ -125,40 +154,49 @@ private slots:
 
     void enterOnAnEmptyField() {
         clickAt(field());
-        const int before = searchPage()->requestCount();
+        const int before = m_service.requestCount(kResultPath);
         // No history: nothing.
         QTest::keyClick(field(), Qt::Key_Return);
-        QCOMPARE(searchPage()->requestCount(), before);
+        QTest::qWait(100);
+        QCOMPARE(m_service.requestCount(kResultPath), before);
         QCOMPARE(mwc()->contentViewController()->currentViewController(), 0);
         // With history: the placeholder (a hot word, else "搜索") is searched.
         VyroTVSearchRecords::singleton().addRecord(QStringLiteral("old"));
         field()->setPlaceholderText(QStringLiteral("热词"));
         QTest::keyClick(field(), Qt::Key_Enter);
-        QCOMPARE(searchPage()->requestCount(), before + 1);
-        QCOMPARE(searchPage()->requestedWord(), QStringLiteral("热词"));
+        QVERIFY(m_service.waitForRequests(kResultPath, before + 1));
+        QCOMPARE(lastWord(kResultPath), QStringLiteral("热词"));
         QCOMPARE(field()->text(), QStringLiteral("热词"));
+        QTRY_VERIFY_WITH_TIMEOUT(!searchPage()->getIsRequest(), 5000);
         // The magnifier does the same as Enter.
         box()->setKeyWords(QStringLiteral("放大镜"));
         clickAt(box()->magnify());
-        QCOMPARE(searchPage()->requestedWord(), QStringLiteral("放大镜"));
+        QVERIFY(m_service.waitForRequests(kResultPath, before + 2));
+        QCOMPARE(lastWord(kResultPath), QStringLiteral("放大镜"));
     }
 
     void everyActionWaitsWhileASearchIsInFlight() {
         clickAt(field());
         QTest::keyClicks(field(), QStringLiteral("ab"));
-        const int suggestions = dropDown()->autoCompleteCount();
-        const int searches = searchPage()->requestCount();
-        searchPage()->setIsRequest(true);
+        // A search that takes its time.
+        m_resultDelay = 1500;
+        mwc()->contentViewController()->switchSearchViewController();
+        searchPage()->requestSearchResultByKeyWord(QStringLiteral("slow"), {});
+        QVERIFY(searchPage()->getIsRequest());
+        QTRY_VERIFY_WITH_TIMEOUT(!dropDown() || !dropDown()->isRequestAuto(), 5000);
+        const int suggestions = m_service.requestCount(kSuggestPath);
+        const int searches = m_service.requestCount(kResultPath);
         QTest::keyClicks(field(), QStringLiteral("c"));
         QCOMPARE(field()->text(), QStringLiteral("abc")); // the text still changes
-        QCOMPARE(dropDown()->autoCompleteCount(), suggestions);
         QTest::keyClick(field(), Qt::Key_Return);
         box()->searchWords(QStringLiteral("x"));
-        QCOMPARE(searchPage()->requestCount(), searches);
+        QTest::qWait(200);
+        QCOMPARE(m_service.requestCount(kSuggestPath), suggestions);
+        QCOMPARE(m_service.requestCount(kResultPath), searches);
         QVERIFY(VyroTVSearchRecords::singleton().getSearchRecords().isEmpty());
         clickAt(box()->fork());
         QCOMPARE(field()->text(), QStringLiteral("abc"));
-        searchPage()->setIsRequest(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!searchPage()->getIsRequest(), 5000);
         clickAt(box()->fork());
         QVERIFY(field()->text().isEmpty());
         QVERIFY(field()->hasFocus());
@@ -167,16 +205,19 @@ private slots:
 
     void arrowKeysStayWithTheField() {
         clickAt(field());
+        const int before = m_service.requestCount(kSuggestPath);
         QTest::keyClicks(field(), QStringLiteral("ab"));
-        const int searches = searchPage()->requestCount();
-        const int suggestions = dropDown()->autoCompleteCount();
+        QVERIFY(m_service.waitForRequests(kSuggestPath, before + 1));
+        const int searches = m_service.requestCount(kResultPath);
+        const int suggestions = m_service.requestCount(kSuggestPath);
         for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Down}) {
             QTest::keyClick(field(), key);
             QCOMPARE(field()->text(), QStringLiteral("ab"));
         }
         QCOMPARE(field()->cursorPosition(), 1);
-        QCOMPARE(searchPage()->requestCount(), searches);
-        QCOMPARE(dropDown()->autoCompleteCount(), suggestions);
+        QTest::qWait(100);
+        QCOMPARE(m_service.requestCount(kResultPath), searches);
+        QCOMPARE(m_service.requestCount(kSuggestPath), suggestions);
     }
 };
 

@@ -8,7 +8,9 @@
 #include "app/TopViewController.h"
 #include "browse/TemplateData.h"
 #include "browse/TemplateViewController.h"
+#include "player/LiveViewController.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoViewController.h"
 
 #include "support/TempHome.h"
 #include "uikit/MainWindowAccess.h"
@@ -46,13 +48,14 @@ private slots:
         tap("VideoPlayer", 123);
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
         QVERIFY(!MainWindowAccess::shared()->isHomePageCurrent());
-        QCOMPARE(mwc->playerViewController()->requestedVideoId(), QStringLiteral("123"));
+        QCOMPARE(mwc->videoViewController()->videoId(), QStringLiteral("123"));
 
         mwc->contentViewController()->switchHomeViewController();
         tap("liveplayer", 7);
         QCOMPARE(mwc->contentViewController()->currentViewController(), 1);
-        QCOMPARE(mwc->playerViewController()->requestedLive(),
-                 std::make_pair(qint64(7), qint64(0)));
+        QVERIFY(mwc->liveViewController());
+        QCOMPARE(mwc->liveViewController()->liveId(), 7);
+        QCOMPARE(mwc->liveViewController()->cameraId(), 0);
 
         // The way back that the player screens take: the home page, browse marked.
         MainWindowAccess::shared()->showHome();

@@ -17,14 +17,13 @@
 #include "browse/ChannelMinor.h"
 #include "browse/TemplateViewController.h"
 #include "platform/CredentialStore.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ModalRunner.h"
-#include "uikit/NoticeWindow.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -48,13 +47,7 @@ BaseButton *switchButton(int tag) {
 void click(QWidget *button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
-void doubleClick(QWidget *button) {
-    const QPoint p = button->rect().center();
-    QTest::mousePress(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-    QTest::mouseDClick(button, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, p);
-}
+using PointerEvents::doubleClick;
 bool sameImage(const QPixmap &a, const char *name) {
     return a.toImage() == ImageRegistry::shared().imageNamed(QString::fromLatin1(name)).toImage();
 }
@@ -164,14 +157,14 @@ private slots:
     void userButtonSignedOutOpensTheLoginWindow() {
         bool loginShown = false;
         QTimer::singleShot(0, [&loginShown] {
-            auto *notice = qobject_cast<NoticeWindow *>(ModalRunner::shared().modalWindow());
-            loginShown = notice && notice->windowTitle() == QStringLiteral("登录");
-            if (notice)
-                notice->closeButton()->click();
+            auto *login = mwc()->childWCByClass<UserLoginWindowController>();
+            loginShown = login && ModalRunner::shared().modalWindow() == login->window();
+            if (login)
+                login->clickClose();
         });
         click(top()->userCenterBtn());
         QVERIFY(loginShown);
-        QVERIFY(mwc()->childWCByClass<UserLoginWindowController>());
+        QVERIFY(!mwc()->childWCByClass<UserLoginWindowController>());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
     }
 

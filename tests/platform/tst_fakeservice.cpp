@@ -484,6 +484,24 @@ private slots:
         QCOMPARE(get("/poster/9999x10/ff8000/big.png").status, 404);
     }
 
+    // A path asked again gets its ".again" answer when there is one, every later time.
+    void answersAgainDifferently() {
+        QTemporaryDir dir;
+        QFile first(dir.filePath("check.json"));
+        QVERIFY(first.open(QIODevice::WriteOnly));
+        first.write("first");
+        first.close();
+        QFile again(dir.filePath("check.again.json"));
+        QVERIFY(again.open(QIODevice::WriteOnly));
+        again.write("again");
+        again.close();
+        FakeDirectory(dir.path()).install(m_service);
+        QCOMPARE(get("/check?x=1").body, QByteArray("first"));
+        QCOMPARE(get("/check?x=2").body, QByteArray("again"));
+        QCOMPARE(get("/check").body, QByteArray("again"));
+        QCOMPARE(get("/check.again").body, QByteArray("again"));
+    }
+
     // A whole catalogue list served page by page: pages of 24 from (pageCount - 1) * 24,
     // whatever size the earlier pages were asked with, rows of four of one type.
     void pagesCatalogueLists_data() {

@@ -4,6 +4,7 @@
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 
+#include "HeadlessMpv.h"
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
@@ -132,10 +133,7 @@ class tst_MpvPlayer : public QObject {
 
 private slots:
     void initTestCase() {
-        MpvPlayer::Options options;
-        options.videoOutput = "null";
-        options.audioOutput = "null";
-        options.networkTimeoutSeconds = 3;
+        MpvPlayer::Options options = headlessMpvOptions(3);
         options.reconnectDelayMaxSeconds = 1;
         MpvPlayer::setDefaultOptions(options);
         const QStringList video{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"};

@@ -4,6 +4,7 @@
 // in a network namespace of its own, where the node may listen on 127.0.0.1:80.
 #include "PlayerRig.h"
 
+#include "HeadlessMpv.h"
 #include "player/MpvPlayer.h"
 #include "player/Video.h"
 #include "player/VideoAuthentication.h"
@@ -39,11 +40,7 @@ private slots:
             qWarning("no network of our own (%s)", qPrintable(problem));
         const QString clip = MediaFixtures::clip(2.0);
         QVERIFY2(!clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
-        MpvPlayer::Options options;
-        options.videoOutput = "null";
-        options.audioOutput = "null";
-        options.networkTimeoutSeconds = 5;
-        MpvPlayer::setDefaultOptions(options);
+        MpvPlayer::setDefaultOptions(headlessMpvOptions(5));
 
         m_fake = std::make_unique<FakeService>();
         QVERIFY(m_fake->start());

@@ -24,7 +24,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -71,17 +70,6 @@ public:
     void playVideo(const QString &id) override { calls << "video:" + id; }
     void switchTemplateViewController() override { calls << "template"; }
 };
-
-// The query a request sent, without the defaults every request carries.
-QMap<QString, QString> ownItems(const FakeRequest &request) {
-    static const QSet<QString> defaults{"device",    "osType", "appVersion",
-                                        "osVersion", "ticket", "mac"};
-    QMap<QString, QString> items;
-    for (const auto &[key, value] : request.queryItems())
-        if (!defaults.contains(key))
-            items.insert(key, value);
-    return items;
-}
 
 } // namespace
 
@@ -159,7 +147,7 @@ private slots:
         const auto first = m_service.waitForRequest(kListPath);
         QVERIFY(first);
         QCOMPARE(m_service.requestCount(kCategoriesPath), 1);
-        QCOMPARE(ownItems(*first),
+        QCOMPARE(first->ownQueryItems(),
                  (QMap<QString, QString>{{"libId", "3"}, {"pageCount", "1"}, {"pageSize", "24"}}));
         QCOMPARE(first->queryItem("osType"), QStringLiteral("MacOSX"));
         QCOMPARE(screen->listCategory()->libId().integer(), 3);
@@ -223,7 +211,7 @@ private slots:
         auto request = m_service.waitForRequest(kListPath);
         QVERIFY(request);
         QCOMPARE(
-            ownItems(*request),
+            request->ownQueryItems(),
             (QMap<QString, QString>{
                 {"libId", "3"}, {"orderType", "hot"}, {"pageCount", "1"}, {"pageSize", "24"}}));
         QCOMPARE(list(*screen)->scrollY(), 0.0); // back at the top, hidden under the spinner
@@ -248,7 +236,7 @@ private slots:
         m_listDelay = 0;
         QTest::mouseClick(value(*screen, "typeId", 1), Qt::LeftButton);
         QVERIFY(m_service.waitForRequests(kListPath, 2));
-        QCOMPARE(ownItems(m_service.requests(kListPath).at(1)),
+        QCOMPARE(m_service.requests(kListPath).at(1).ownQueryItems(),
                  (QMap<QString, QString>{{"libId", "3"},
                                          {"orderType", "hot"},
                                          {"pageCount", "1"},
@@ -278,7 +266,7 @@ private slots:
         rows->scrollToY(rows->documentHeight());
         QVERIFY(m_service.waitForRequest(kListPath));
         QCOMPARE(
-            ownItems(m_service.requests(kListPath).at(0)),
+            m_service.requests(kListPath).at(0).ownQueryItems(),
             (QMap<QString, QString>{
                 {"libId", "3"}, {"orderType", "newest"}, {"pageCount", "2"}, {"pageSize", "24"}}));
         QTRY_COMPARE(rows->numberOfRows(), 12);

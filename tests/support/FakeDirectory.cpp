@@ -68,7 +68,20 @@ FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
         return poster ? FakeResponse::bytes(PosterRenderer::renderPng(*poster), "image/png")
                       : FakeResponse::notFound();
     }
-    const QString file = resolveForQuery(request);
+    bool again = false;
+    {
+        QMutexLocker lock(&m_seen->mutex);
+        again = m_seen->paths.contains(request.path);
+        m_seen->paths.insert(request.path);
+    }
+    QString file;
+    if (again) {
+        file = resolve(request.path + QLatin1String(kAgainName));
+        if (!file.endsWith(QLatin1String(kAgainName) + QLatin1String(kAnswerSuffix)))
+            file.clear();
+    }
+    if (file.isEmpty())
+        file = resolveForQuery(request);
     if (file.isEmpty())
         return FakeResponse::notFound();
     if (file.endsWith(QLatin1String(kAnswerSuffix))) {

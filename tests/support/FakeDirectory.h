@@ -6,12 +6,17 @@
 // and any path leaving the root, is 404. In JSON answers "${SERVICE}" becomes the
 // service's own address; "/poster/<w>x<h>/<colour>/<title>.png" is drawn on request.
 // An answer file with a top-level "pagedBy" holds a whole paged list and is cut to the
-// page the query asks for (pageAnswer).
+// page the query asks for (pageAnswer). A file <root><path>.again.json answers every
+// request to <path> after the first one (copies of a FakeDirectory count together).
 #pragma once
 
 #include "FakeService.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
+
+#include <memory>
 
 class FakeDirectory {
 public:
@@ -25,6 +30,7 @@ public:
     void install(FakeService &service, const QString &prefix = QStringLiteral("/")) const;
 
     static constexpr const char *kAnswerSuffix = ".json";
+    static constexpr const char *kAgainName = ".again";
     static constexpr const char *kServicePlaceholder = "${SERVICE}";
     static constexpr const char *kPagedByKey = "pagedBy";
     static constexpr int kPostersPerRow = 4;
@@ -42,4 +48,10 @@ private:
                             const QList<std::pair<QString, QString>> &items) const;
 
     QString m_root; // canonical
+    // The request paths answered so far.
+    struct Seen {
+        QMutex mutex;
+        QSet<QString> paths;
+    };
+    std::shared_ptr<Seen> m_seen = std::make_shared<Seen>();
 };

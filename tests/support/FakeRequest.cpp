@@ -1,5 +1,6 @@
 #include "FakeRequest.h"
 
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -50,6 +51,16 @@ QString FakeRequest::queryItem(const QString &key) const {
         if (item.first == key)
             return item.second;
     return {};
+}
+
+QMap<QString, QString> FakeRequest::ownQueryItems() const {
+    static const QStringList defaults{"device",    "osType", "appVersion",
+                                      "osVersion", "ticket", "mac"};
+    QMap<QString, QString> items;
+    for (const auto &[key, value] : queryItems())
+        if (!defaults.contains(key))
+            items.insert(key, value);
+    return items;
 }
 
 QList<QPair<QString, QString>> FakeRequest::formItems() const {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 
@@ -35,6 +36,9 @@ struct FakeRequest {
     // Query items decoded ('+' as space), in order.
     QList<QPair<QString, QString>> queryItems() const;
     QString queryItem(const QString &key) const;
+    // The query items a client call chose, without the parameters every API request of
+    // the client carries ("device", "osType", "appVersion", "osVersion", "ticket", "mac").
+    QMap<QString, QString> ownQueryItems() const;
     // The body read as application/x-www-form-urlencoded.
     QList<QPair<QString, QString>> formItems() const;
     // First multipart field of that name; nullptr when absent.

@@ -92,6 +92,12 @@ FakeResponse &FakeResponse::closing() {
     return *this;
 }
 
+FakeResponse &FakeResponse::withoutLength() {
+    noLength = true;
+    closeConnection = true;
+    return *this;
+}
+
 QByteArray FakeResponse::headerValue(const QByteArray &name) const {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)

@@ -30,6 +30,7 @@ struct FakeResponse {
     qint64 cutAfter = 0;
     qint64 bytesPerSecond = 0;    // 0: as fast as the socket takes it
     bool closeConnection = false; // "Connection: close" and close after the answer
+    bool noLength = false;        // no Content-Length: the closed connection ends the body
 
     static FakeResponse withStatus(int status, const QByteArray &body = {});
     static FakeResponse json(const QByteArray &json, int status = 200);
@@ -49,6 +50,8 @@ struct FakeResponse {
     FakeResponse &throttle(qint64 bytesPerSecond);
     FakeResponse &refusingRangeAfterDrop(int status = 403);
     FakeResponse &closing();
+    // Sends no Content-Length and closes the connection after the body.
+    FakeResponse &withoutLength();
 
     // Header value set on this response (case-insensitive), null when absent.
     QByteArray headerValue(const QByteArray &name) const;

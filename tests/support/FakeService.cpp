@@ -466,7 +466,8 @@ private:
             head += h.first + ": " + h.second + "\r\n";
         for (const auto &h : std::as_const(extra))
             head += h.first + ": " + h.second + "\r\n";
-        if (statusHasBody(status) && m_response.headerValue("Content-Length").isNull())
+        if (statusHasBody(status) && !m_response.noLength &&
+            m_response.headerValue("Content-Length").isNull())
             head += "Content-Length: " + QByteArray::number(m_length) + "\r\n";
         if (m_closeAfter && m_response.headerValue("Connection").isNull())
             head += "Connection: close\r\n";

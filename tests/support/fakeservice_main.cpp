@@ -1,9 +1,12 @@
 // The fake service as a program of its own: serves a demo folder on 127.0.0.1 for
-// ./run.sh and for trying the client by hand.
+// ./run.sh and for trying the client by hand; given an RSA key and its certificate it
+// also answers the sign-in (the password given, or "vyrotv", signs any user name in).
 //   vyro_fakeservice --root <dir> [--port N] [--port-file F]
+//                    [--rsa-key K --rsa-cert C [--account-password P]]
 
 #include "FakeDirectory.h"
 #include "FakeService.h"
+#include "FakeSignIn.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -59,7 +62,17 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption portFileOption(QStringLiteral("port-file"),
                                             QStringLiteral("Write the port to this file."),
                                             QStringLiteral("F"));
-    parser.addOptions({rootOption, portOption, portFileOption});
+    const QCommandLineOption keyOption(QStringLiteral("rsa-key"),
+                                       QStringLiteral("Private key of the sign-in certificate."),
+                                       QStringLiteral("K"));
+    const QCommandLineOption certOption(QStringLiteral("rsa-cert"),
+                                        QStringLiteral("Certificate the sign-in key answer gives."),
+                                        QStringLiteral("C"));
+    const QCommandLineOption passwordOption(QStringLiteral("account-password"),
+                                            QStringLiteral("The password that signs in."),
+                                            QStringLiteral("P"), QStringLiteral("vyrotv"));
+    parser.addOptions(
+        {rootOption, portOption, portFileOption, keyOption, certOption, passwordOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -77,6 +90,19 @@ int main(int argc, char *argv[]) {
     FakeService service;
     service.setLogToStdout(true);
     FakeDirectory(root).install(service);
+    if (parser.isSet(keyOption) || parser.isSet(certOption)) {
+        const TestCertificate certificate =
+            RsaTestKeys::load(parser.value(keyOption), parser.value(certOption));
+        if (!certificate.isValid()) {
+            std::fprintf(stderr, "vyro_fakeservice: --rsa-key and --rsa-cert must name "
+                                 "readable files\n");
+            return 2;
+        }
+        FakeSignIn signIn(certificate);
+        signIn.setPassword(parser.value(passwordOption));
+        signIn.setAvatar(QStringLiteral("${SERVICE}/poster/120x120/f88e1b/VyroTV.png"));
+        signIn.install(service);
+    }
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "vyro_fakeservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

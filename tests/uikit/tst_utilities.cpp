@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 #include "uikit/AttributedString.h"
 #include "uikit/AutoresizingMask.h"
+#include "uikit/CursorVisibility.h"
 #include "uikit/CustomTextFieldFormatter.h"
 #include "uikit/DesignGeometry.h"
 #include "uikit/ImageRegistry.h"
@@ -300,6 +301,31 @@ private slots:
         LXBlurView alone;
         alone.resize(40, 40);
         QVERIFY(alone.prepareUnderlyingSnapshot().isNull());
+    }
+
+    void cursorHidesOverOneViewAndComesBackAsItWas() {
+        QWidget window;
+        auto *plain = new QWidget(&window);
+        auto *pointing = new QWidget(&window);
+        pointing->setCursor(Qt::PointingHandCursor);
+        for (QWidget *view : {plain, pointing}) {
+            CursorVisibility::hide(view);
+            CursorVisibility::hide(view); // a second hide must not record the blank cursor
+            QVERIFY(CursorVisibility::isHidden(view));
+            QCOMPARE(view->cursor().shape(), Qt::BlankCursor);
+        }
+        // Only the given views: never the window around them or the application.
+        QVERIFY(!window.testAttribute(Qt::WA_SetCursor));
+        QVERIFY(!QApplication::overrideCursor());
+        for (QWidget *view : {plain, pointing}) {
+            CursorVisibility::unhide(view);
+            CursorVisibility::unhide(view);
+            QVERIFY(!CursorVisibility::isHidden(view));
+        }
+        QVERIFY(!plain->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(pointing->cursor().shape(), Qt::PointingHandCursor);
+        CursorVisibility::hide(nullptr);
+        CursorVisibility::unhide(nullptr);
     }
 };
 

@@ -1,0 +1,155 @@
+#include "platform/SystemVolume.h"
+
+#include <QElapsedTimer>
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr const char *kDefaultSink = "@DEFAULT_SINK@";
+constexpr const char *kClientName = "VyroTV";
+
+// One connection to the sound server, driven by hand so that every wait ends at the
+// call's deadline.
+class PulseSession {
+public:
+    explicit PulseSession(int timeoutMs) : m_timeoutMs(std::max(0, timeoutMs)) {
+        m_clock.start();
+        m_loop = pa_mainloop_new();
+        if (!m_loop)
+            return;
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), kClientName);
+        if (!m_context)
+            return;
+        // Never start a server of our own: no server means no volume.
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            return;
+        m_ready = runUntil([this] {
+                      const pa_context_state_t state = pa_context_get_state(m_context);
+                      return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                  }) &&
+                  pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    }
+
+    ~PulseSession() {
+        if (m_context) {
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        if (m_loop)
+            pa_mainloop_free(m_loop);
+    }
+
+    PulseSession(const PulseSession &) = delete;
+    PulseSession &operator=(const PulseSession &) = delete;
+
+    bool isReady() const { return m_ready; }
+
+    // The default sink's channel volumes, when the server names them in time.
+    std::optional<pa_cvolume> defaultSinkVolume() {
+        struct Result {
+            bool done = false;
+            std::optional<pa_cvolume> volume;
+        } result;
+        pa_operation *op = pa_context_get_sink_info_by_name(
+            m_context, kDefaultSink,
+            [](pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+                auto *r = static_cast<Result *>(userdata);
+                if (eol != 0) {
+                    r->done = true;
+                    return;
+                }
+                if (info && !r->volume && pa_cvolume_valid(&info->volume))
+                    r->volume = info->volume;
+            },
+            &result);
+        if (!waitFor(op, [&] { return result.done; }))
+            return std::nullopt;
+        return result.volume;
+    }
+
+    bool setDefaultSinkVolume(const pa_cvolume &volume) {
+        struct Result {
+            bool done = false;
+            bool success = false;
+        } result;
+        pa_operation *op = pa_context_set_sink_volume_by_name(
+            m_context, kDefaultSink, &volume,
+            [](pa_context *, int success, void *userdata) {
+                auto *r = static_cast<Result *>(userdata);
+                r->done = true;
+                r->success = success != 0;
+            },
+            &result);
+        return waitFor(op, [&] { return result.done; }) && result.success;
+    }
+
+private:
+    bool waitFor(pa_operation *op, const std::function<bool()> &done) {
+        if (!op)
+            return false;
+        const bool finished = runUntil(done);
+        // A late answer must not reach the result that lives on this call's stack.
+        if (!finished)
+            pa_operation_cancel(op);
+        pa_operation_unref(op);
+        return finished;
+    }
+
+    bool runUntil(const std::function<bool()> &done) {
+        while (!done()) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+                return false;
+            const qint64 remainingMs = m_timeoutMs - m_clock.elapsed();
+            if (remainingMs <= 0)
+                return false;
+            if (pa_mainloop_prepare(m_loop, static_cast<int>(remainingMs * 1000)) < 0 ||
+                pa_mainloop_poll(m_loop) < 0 || pa_mainloop_dispatch(m_loop) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    int m_timeoutMs;
+    QElapsedTimer m_clock;
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    bool m_ready = false;
+};
+
+} // namespace
+
+float SystemVolume::outputVolume(int timeoutMs) {
+    PulseSession session(timeoutMs);
+    if (!session.isReady())
+        return 0;
+    const std::optional<pa_cvolume> volume = session.defaultSinkVolume();
+    if (!volume)
+        return 0;
+    const double level = double(pa_cvolume_max(&*volume)) / double(PA_VOLUME_NORM);
+    return float(std::clamp(level, 0.0, 1.0));
+}
+
+bool SystemVolume::setOutputVolume(float volume, int timeoutMs) {
+    if (std::isnan(volume))
+        return false;
+    const double level = std::clamp(double(volume), 0.0, 1.0);
+    PulseSession session(timeoutMs);
+    if (!session.isReady())
+        return false;
+    std::optional<pa_cvolume> channels = session.defaultSinkVolume();
+    if (!channels)
+        return false;
+    const auto target = pa_volume_t(std::lround(level * double(PA_VOLUME_NORM)));
+    // Scaling keeps the balance; channels that are all silent have none to keep.
+    if (pa_cvolume_max(&*channels) == PA_VOLUME_MUTED)
+        pa_cvolume_set(&*channels, channels->channels, target);
+    else
+        pa_cvolume_scale(&*channels, target);
+    return session.setDefaultSinkVolume(*channels);
+}

@@ -1,0 +1,131 @@
+// The help message window against the fake service: the spinner while the request runs,
+// the messages joined as one plain text, failures that leave the text, the answer applied
+// during the modal run, the held modal code, a late answer after closing. Drawn under Xvfb
+// and kept as a screenshot.
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "app/SuggestionWindowController.h"
+#include "support/FakeService.h"
+#include "support/Screenshot.h"
+#include "support/TempHome.h"
+#include "uikit/ModalRunner.h"
+#include "uikit/ProgressIndicatorViews.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+const char *const kFeedback = "/v1/helper/feedback";
+
+bool spinning(const SuggestionWindowController &help) {
+    return ProgressIndicatorViews::isExistProgressIndicator(help.suggestionView()) != nullptr;
+}
+} // namespace
+
+class TestHelpWindow : public QObject {
+    Q_OBJECT
+    FakeService m_service;
+    std::atomic<int> m_delay{0};
+
+    void serve(const QByteArray &answer, int status = 200) {
+        m_service.route("GET", kFeedback, [this, answer, status](const FakeRequest &) {
+            return FakeResponse::json(answer, status).delayed(m_delay);
+        });
+    }
+    std::shared_ptr<SuggestionWindowController> opened() {
+        auto help = CocoaBaseWindowController::create<SuggestionWindowController>();
+        help->window();
+        return help;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_service.start());
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
+        MainWindowController::singleton()->mainWindow()->show();
+    }
+    void init() { m_delay = 0; }
+
+    void answers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        const QString initial = QString::fromUtf8(SuggestionWindowController::kInitialText);
+        QTest::newRow("two messages, one line break of their own")
+            << QByteArray(R"({"err_code":200,"data":{"messages":["第一行\n","第二行"]}})") << 200
+            << "第一行\n第二行";
+        QTest::newRow("nothing between messages")
+            << QByteArray(R"({"err_code":200,"data":{"messages":["a","<b>b</b>"]}})") << 200
+            << "a<b>b</b>";
+        QTest::newRow("empty list")
+            << QByteArray(R"({"err_code":200,"data":{"messages":[]}})") << 200 << "";
+        QTest::newRow("no data") << QByteArray(R"({"err_code":"200"})") << 200 << "";
+        QTest::newRow("other code")
+            << QByteArray(R"({"err_code":10001,"data":{"messages":["x"]}})") << 200 << initial;
+        QTest::newRow("not JSON") << QByteArray("<html>") << 200 << initial;
+        QTest::newRow("server error") << QByteArray("{}") << 500 << initial;
+    }
+    void answers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        m_delay = 200;
+        serve(answer, status);
+        auto help = opened();
+        QVERIFY(spinning(*help));
+        QTRY_VERIFY(!spinning(*help));
+        QCOMPARE(help->textField()->toPlainText(), text);
+        QVERIFY(help->textField()->isReadOnly());
+        QCOMPARE(help->textField()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    }
+
+    // The answer shows while the window runs modally; closing keeps the held code.
+    void theAnswerArrivesDuringTheModalRun() {
+        MainWindowController *mwc = MainWindowController::singleton();
+        mwc->setUserWindowModalCode(0);
+        m_delay = 100;
+        serve(
+            R"({"err_code":200,"data":{"messages":["欢迎使用 VyroTV。\n","按空格键暂停或继续播放。"]}})");
+        QString shown;
+        bool wasModal = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *help = mwc->childWCByClass<SuggestionWindowController>();
+            if (!help || spinning(*help))
+                return;
+            wasModal = help->window() == ModalRunner::shared().modalWindow();
+            shown = help->textField()->toPlainText();
+            QVERIFY(QTest::qWaitForWindowExposed(help->window()));
+            Screenshot::save(help->window(), QStringLiteral("help-window"));
+            poll.stop();
+            help->okBtn()->click();
+        });
+        poll.start(20);
+        SuggestionWindowController::create();
+        QVERIFY(wasModal);
+        QCOMPARE(shown, QString("欢迎使用 VyroTV。\n按空格键暂停或继续播放。"));
+        QCOMPARE(mwc->userWindowModalCode(), 0);
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
+    }
+
+    // Closing while the request runs: the window goes at once, the late answer changes
+    // nothing that can be seen.
+    void aLateAnswerAfterClosing() {
+        m_delay = 300;
+        serve(R"({"err_code":200,"data":{"messages":["late"]}})");
+        auto help = opened();
+        help->window()->show();
+        help->clickClose();
+        QVERIFY(!help->window()->isVisible());
+        QTest::qWait(600);
+        QVERIFY(!help->window()->isVisible());
+    }
+};
+
+VYRO_TEST_MAIN(TestHelpWindow)
+#include "tst_helpwindow.moc"

@@ -1,0 +1,240 @@
+// The VOD screen on the player tab: the display kept awake from its appearance to its
+// disappearance (a fake screen saver on a bus of the test's own), the related-video panel
+// sliding in and out on the playback view's screen events, on a video started from
+// outside, on full screen and on its retract button, a choice in the panel, following the
+// next video, and leaving the player.
+#include "player/LiveViewController.h"
+#include "player/PlayerDefaultViewController.h"
+#include "player/PlayerViewController.h"
+#include "player/VideoView.h"
+#include "player/VideoViewController.h"
+
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "browse/VideoAssembleViewController.h"
+#include "platform/DisplaySleepAssertion.h"
+#include "platform/NotificationBus.h"
+#include "support/FakeScreenSaver.h"
+#include "support/FakeService.h"
+#include "support/PrivateBus.h"
+#include "support/TempHome.h"
+#include "uikit/MainWindowAccess.h"
+#include "uikit/RowListView.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+const char *kRelativePath = "/v1/video/getRelative";
+constexpr double kSlideScale = 0.2;
+
+class RecordingAccess : public MainWindowAccess {
+public:
+    QStringList calls;
+    void backFromPlayer() override { calls << "back"; }
+};
+
+QByteArray related(const QStringList &ids) {
+    QByteArrayList rows;
+    for (const QString &id : ids)
+        rows << R"({"type":"single","templateData":[{"videoId":")" + id.toUtf8() +
+                    R"(","videoName":"n"}]})";
+    return R"({"err_code":200,"err_msg":"","data":[)" + rows.join(',') + "]}";
+}
+
+} // namespace
+
+class TestVideoScreen : public QObject {
+    Q_OBJECT
+    FakeService m_service;
+    PrivateBus m_bus;
+    std::unique_ptr<FakeScreenSaver> m_saver;
+    RecordingAccess m_access;
+    int m_connections = 0;
+
+    std::shared_ptr<PlayerViewController> openTab() {
+        auto tab = CocoaBaseViewController::create<PlayerViewController>();
+        tab->view()->resize(1000, 600);
+        tab->view()->show();
+        return tab;
+    }
+    VideoViewController *playOn(PlayerViewController &tab, const QString &id) {
+        tab.switchVideoViewController(id);
+        return tab.videoViewController();
+    }
+    static QWidget *panelView(VideoViewController *screen) {
+        return screen->videoAssembleVC() ? screen->videoAssembleVC()->view() : nullptr;
+    }
+    // Opens the panel with the playback view's panel event and waits out the slide.
+    static bool openPanel(VideoViewController *screen) {
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        return QTest::qWaitFor(
+            [screen] { return screen->videoAssembleVC() && !screen->animating(); }, 3000);
+    }
+    static bool waitClosed(VideoViewController *screen) {
+        return QTest::qWaitFor([screen] { return !screen->videoAssembleVC(); }, 3000);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_service.start());
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
+        // Sources never answer: the screen's own behaviour is what is watched here.
+        m_service.route("GET", "/v2/video/getSource", FakeResponse::hanging());
+        QVERIFY(m_bus.start());
+        MainWindowAccess::setShared(&m_access);
+        VideoViewController::setSlideScale(kSlideScale);
+    }
+    void init() {
+        m_service.clearLog();
+        m_service.route("GET", kRelativePath, FakeResponse::json(related({"1", "2", "3"})));
+        JsonDataCache::singleton().clear();
+        m_access.calls.clear();
+        m_saver = std::make_unique<FakeScreenSaver>();
+        QVERIFY(m_saver->registerOn(m_bus.connect(QStringLiteral("saver%1").arg(m_connections))));
+        DisplaySleepAssertion::setBus(
+            m_bus.connect(QStringLiteral("client%1").arg(m_connections++)));
+    }
+    void cleanup() { m_saver.reset(); }
+
+    void displayStaysAwakeWhileTheScreenIsShown() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QTRY_COMPARE(m_saver->calls, QStringList{"Inhibit VyroTV/Play For Video -> 100"});
+        QTRY_COMPARE(screen->sleepSuccess(), 0);
+        QCOMPARE(screen->assertionSleepID(), 100u);
+        // The next video keeps the same screen and the same assertion.
+        playOn(*tab, "2");
+        QTest::qWait(100);
+        QCOMPARE(m_saver->calls.size(), 1);
+        tab->switchLiveViewController(4, 0);
+        QTRY_COMPARE(m_saver->calls.size(), 2);
+        QCOMPARE(m_saver->calls.last(), QStringLiteral("UnInhibit 100"));
+    }
+
+    void aScreenGoneBeforeTheAnswerStillLetsTheDisplaySleep() {
+        m_saver->answerDelayMs = 300;
+        auto tab = openTab();
+        playOn(*tab, "1");
+        tab->switchDefaultViewController();
+        QTRY_COMPARE(m_saver->calls,
+                     (QStringList{"Inhibit VyroTV/Play For Video -> 100", "UnInhibit 100"}));
+    }
+
+    void aRefusedAssertionIsNeverReleased() {
+        m_saver->refuse = true;
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QTRY_COMPARE(screen->sleepSuccess(), DisplaySleepAssertion::kFailed);
+        tab->switchDefaultViewController();
+        QTest::qWait(150);
+        QCOMPARE(m_saver->calls.size(), 1);
+    }
+
+    void panelSlidesInFromTheRightThenAsks() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "2");
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        QVERIFY(screen->animating());
+        QPointer<QWidget> panel = panelView(screen);
+        QVERIFY(panel);
+        QCOMPARE(panel->parentWidget(), screen->view());
+        QCOMPARE(panel->y(), (600 - panel->height()) / 2);
+        QVERIFY(panel->x() >= 1000 - panel->width());
+        // A second press while it slides is ignored; nothing is asked before the end.
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        QCOMPARE(m_service.requests(kRelativePath).size(), 0);
+        QTRY_VERIFY(!screen->animating());
+        QCOMPARE(panel->pos(), QPoint(1000 - panel->width() - 6, (600 - panel->height()) / 2));
+        QVERIFY(m_service.waitForRequest(kRelativePath));
+        QCOMPARE(m_service.lastRequest(kRelativePath)->queryItem("vid"), QStringLiteral("2"));
+        QTRY_COMPARE(screen->videoAssembleVC()->currentRow(), 1);
+
+        // The playback view moved on to the next video: the panel's mark follows.
+        screen->videoView()->playVideoById("3");
+        screen->playerControlEvent(PlayerScreenEventNextVideo, {});
+        QCOMPARE(screen->videoAssembleVC()->currentRow(), 2);
+
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        QVERIFY(screen->animating());
+        QVERIFY(waitClosed(screen));
+        QVERIFY(!panel || !panel->isVisible());
+    }
+
+    void panelClosesOnOutsideVideosFullScreenAndItsButtons_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("definition button") << "definition";
+        QTest::newRow("volume button") << "volume";
+        QTest::newRow("retract button") << "retract";
+        QTest::newRow("entering full screen") << "enter";
+        QTest::newRow("leaving full screen") << "exit";
+        QTest::newRow("a video from outside") << "play";
+    }
+    void panelClosesOnOutsideVideosFullScreenAndItsButtons() {
+        QFETCH(QString, trigger);
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QVERIFY(openPanel(screen));
+        if (trigger == "definition")
+            screen->playerControlEvent(PlayerScreenEventDefinition, {});
+        else if (trigger == "volume")
+            screen->playerControlEvent(PlayerScreenEventVolume, {});
+        else if (trigger == "retract")
+            screen->videoAssembleVC()->retractbuttonAction();
+        else if (trigger == "enter")
+            NotificationBus::shared().post(MainWindowAccess::kWillEnterFullScreen);
+        else if (trigger == "exit")
+            NotificationBus::shared().post(MainWindowAccess::kWillExitFullScreen);
+        else
+            tab->switchVideoViewController("9");
+        QVERIFY(screen->animating());
+        QVERIFY(waitClosed(screen));
+        QCOMPARE(screen->videoId(), trigger == "play" ? QStringLiteral("9") : QStringLiteral("1"));
+        // Without a panel they do nothing.
+        NotificationBus::shared().post(MainWindowAccess::kWillEnterFullScreen);
+        screen->playerControlEvent(PlayerScreenEventVolume, {});
+        QVERIFY(!screen->animating());
+    }
+
+    void aChoiceInThePanelPlaysWithThePanelOpen() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QVERIFY(openPanel(screen));
+        VideoAssembleViewController *panel = screen->videoAssembleVC();
+        QTRY_COMPARE(panel->tableView()->numberOfRows(), 3);
+        RowListView *list = panel->tableView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(250, int(list->rectOfRow(2).center().y() - list->scrollY())));
+        QCOMPARE(screen->videoId(), QStringLiteral("3"));
+        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kSlideScale) + 50);
+        QCOMPARE(screen->videoAssembleVC(), panel);
+        QVERIFY(!screen->animating());
+    }
+
+    void aSlideOutDuringTheSlideInReplacesIt() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        QTest::qWait(30);
+        screen->playerControlEvent(PlayerScreenEventVolume, {});
+        QVERIFY(waitClosed(screen));
+        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kSlideScale) + 50);
+        // The replaced slide-in never completed: the panel asked for nothing.
+        QCOMPARE(m_service.requests(kRelativePath).size(), 0);
+    }
+
+    void leavingShowsThePreviousPageAndTheIdlePage() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QVERIFY(openPanel(screen));
+        std::weak_ptr<CocoaBaseViewController> gone = screen->sharedRef();
+        screen->playerControlEvent(PlayerScreenEventBack, {});
+        QCOMPARE(m_access.calls, QStringList{"back"});
+        QVERIFY(tab->playerDefaultViewController());
+        QTRY_VERIFY(gone.expired());
+    }
+};
+
+VYRO_TEST_MAIN(TestVideoScreen)
+#include "tst_videoscreen.moc"
