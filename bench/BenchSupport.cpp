@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "support/FakeService.h"
+#include "support/MediaFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
@@ -37,6 +39,15 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
     while (!done() && wait.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
+}
+
+QString makeClip720(const QString &folder) {
+    const QString path = folder + QStringLiteral("/clip720.mp4");
+    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
+        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+        return {};
+    }
+    return path;
 }
 
 QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName) {

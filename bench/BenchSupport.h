@@ -21,6 +21,10 @@ long residentKiB();
 // Runs the event loop until `done` holds, for `timeoutMs` at most; whether it holds.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 
+// Makes the ten-second 1280x720 clip the playback figures use in `folder`: its path, or
+// empty after printing why it could not be made.
+QString makeClip720(const QString &folder);
+
 // Makes `service` answer the video source request ("v2/video/getSource", any video id)
 // with one definition whose CDN dispatch ("/dispatch/...") gives the stream URL of
 // `clipPath`, served with byte ranges as "/media/<file name>". `service` must be

@@ -7,7 +7,6 @@
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerTrack.h"
 #include "support/FakeService.h"
-#include "support/MediaFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,11 +102,9 @@ int main(int argc, char *argv[]) {
     MpvPlayer::setDefaultOptions(options);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("clip720.mp4"));
-    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
-        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+    const QString path = bench::makeClip720(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     FakeService service;
     service.route("GET", "/clip720.mp4", FakeResponse::file(path, "video/mp4"));
     if (!service.start())

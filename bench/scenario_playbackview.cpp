@@ -17,7 +17,6 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "platform/NotificationBus.h"
 #include "support/FakeService.h"
-#include "support/MediaFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -122,11 +121,9 @@ int main(int argc, char *argv[]) {
     MpvPlayer::setDefaultOptions(options);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("clip720.mp4"));
-    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
-        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+    const QString path = bench::makeClip720(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     FakeService service;
     if (!service.start())
         return 1;

@@ -26,7 +26,6 @@
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
 #include "support/HomePosters.h"
-#include "support/MediaFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,11 +217,9 @@ Figures runChild(const QStringList &arguments, const QString &home) {
 
 int runScenario(int runs) {
     QTemporaryDir dir;
-    const QString clip = dir.filePath(QStringLiteral("clip720.mp4"));
-    if (!MediaFixtures::makeClip(clip, 10, 1280, 720)) {
-        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+    const QString clip = bench::makeClip720(dir.path());
+    if (clip.isEmpty())
         return 1;
-    }
     FakeService service;
     if (!service.start())
         return 1;
