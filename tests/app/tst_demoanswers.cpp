@@ -16,6 +16,7 @@
 #include "browse/TemplateRowTypes.h"
 #include "browse/Tree.h"
 #include "browse/TreeData.h"
+#include "player/CDNRouteDispatch.h"
 #include "player/Live.h"
 #include "player/Video.h"
 #include "player/VideoAuthentication.h"
@@ -182,12 +183,13 @@ private slots:
             const QJsonObject object = QJsonDocument::fromJson(body, &error).object();
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(relative));
             if (endpoint.startsWith("dispatch/")) {
-                // A CDN dispatch answer names one of the demo's videos.
+                // A CDN dispatch answer names a stream of the service; a video of the
+                // media folder must be one the demo makes.
                 QCOMPARE(object.value("status").toString(), QString("OK"));
                 const QUrl stream(object.value("info").toString());
-                QVERIFY2(stream.path().startsWith("/media/") &&
-                             media.contains(stream.path().mid(7)),
-                         qPrintable(relative));
+                QVERIFY2(stream.host() == "127.0.0.1", qPrintable(relative));
+                if (stream.path().startsWith("/media/"))
+                    QVERIFY2(media.contains(stream.path().mid(7)), qPrintable(relative));
             }
         }
         QVERIFY(apiFiles > 40);
@@ -302,12 +304,18 @@ private slots:
         const auto sources = any->videoData()->videoSources().objects<VideoSource>();
         QVERIFY(sources.size() >= 2);
         const QSet<QString> media = mediaNames();
+        // The dispatch is asked, and the stream played, with the GUID appended the way the
+        // track appends it.
+        const QString guid = QLatin1String(CDNRouteDispatch::kGuidParameter) + "G-1";
         for (const auto &source : sources) {
-            const QUrl domain(any->videoData()->videoDomains().texts().value(0));
+            const QUrl request(any->videoData()->videoDomains().texts().value(0) + source->url() +
+                               guid);
             const QJsonObject dispatch =
-                QJsonDocument::fromJson(answer(domain.path().mid(1) + source->url())).object();
+                QJsonDocument::fromJson(answer(request.path().mid(1), request.query().toUtf8()))
+                    .object();
             QCOMPARE(dispatch.value("status").toString(), QString("OK"));
-            QVERIFY(media.contains(QUrl(dispatch.value("info").toString()).path().mid(7)));
+            const QUrl stream(dispatch.value("info").toString() + guid);
+            QVERIFY2(media.contains(stream.path().mid(7)), qPrintable(stream.toString()));
         }
 
         QString id = any->videoData()->nextVideoId();
