@@ -115,7 +115,7 @@ QByteArray FakeDirectory::withQueryItems(const QByteArray &body, const FakeReque
         QStringLiteral("\\$\\{query:([A-Za-z0-9_-]{1,64})\\}"));
     if (!body.contains("${query:"))
         return body;
-    QString text = QString::fromUtf8(body);
+    const QString text = QString::fromUtf8(body);
     QString result;
     qsizetype last = 0;
     for (auto it = placeholder.globalMatch(text); it.hasNext();) {
