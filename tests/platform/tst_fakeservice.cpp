@@ -522,6 +522,10 @@ private slots:
         QCOMPARE(get("/v1/detail?channelId=3").body,
                  "{\"pic\":\"" + m_service.baseUrl().toEncoded() + "/poster/a.png\"}");
         QCOMPARE(get("/v1/detail?channelId=..%2F..%2Fx").status, 200);
+        // Query items fill their placeholders only with plain values.
+        write("v1/echo.json", R"({"id":"${query:vid}","none":"${query:other}"})");
+        QCOMPARE(get("/v1/echo?vid=A-7_z").body, R"({"id":"A-7_z","none":""})");
+        QCOMPARE(get("/v1/echo?vid=x%22%2C%22y").body, R"({"id":"","none":""})");
         QCOMPARE(get("/poster/10x10/zzzzzz/bad.png").status, 404);
         QCOMPARE(get("/poster/9999x10/ff8000/big.png").status, 404);
     }

@@ -1,7 +1,9 @@
 // The fake service as a program of its own: serves a demo folder on 127.0.0.1 for
 // ./run.sh and for trying the client by hand; given an RSA key and its certificate it
-// also answers the sign-in (the password given, or "vyrotv", signs any user name in).
-//   vyro_fakeservice --root <dir> [--port N] [--port-file F]
+// also answers the sign-in (the password given, or "vyrotv", signs any user name in);
+// given a media folder, "/media/<name>" answers its file <name> (made outside the demo
+// folder, so no video is kept in the repository).
+//   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
 //                    [--rsa-key K --rsa-cert C [--account-password P]]
 
 #include "FakeDirectory.h"
@@ -22,10 +24,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char *kMediaPrefix = "/media/";
 
 int g_signalFds[2] = {-1, -1};
 
@@ -101,8 +106,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption passwordOption(QStringLiteral("account-password"),
                                             QStringLiteral("The password that signs in."),
                                             QStringLiteral("P"), QStringLiteral("vyrotv"));
-    parser.addOptions(
-        {rootOption, portOption, portFileOption, keyOption, certOption, passwordOption});
+    const QCommandLineOption mediaOption(QStringLiteral("media"),
+                                         QStringLiteral("Folder served below /media/."),
+                                         QStringLiteral("dir"));
+    parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
+                       passwordOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -120,6 +128,19 @@ int main(int argc, char *argv[]) {
     FakeService service;
     service.setLogToStdout(true);
     FakeDirectory(root).install(service);
+    if (parser.isSet(mediaOption)) {
+        const FakeDirectory media(parser.value(mediaOption));
+        if (media.root().isEmpty()) {
+            std::fprintf(stderr, "vyro_fakeservice: --media must name an existing folder\n");
+            return 2;
+        }
+        service.routePrefix(
+            "GET", QString::fromLatin1(kMediaPrefix), [media](const FakeRequest &request) {
+                const QString file =
+                    media.resolve(request.path.mid(qsizetype(std::strlen(kMediaPrefix))));
+                return file.isEmpty() ? FakeResponse::notFound() : FakeResponse::file(file);
+            });
+    }
     if (parser.isSet(keyOption) || parser.isSet(certOption)) {
         const TestCertificate certificate =
             RsaTestKeys::load(parser.value(keyOption), parser.value(certOption));
