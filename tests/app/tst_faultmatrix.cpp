@@ -528,8 +528,9 @@ class TestFaultMatrix : public QObject {
             {"search result", "/v1/search/getResult"},
             {"help messages", "/v1/helper/feedback"},
             {"VOD source", "/v2/video/getSource"},
-            {"live source", "/v2/live/getSource", true, false, "the live screen does not play yet"},
-            {"live log", "/livelog/", true, false, "the live screen does not play yet"},
+            {"live source", "/v2/live/getSource"},
+            {"live log", "/livelog/", true, false,
+             "the matrix's service serves no live stream, so no live play reaches its log"},
             {"pictures", "/poster/", false},
             {"GUID", "/pcc/distribute.do"},
             {"statistics", "/stat/"},
@@ -557,6 +558,8 @@ class TestFaultMatrix : public QObject {
             steps << run.command(QStringLiteral("trigger 帮助与反馈"));
         else if (name == "VOD source" || name == "CDN dispatch" || name == "media")
             steps << run.command("play 1");
+        else if (name == "live source")
+            steps << run.command("live 501 1");
         else if (name == "CDN statistics")
             steps << run.command("play 3");
         else if (name == "CDN node reports")
