@@ -306,15 +306,14 @@ private slots:
         const QSet<QString> media = mediaNames();
         // The dispatch is asked, and the stream played, with the GUID appended the way the
         // track appends it.
-        const QString guid = QLatin1String(CDNRouteDispatch::kGuidParameter) + "G-1";
         for (const auto &source : sources) {
-            const QUrl request(any->videoData()->videoDomains().texts().value(0) + source->url() +
-                               guid);
+            const QUrl request(CDNRouteDispatch::withGuid(
+                any->videoData()->videoDomains().texts().value(0) + source->url(), "G-1"));
             const QJsonObject dispatch =
                 QJsonDocument::fromJson(answer(request.path().mid(1), request.query().toUtf8()))
                     .object();
             QCOMPARE(dispatch.value("status").toString(), QString("OK"));
-            const QUrl stream(dispatch.value("info").toString() + guid);
+            const QUrl stream(CDNRouteDispatch::withGuid(dispatch.value("info").toString(), "G-1"));
             QVERIFY2(media.contains(stream.path().mid(7)), qPrintable(stream.toString()));
         }
 
