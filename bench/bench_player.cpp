@@ -2,6 +2,7 @@
 // 720p clip, beside libmpv alone loading the same URL to its first playback restart,
 // and the memory an engine adds while it plays. Prints its figures; run by hand.
 #include "BenchSupport.h"
+#include "EngineProbes.h"
 
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
@@ -22,21 +23,8 @@
 namespace {
 constexpr int kRuns = 9;
 
-class UrlTrack : public QKVideoPlayerTrack {
-public:
-    QUrl url;
-    void getTruthUrl(TruthUrlCallback callback) override { callback(url); }
-};
-
-class PlayingWatch : public QKVideoPlayerDelegate {
-public:
-    QElapsedTimer clock;
-    qint64 playingAt = -1;
-    void videoPlayerOldState(QKVideoPlayer *, qint32, qint32 newState) override {
-        if (newState == QKVideoPlayerStatePlaying && playingAt < 0)
-            playingAt = clock.nsecsElapsed();
-    }
-};
+using bench::PlayingWatch;
+using bench::UrlTrack;
 
 // One engine run: ms to Playing, and the RSS it adds after a second of playing.
 std::pair<double, long> engineRun(const QUrl &url) {
@@ -53,7 +41,7 @@ std::pair<double, long> engineRun(const QUrl &url) {
     QTest::qWait(1000);
     const long added = bench::residentKiB() - before;
     delete engine;
-    return {watch.playingAt / 1e6, added};
+    return {watch.playingAt, added};
 }
 
 std::pair<double, long> mpvRun(const QUrl &url) {

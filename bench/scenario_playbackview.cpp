@@ -6,6 +6,7 @@
 //   scenario_playbackview [runs]
 // Target: the view adds at most 30 ms over the engine alone.
 #include "BenchSupport.h"
+#include "EngineProbes.h"
 
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
@@ -55,21 +56,8 @@ public:
     }
 };
 
-class UrlTrack : public QKVideoPlayerTrack {
-public:
-    QUrl url;
-    void getTruthUrl(TruthUrlCallback callback) override { callback(url); }
-};
-
-class PlayingWatch : public QKVideoPlayerDelegate {
-public:
-    QElapsedTimer clock;
-    double playingAt = -1;
-    void videoPlayerOldState(QKVideoPlayer *, qint32, qint32 newState) override {
-        if (newState == QKVideoPlayerStatePlaying && playingAt < 0)
-            playingAt = clock.nsecsElapsed() / 1e6;
-    }
-};
+using bench::PlayingWatch;
+using bench::UrlTrack;
 
 Split viewRun(const QString &videoId) {
     auto *view = new TimedVideoView;
