@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and starts it against the demo service: the fake service serves
-# demo/ on an ephemeral port of 127.0.0.1, a bundle folder points the client at it, and
-# the service stops when the client exits.
+# demo/ on an ephemeral port of 127.0.0.1 (and the demo videos, made once into the build
+# folder), a bundle folder points the client at it, and the service stops when the
+# client exits.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
@@ -9,6 +10,7 @@ bash scripts/install-deps.sh
 BUILD=build
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_BUILD_TESTS=ON -DVYRO_BUILD_BENCH=OFF -DVYRO_TEST_HOOKS=OFF
 cmake --build "$BUILD" -j "$(nproc)" --target VyroTV vyro_fakeservice
+bash scripts/make-demo-media.sh "$BUILD/demo-media"
 
 WORK=$(mktemp -d -t vyrotv-demo.XXXXXX)
 SERVICE_PID=
@@ -26,7 +28,8 @@ openssl req -x509 -nodes -days 2 -subj /CN=vyrotv-demo -newkey rsa:2048 \
     -keyout "$WORK/signin.key" -out "$WORK/signin.pem" 2>/dev/null
 PIN=$(openssl x509 -in "$WORK/signin.pem" -outform DER | sha256sum | cut -d' ' -f1)
 
-"$BUILD/tests/support/vyro_fakeservice" --root demo --port 0 --port-file "$WORK/port" \
+"$BUILD/tests/support/vyro_fakeservice" --root demo --media "$BUILD/demo-media" \
+    --port 0 --port-file "$WORK/port" \
     --rsa-key "$WORK/signin.key" --rsa-cert "$WORK/signin.pem" \
     >"$WORK/service.log" 2>&1 &
 SERVICE_PID=$!

@@ -1,21 +1,21 @@
 // Start-up of playback on loopback: time from loadVideoWithTrack to Playing for a
 // 720p clip, beside libmpv alone loading the same URL to its first playback restart,
 // and the memory an engine adds while it plays. Prints its figures; run by hand.
+#include "BenchSupport.h"
+#include "EngineProbes.h"
+
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerTrack.h"
 #include "support/FakeService.h"
-#include "support/MediaFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <mpv/client.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <vector>
@@ -23,40 +23,12 @@
 namespace {
 constexpr int kRuns = 9;
 
-class UrlTrack : public QKVideoPlayerTrack {
-public:
-    QUrl url;
-    void getTruthUrl(TruthUrlCallback callback) override { callback(url); }
-};
-
-class PlayingWatch : public QKVideoPlayerDelegate {
-public:
-    QElapsedTimer clock;
-    qint64 playingAt = -1;
-    void videoPlayerOldState(QKVideoPlayer *, qint32, qint32 newState) override {
-        if (newState == QKVideoPlayerStatePlaying && playingAt < 0)
-            playingAt = clock.nsecsElapsed();
-    }
-};
-
-long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::PlayingWatch;
+using bench::UrlTrack;
 
 // One engine run: ms to Playing, and the RSS it adds after a second of playing.
 std::pair<double, long> engineRun(const QUrl &url) {
-    const long before = rssKiB();
+    const long before = bench::residentKiB();
     UrlTrack track;
     track.url = url;
     PlayingWatch watch;
@@ -67,13 +39,13 @@ std::pair<double, long> engineRun(const QUrl &url) {
     if (!QTest::qWaitFor([&] { return watch.playingAt >= 0; }, 10000))
         std::fprintf(stderr, "engine did not reach Playing\n");
     QTest::qWait(1000);
-    const long added = rssKiB() - before;
+    const long added = bench::residentKiB() - before;
     delete engine;
-    return {watch.playingAt / 1e6, added};
+    return {watch.playingAt, added};
 }
 
 std::pair<double, long> mpvRun(const QUrl &url) {
-    const long before = rssKiB();
+    const long before = bench::residentKiB();
     mpv_handle *mpv = mpv_create();
     for (const auto &[k, v] : {std::pair{"config", "no"},
                                {"ytdl", "no"},
@@ -102,7 +74,7 @@ std::pair<double, long> mpvRun(const QUrl &url) {
         }
     }
     QTest::qWait(1000);
-    const long added = rssKiB() - before;
+    const long added = bench::residentKiB() - before;
     mpv_terminate_destroy(mpv);
     return {ms, added};
 }
@@ -118,11 +90,9 @@ int main(int argc, char *argv[]) {
     MpvPlayer::setDefaultOptions(options);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("clip720.mp4"));
-    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
-        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+    const QString path = bench::makeClip720(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     FakeService service;
     service.route("GET", "/clip720.mp4", FakeResponse::file(path, "video/mp4"));
     if (!service.start())
@@ -141,14 +111,14 @@ int main(int argc, char *argv[]) {
         engineMs.push_back(e);
         engineKiB.push_back(double(ek));
     }
-    const double e = median(engineMs), m = median(mpvMs);
+    const double e = bench::median(engineMs), m = bench::median(mpvMs);
     std::printf("720p clip on loopback, median of %d runs\n", kRuns);
     std::printf("  engine loadVideoWithTrack -> Playing : %7.1f ms\n", e);
     std::printf("  libmpv loadfile -> playback-restart  : %7.1f ms\n", m);
     std::printf("  ratio engine / libmpv                : %7.2f\n", e / m);
-    std::printf("  RSS added while playing, engine      : %7.0f KiB\n", median(engineKiB));
-    std::printf("  RSS added while playing, libmpv alone: %7.0f KiB\n", median(mpvKiB));
+    std::printf("  RSS added while playing, engine      : %7.0f KiB\n", bench::median(engineKiB));
+    std::printf("  RSS added while playing, libmpv alone: %7.0f KiB\n", bench::median(mpvKiB));
     std::printf("  memory the engine adds over libmpv   : %7.0f KiB\n",
-                median(engineKiB) - median(mpvKiB));
+                bench::median(engineKiB) - bench::median(mpvKiB));
     return 0;
 }

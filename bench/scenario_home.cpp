@@ -11,6 +11,8 @@
 //     serves a 10-page library built from the demo library, opens its catalogue screen,
 //     scrolls it step by step to the end while the pages are appended as they arrive, and
 //     prints the 95th percentile of one step's paint time.
+#include "BenchSupport.h"
+
 #include "app/HomeViewController.h"
 #include "browse/CoverFlowCell.h"
 #include "browse/CoverFlowItemView.h"
@@ -35,7 +37,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -118,15 +119,6 @@ bool serveDemo(FakeService &service, const QString &demo) {
     return true;
 }
 
-// Runs the event loop until `done` holds, for 10 s at most.
-bool waitUntil(const std::function<bool()> &done) {
-    QElapsedTimer wait;
-    wait.start();
-    while (!done() && wait.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 // The demo library four times over: 240 posters, ten pages of 24.
 QByteArray tenPageLibrary(const QString &demo) {
     QFile file(demo + "/v1/channel/getLibraryList/libId=3.json");
@@ -164,7 +156,7 @@ int libraryScroll(const QString &demo) {
     window->resize(1280, 748);
     window->show();
     screen->resetWithLibId(3);
-    if (!waitUntil([&] { return screen->initFinish(); }))
+    if (!bench::waitUntil([&] { return screen->initFinish(); }))
         return 1;
     RowListView *list = screen->libViewTableViewController()->tableView();
     const int allRows = BaseLibViewController::rowsFor(kPages * BaseLibViewController::kPageSize);
@@ -178,7 +170,7 @@ int libraryScroll(const QString &demo) {
                 break;
             // At the end of what is loaded: the next page is on its way.
             const int rows = list->numberOfRows();
-            if (!waitUntil([&] { return list->numberOfRows() > rows; }))
+            if (!bench::waitUntil([&] { return list->numberOfRows() > rows; }))
                 return 1;
             continue;
         }
@@ -209,7 +201,7 @@ int scroll(const QString &demo) {
     window->show();
     controller->requestByChannelId(1);
     RowListView *list = controller->tableView();
-    if (!waitUntil([list] { return list->numberOfRows() >= 40; }))
+    if (!bench::waitUntil([list] { return list->numberOfRows() >= 40; }))
         return 1;
 
     QList<double> steps;
@@ -239,7 +231,7 @@ int scroll(const QString &demo) {
             return qobject_cast<CoverFlowItemView *>(view)->pic()->imageURL().isEmpty();
         });
     };
-    waitUntil(picturesIn);
+    bench::waitUntil(picturesIn);
     QList<double> frames;
     for (int turn = 1; turn <= 12; ++turn) {
         carousel->scrollToItemAtIndex(turn % carousel->numberOfItems(), true);

@@ -5,6 +5,9 @@
 // of the view's time into source answer, dispatch answer and the rest up to Playing.
 //   scenario_playbackview [runs]
 // Target: the view adds at most 30 ms over the engine alone.
+#include "BenchSupport.h"
+#include "EngineProbes.h"
+
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerTrack.h"
@@ -15,13 +18,9 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "platform/NotificationBus.h"
 #include "support/FakeService.h"
-#include "support/MediaFixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,26 +56,8 @@ public:
     }
 };
 
-class UrlTrack : public QKVideoPlayerTrack {
-public:
-    QUrl url;
-    void getTruthUrl(TruthUrlCallback callback) override { callback(url); }
-};
-
-class PlayingWatch : public QKVideoPlayerDelegate {
-public:
-    QElapsedTimer clock;
-    double playingAt = -1;
-    void videoPlayerOldState(QKVideoPlayer *, qint32, qint32 newState) override {
-        if (newState == QKVideoPlayerStatePlaying && playingAt < 0)
-            playingAt = clock.nsecsElapsed() / 1e6;
-    }
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
+using bench::PlayingWatch;
+using bench::UrlTrack;
 
 Split viewRun(const QString &videoId) {
     auto *view = new TimedVideoView;
@@ -128,32 +109,15 @@ int main(int argc, char *argv[]) {
     MpvPlayer::setDefaultOptions(options);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("clip720.mp4"));
-    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
-        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+    const QString path = bench::makeClip720(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     FakeService service;
     if (!service.start())
         return 1;
-    const QString base = service.baseUrl().toString();
-    // The track adds its own query items to the stream URL the dispatch gives.
-    const QString stream = base + QStringLiteral("/media/clip720.mp4?uuid=scenario");
-    const QJsonObject data{
-        {"videoId", "1"},
-        {"videoName", "720p"},
-        {"videoSources", QJsonArray{QJsonObject{{"definition", 1}, {"url", "/vod?id=1"}}}},
-        {"videoDomains", QJsonArray{base + "/dispatch"}}};
-    service.route(
-        "GET", "/v2/video/getSource",
-        FakeResponse::json(QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
-    service.routePrefix(
-        "GET", "/dispatch/",
-        FakeResponse::json(
-            QJsonDocument(QJsonObject{{"status", "OK"}, {"info", stream}}).toJson()));
-    service.route("GET", "/media/clip720.mp4", FakeResponse::file(path, "video/mp4"));
+    bench::serveVideo(service, path, QStringLiteral("720p"));
     service.routePrefix("GET", "/", FakeResponse::text("ok"));
-    MacJsonHttpOperationConfig::singleton().setBase_url(base);
+    MacJsonHttpOperationConfig::singleton().setBase_url(service.baseUrl().toString());
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("scenario"),
                                                    QStringLiteral("vyrotv.mac.guid"));
 
@@ -176,12 +140,12 @@ int main(int argc, char *argv[]) {
                 first.playing, first.source, first.dispatch - first.source,
                 first.playing - first.dispatch, firstEngine);
     std::printf("later plays, median of %d:\n", runs);
-    std::printf("  view playVideoById -> Playing        : %7.1f ms\n", median(total));
-    std::printf("    source answer                      : %7.1f ms\n", median(source));
-    std::printf("    dispatch answer                    : %7.1f ms\n", median(dispatch));
-    std::printf("    stream URL -> Playing              : %7.1f ms\n", median(rest));
-    std::printf("  engine alone loadVideoWithTrack -> Playing: %7.1f ms\n", median(engine));
+    std::printf("  view playVideoById -> Playing        : %7.1f ms\n", bench::median(total));
+    std::printf("    source answer                      : %7.1f ms\n", bench::median(source));
+    std::printf("    dispatch answer                    : %7.1f ms\n", bench::median(dispatch));
+    std::printf("    stream URL -> Playing              : %7.1f ms\n", bench::median(rest));
+    std::printf("  engine alone loadVideoWithTrack -> Playing: %7.1f ms\n", bench::median(engine));
     std::printf("  the view adds                        : %7.1f ms (target <= 30 ms)\n",
-                median(total) - median(engine));
+                bench::median(total) - bench::median(engine));
     return 0;
 }

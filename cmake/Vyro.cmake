@@ -1,5 +1,25 @@
 # Shared helpers: every folder under src/ is one static library whose sources are
-# found by glob, and every tests/<folder>/tst_*.cpp is one QtTest executable.
+# found by glob, and the tests/<folder>/tst_*.cpp of a folder are one QtTest program.
+
+# The libraries (src/ and the test support) compile in batches of sources: one compiler run
+# parses the Qt and standard headers once for the whole batch instead of once per source,
+# which is most of a compile. Sources of one library therefore share a translation unit:
+# file-local names (anonymous namespaces, statics) must not clash within a library. A source
+# that cannot join sets SKIP_UNITY_BUILD_INCLUSION. The test programs stay one compile per
+# test file.
+option(VYRO_UNITY_BUILD "Compile the libraries in batches of sources" ON)
+set(VYRO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+function(vyro_unity target)
+    if(VYRO_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYRO_UNITY_BATCH_SIZE})
+        # GCC warns when a class of an included file uses a type of an anonymous namespace
+        # (meant for headers); in a batch every source is an included file.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
+endfunction()
 
 function(vyro_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -16,6 +36,7 @@ function(vyro_library name)
     if(sources)
         add_library(${name} STATIC ${sources})
         vyro_target_defaults(${name})
+        vyro_unity(${name})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     else()
@@ -26,8 +47,13 @@ function(vyro_library name)
 endfunction()
 
 # vyro_tests(LIBS <targets...> [DISPLAY <tst_names...>] [TIMEOUT <seconds>])
-# One test executable per tst_*.cpp in the calling folder. Tests run on the
-# offscreen Qt platform unless named under DISPLAY (those need Xvfb).
+# The tests of the calling folder. Every tst_*.cpp that ends in VYRO_TEST_MAIN* is linked
+# into one program "<folder>_tests" (one link per folder, not per test) and registered
+# with ctest as "<folder>/tst_<name>", run as "<folder>_tests tst_<name>": still one fresh
+# process per test. A tst_*.cpp with a main of its own (one that starts itself again as a
+# child) stays a program "<folder>_tst_<name>". For either, a target "<folder>_tst_<name>"
+# builds the test. Tests run on the offscreen Qt platform unless named under DISPLAY (those
+# need Xvfb).
 # Every helper_*.cpp of the folder becomes a program "<folder>_helper_<name>" in
 # <build>/test-helpers (ProcessRunner::helperPath) that the folder's tests run.
 function(vyro_tests)
@@ -47,17 +73,38 @@ function(vyro_tests)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-helpers)
         list(APPEND helper_targets ${target})
     endforeach()
+
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    set(shared)
+    set(own)
     foreach(file ${tests})
-        get_filename_component(stem ${file} NAME_WE)
-        set(target ${folder}_${stem})
-        add_executable(${target} ${file})
-        vyro_target_defaults(${target})
-        target_link_libraries(${target} PRIVATE ${ARG_LIBS} vyro_testsupport Qt6::Test)
-        if(helper_targets)
-            add_dependencies(${target} ${helper_targets})
+        file(STRINGS ${file} registered REGEX "^VYRO_TEST_MAIN")
+        if(registered)
+            list(APPEND shared ${file})
+        else()
+            list(APPEND own ${file})
         endif()
-        add_test(NAME ${folder}/${stem} COMMAND ${target})
+    endforeach()
+    set(program ${folder}_tests)
+    if(shared)
+        add_executable(${program} ${shared})
+        target_link_libraries(${program} PRIVATE vyro_testmain)
+        target_compile_definitions(${program} PRIVATE VYRO_TEST_PROGRAM)
+    endif()
+    set(test_targets)
+    foreach(file ${shared} ${own})
+        get_filename_component(stem ${file} NAME_WE)
+        if(file IN_LIST shared)
+            # A name to build the test by: it builds the folder's program, which is also
+            # where a test's own dependencies and definitions go.
+            add_custom_target(${folder}_${stem})
+            add_dependencies(${folder}_${stem} ${program})
+            add_test(NAME ${folder}/${stem} COMMAND ${program} ${stem})
+        else()
+            add_executable(${folder}_${stem} ${file})
+            list(APPEND test_targets ${folder}_${stem})
+            add_test(NAME ${folder}/${stem} COMMAND ${folder}_${stem})
+        endif()
         set(env
             "VYRO_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}"
             "VYRO_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
@@ -68,5 +115,15 @@ function(vyro_tests)
         endif()
         set_tests_properties(${folder}/${stem} PROPERTIES
             ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS ${folder})
+    endforeach()
+    if(shared)
+        list(APPEND test_targets ${program})
+    endif()
+    foreach(target ${test_targets})
+        vyro_target_defaults(${target})
+        target_link_libraries(${target} PRIVATE ${ARG_LIBS} vyro_testsupport Qt6::Test)
+        if(helper_targets)
+            add_dependencies(${target} ${helper_targets})
+        endif()
     endforeach()
 endfunction()

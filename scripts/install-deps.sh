@@ -3,13 +3,14 @@
 set -euo pipefail
 
 VYRO_PACKAGES=(
-    cmake ninja-build pkg-config g++
+    cmake ninja-build pkg-config g++ lld
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-qpa-plugins
     libplist-dev libsecret-1-dev libsecret-1-0 gnome-keyring dbus
     libmpv-dev libpulse-dev libssl-dev openssl
-    libcpp-httplib-dev libbenchmark-dev
-    xvfb xauth libgl1-mesa-dri fonts-noto-cjk xdg-utils
+    libbenchmark-dev
+    xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
     ffmpeg binutils iproute2 python3 pulseaudio
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -7,7 +7,10 @@
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #ifdef VYRO_TEST_HOOKS
+#include "testhooks/CommandControlFile.h"
+#include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
+#include "testhooks/TestCommandChannel.h"
 #endif
 
 #include <QApplication>
@@ -47,6 +50,8 @@ int main(int argc, char *argv[]) {
 
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
+    HeadlessPlayer::installFromEnvironment();
+    TestCommandChannel::installFromEnvironment();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
@@ -56,5 +61,8 @@ int main(int argc, char *argv[]) {
     if (StartupTrace::isEnabled())
         QMetaObject::invokeMethod(
             &app, [] { StartupTrace::mark("event loop running"); }, Qt::QueuedConnection);
+#ifdef VYRO_TEST_HOOKS
+    CommandControlFile::installFromEnvironment();
+#endif
     return app.exec();
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr char kLoadName[] = "-[NetworkModel loadWithConfig:]";
+constexpr char kLoadConfigName[] = "-[NetworkModel loadWithConfig:]";
 constexpr char kNotConformingLine[] = "%1 configParam not conformsToProtocol.";
 constexpr char kNotNetworkConfigLine[] = "%1 configParam is not kind of NetworkConfig class.";
 constexpr char kSyncOnMainText[] = "a blocking request on the main thread";
@@ -58,9 +58,10 @@ void NetworkModel::loadWithConfig(const std::shared_ptr<ZELKBaseModelConfigDeleg
     }
     const auto networkConfig = std::dynamic_pointer_cast<NetworkConfig>(config);
     if (!config)
-        m_log->warning(QString::fromLatin1(kNotConformingLine).arg(QLatin1String(kLoadName)));
+        m_log->warning(QString::fromLatin1(kNotConformingLine).arg(QLatin1String(kLoadConfigName)));
     if (!networkConfig)
-        m_log->warning(QString::fromLatin1(kNotNetworkConfigLine).arg(QLatin1String(kLoadName)));
+        m_log->warning(
+            QString::fromLatin1(kNotNetworkConfigLine).arg(QLatin1String(kLoadConfigName)));
 
     QUrl baseUrl;
     if (networkConfig) {

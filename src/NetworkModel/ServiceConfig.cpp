@@ -4,7 +4,7 @@
 #include "platform/PropertyList.h"
 
 namespace {
-const char *const kPlistType = "plist";
+const char *const kServicePlistType = "plist";
 const char *const kReviewTicketKey = "reviewTicket";
 const char *const kDefaultReviewTicket = "ticket";
 } // namespace
@@ -12,7 +12,7 @@ const char *const kDefaultReviewTicket = "ticket";
 const ServiceConfig &ServiceConfig::sharedConfig() {
     static const ServiceConfig config = [] {
         const QString path = Bundle::pathForResource(QString::fromLatin1(kPlistName),
-                                                     QString::fromLatin1(kPlistType));
+                                                     QString::fromLatin1(kServicePlistType));
         const auto values = path.isEmpty() ? std::nullopt : PropertyList::readDictionary(path);
         return fromDictionary(values.value_or(QVariantMap()));
     }();

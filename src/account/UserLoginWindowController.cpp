@@ -27,14 +27,14 @@
 #include <QLineEdit>
 
 namespace {
-constexpr QSize kWindowSize(360, 340);
+constexpr QSize kLoginWindowSize(360, 340);
 constexpr int kFieldLeft = 40;
 constexpr int kFieldWidth = 280;
 
-const QColor kTextColor(51, 51, 51);
-const QColor kSecondaryTextColor(153, 153, 153);
+const QColor kLoginTextColor(51, 51, 51);
+const QColor kLoginSecondaryTextColor(153, 153, 153);
 const QColor kForgetPasswordColor(187, 187, 187);
-const QColor kAccentColor(248, 142, 27);
+const QColor kLoginAccentColor(248, 142, 27);
 
 const char *const kLoginFrameImage = "UserLoginFrame1.png";
 const char *const kLoginFrameHoverImage = "UserLoginFrame2.png";
@@ -87,7 +87,7 @@ UserLoginWindow *UserLoginWindowController::loginWindow() const {
 QWidget *UserLoginWindowController::loadWindow() {
     auto *w = new UserLoginWindow;
     w->setWindowTitle(QStringLiteral("登录"));
-    w->setFixedSize(kWindowSize);
+    w->setFixedSize(kLoginWindowSize);
     QWidget *content = w->contentView();
     content->setGeometry(w->rect());
 
@@ -96,13 +96,13 @@ QWidget *UserLoginWindowController::loadWindow() {
     m_closeBtn->setImage(ImageRegistry::shared().imageNamed(QStringLiteral("CloseButtonNor")));
     m_closeBtn->cell()->setHoverImage(
         ImageRegistry::shared().imageNamed(QStringLiteral("CloseButtonHov")));
-    m_closeBtn->setGeometry(kWindowSize.width() - 28, 12, 16, 16);
+    m_closeBtn->setGeometry(kLoginWindowSize.width() - 28, 12, 16, 16);
 
     m_titleText = new QLabel(QStringLiteral("账号登录"), content);
     m_titleText->setObjectName(QStringLiteral("titleText"));
     m_titleText->setTextFormat(Qt::PlainText);
     m_titleText->setAlignment(Qt::AlignCenter);
-    m_titleText->setGeometry(0, 30, kWindowSize.width(), 26);
+    m_titleText->setGeometry(0, 30, kLoginWindowSize.width(), 26);
     m_titleText->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_userNameText =
@@ -131,7 +131,7 @@ QWidget *UserLoginWindowController::loadWindow() {
 
     m_forgetPasswordBtn = AccountControls::textButton(content, QStringLiteral("forgetPasswordBtn"),
                                                       QStringLiteral("忘记密码?"),
-                                                      kForgetPasswordColor, kAccentColor, 12);
+                                                      kForgetPasswordColor, kLoginAccentColor, 12);
     m_forgetPasswordBtn->setGeometry(kFieldLeft + kFieldWidth - 70, 176, 70, 22);
 
     m_errorText = new QLabel(content);
@@ -145,9 +145,9 @@ QWidget *UserLoginWindowController::loadWindow() {
     m_loginBtn->setGeometry(kFieldLeft, 230, kFieldWidth, 40);
     m_loginBtn->setCursor(Qt::PointingHandCursor);
 
-    m_registerBtn =
-        AccountControls::textButton(content, QStringLiteral("registerBtn"),
-                                    QStringLiteral("注册新账号"), kAccentColor, kTextColor, 16);
+    m_registerBtn = AccountControls::textButton(content, QStringLiteral("registerBtn"),
+                                                QStringLiteral("注册新账号"), kLoginAccentColor,
+                                                kLoginTextColor, 16);
     m_registerBtn->setGeometry(kFieldLeft, 282, kFieldWidth, 32);
 
     connect(m_closeBtn, &BaseButton::clicked, this, &UserLoginWindowController::clickClose);
@@ -171,7 +171,7 @@ void UserLoginWindowController::windowDidLoad() {
     ImageRegistry &images = ImageRegistry::shared();
 
     m_titleText->setFont(AccountControls::pixelFont(m_titleText->font(), 18));
-    setTextColor(m_titleText, kTextColor);
+    setTextColor(m_titleText, kLoginTextColor);
 
     auto *nameFormatter = new CustomTextFieldFormatter(m_userNameText);
     nameFormatter->setMaximumLength(kUserNameMaxLength);
@@ -190,7 +190,7 @@ void UserLoginWindowController::windowDidLoad() {
     m_errorText->setFont(AccountControls::pixelFont(m_errorText->font(), 12));
     setTextColor(m_errorText, kTipColor);
     m_autoLoginText->setFont(AccountControls::pixelFont(m_autoLoginText->font(), 12));
-    setTextColor(m_autoLoginText, kSecondaryTextColor);
+    setTextColor(m_autoLoginText, kLoginSecondaryTextColor);
 
     UserInfoMgr *manager = UserInfoMgr::singleton();
     if (const QString name = manager->userName(); !name.isEmpty())

@@ -10,7 +10,6 @@ template <class T> ContentViewController::PageClass pageClass() {
     return {QString::fromLatin1(T::staticMetaObject.className()),
             [] { return CocoaBaseViewController::Ptr(CocoaBaseViewController::create<T>()); }};
 }
-constexpr unsigned kAllFlexible = 63;
 } // namespace
 
 ContentViewController::ContentViewController()
@@ -49,7 +48,7 @@ CocoaBaseViewController *ContentViewController::dynamicCreateController(qint64 i
         pageView->hide();
         pageView->setParent(container);
         pageView->setGeometry(container->rect());
-        AutoresizingMask::setAutoresizingMask(pageView, kAllFlexible);
+        AutoresizingMask::setAutoresizingMask(pageView, AutoresizingMask::AllFlexible);
     }
     return page.get();
 }
@@ -81,11 +80,11 @@ void ContentViewController::switchController(CocoaBaseViewController *controller
         QWidget *container = view();
         if (container && pageView->parentWidget() != container) {
             pageView->setParent(container);
-            AutoresizingMask::setAutoresizingMask(pageView, kAllFlexible);
+            AutoresizingMask::setAutoresizingMask(pageView, AutoresizingMask::AllFlexible);
         }
         if (container && pageView->size() != container->size()) {
             pageView->setGeometry(container->rect());
-            AutoresizingMask::setAutoresizingMask(pageView, kAllFlexible);
+            AutoresizingMask::setAutoresizingMask(pageView, AutoresizingMask::AllFlexible);
         }
         pageView->raise();
         pageView->show();

@@ -10,7 +10,6 @@
 namespace {
 constexpr unsigned kTopBarMask = 10;  // flexible width and bottom margin
 constexpr unsigned kPageMask = 18;    // flexible width and height
-constexpr unsigned kAllFlexible = 63; // full screen
 } // namespace
 
 MainViewController::~MainViewController() {
@@ -56,7 +55,7 @@ void MainViewController::windowDidEnterFullScreen() {
     QWidget *content = m_contentViewController->view();
     QWidget *root = view();
     DesignGeometry::setFrame(content, QRectF(0, 0, root->width(), root->height()));
-    AutoresizingMask::setAutoresizingMask(content, kAllFlexible);
+    AutoresizingMask::setAutoresizingMask(content, AutoresizingMask::AllFlexible);
     content->raise();
 }
 

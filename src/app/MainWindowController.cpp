@@ -39,7 +39,6 @@
 namespace {
 constexpr QSize kWindowSize(1120, 720);
 constexpr QSize kMinimumSize(960, 600);
-constexpr unsigned kAllFlexible = 63;
 } // namespace
 
 MainWindowController::MainWindowController() = default;
@@ -110,7 +109,7 @@ void MainWindowController::windowDidLoad() {
     QWidget *root = m_mainViewController->view();
     root->setParent(w->contentView());
     root->setGeometry(w->contentView()->rect());
-    AutoresizingMask::setAutoresizingMask(root, kAllFlexible);
+    AutoresizingMask::setAutoresizingMask(root, AutoresizingMask::AllFlexible);
     root->show();
     StartupTrace::mark("main view built");
 

@@ -14,13 +14,13 @@
 #include <QPushButton>
 
 namespace {
-constexpr QSize kWindowSize(420, 320);
+constexpr QSize kSuggestionWindowSize(420, 320);
 constexpr unsigned kSmallControlSize = 1;
 
 // The window class of the help window.
 class SuggestionWindow : public RoundedWindow {
 public:
-    SuggestionWindow() : RoundedWindow(kWindowSize) {
+    SuggestionWindow() : RoundedWindow(kSuggestionWindowSize) {
         setObjectName(QStringLiteral("SuggestionWindow"));
         setWindowTitle(QStringLiteral("帮助信息"));
     }
@@ -36,7 +36,7 @@ SuggestionWindowController *SuggestionWindowController::create() {
 QWidget *SuggestionWindowController::loadWindow() {
     auto *w = new SuggestionWindow;
     m_suggestionView = new QWidget(w);
-    m_suggestionView->setGeometry(QRect(QPoint(), kWindowSize));
+    m_suggestionView->setGeometry(QRect(QPoint(), kSuggestionWindowSize));
     auto *title = new QLabel(QStringLiteral("帮助信息"), m_suggestionView);
     title->setGeometry(20, 16, 380, 24);
     QFont font = title->font();

@@ -33,12 +33,6 @@ const QColor kBottomLineColor(172, 172, 172);
 TopViewController::~TopViewController() = default;
 
 BaseButton *TopViewController::makeIconButton(QWidget *parent, const QString &image,
-                                              const QString &tip) {
-    return makeIconButton(parent, image + QStringLiteral("Nor"), image + QStringLiteral("Hov"),
-                          tip);
-}
-
-BaseButton *TopViewController::makeIconButton(QWidget *parent, const QString &image,
                                               const QString &hoverImage, const QString &tip) {
     auto *button = new BaseButton(parent);
     button->setObjectName(image);
@@ -96,14 +90,17 @@ QWidget *TopViewController::loadView() {
     AutoresizingMask::setAutoresizingMask(m_topSystemView, kFlexibleLeftMargin);
     x -= 28;
 
-    m_menuBtn = makeIconButton(view, QStringLiteral("TopMenu"), QStringLiteral("菜单"));
-    m_homeBtn = makeIconButton(view, QStringLiteral("TopHome"), QStringLiteral("首页"));
+    m_menuBtn = makeIconButton(view, QStringLiteral("TopMenuNor"), QStringLiteral("TopMenuHov"),
+                               QStringLiteral("菜单"));
+    m_homeBtn = makeIconButton(view, QStringLiteral("TopHomeNor"), QStringLiteral("TopHomeHov"),
+                               QStringLiteral("首页"));
     // The signed-out picture, which sign-out puts back after an avatar replaced it.
     m_userCenterBtn =
         makeIconButton(view, UserLoginViewController::DefaultIconImage,
                        UserLoginViewController::DefaultIconHoverImage, QStringLiteral("用户"));
     m_userCenterBtn->setObjectName(QStringLiteral("userCenterBtn"));
-    m_playRecordBtn = makeIconButton(view, QStringLiteral("TopRecord"), QStringLiteral("播放记录"));
+    m_playRecordBtn = makeIconButton(view, QStringLiteral("TopRecordNor"),
+                                     QStringLiteral("TopRecordHov"), QStringLiteral("播放记录"));
     for (BaseButton *button :
          {m_menuBtn.data(), m_homeBtn.data(), m_userCenterBtn.data(), m_playRecordBtn.data()}) {
         x -= kIconSide;

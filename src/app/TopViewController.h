@@ -49,8 +49,8 @@ protected:
     void viewDidLoad() override;
 
 private:
-    // An icon button with the images "<image>Nor" and "<image>Hov".
-    BaseButton *makeIconButton(QWidget *parent, const QString &image, const QString &tip);
+    // An icon button with its image and hover image (named where it is made, so every
+    // image name stays a literal of the sources).
     BaseButton *makeIconButton(QWidget *parent, const QString &image, const QString &hoverImage,
                                const QString &tip);
 

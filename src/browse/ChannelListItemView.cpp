@@ -11,7 +11,8 @@
 #include <QLabel>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<ChannelListItemView>(), true);
+[[maybe_unused]] const bool channelListItemViewRegistered =
+    (NibFactory::registerClass<ChannelListItemView>(), true);
 
 // Where the icon's centre and the title lie in the tile.
 constexpr int kIconCentreY = 36;

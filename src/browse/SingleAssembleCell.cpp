@@ -11,8 +11,8 @@
 #include <QRegion>
 
 namespace {
-constexpr qreal kCornerRadius = 4;
-constexpr int kMargin = 10;
+constexpr qreal kCellCornerRadius = 4;
+constexpr int kCellMargin = 10;
 constexpr int kPictureWidth = 100;
 constexpr int kPictureHeight = 56;
 constexpr int kIconSize = 14;
@@ -34,7 +34,7 @@ SingleAssembleCell::SingleAssembleCell(QWidget *parent)
     : AssembleCell(parent), m_pic(new PosterPictureView(this)),
       m_maskImageView(new MaskImageView(this)), m_name(new ElidedLabel(this)),
       m_desc(new QLabel(this)), m_playIcon(new QLabel(this)) {
-    m_pic->setCornerRadius(kCornerRadius);
+    m_pic->setCornerRadius(kCellCornerRadius);
     m_maskImageView->setCursor(Qt::PointingHandCursor);
     m_name->setFont(pixelFont(14));
     m_name->setTextFormat(Qt::PlainText);
@@ -103,17 +103,18 @@ void SingleAssembleCell::layoutParts() {
     // The entry sits in the bottom band of the row's own height; the first row is taller
     // by the space above it.
     const int top = std::max(0, QWidget::height() - int(height()));
-    const QRect picture(kMargin, top + (int(height()) - kPictureHeight) / 2, kPictureWidth,
+    const QRect picture(kCellMargin, top + (int(height()) - kPictureHeight) / 2, kPictureWidth,
                         kPictureHeight);
     m_pic->setGeometry(picture);
     m_maskImageView->setGeometry(picture);
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(picture.size())), kCornerRadius,
-                           kCornerRadius);
+    rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(picture.size())), kCellCornerRadius,
+                           kCellCornerRadius);
     m_maskImageView->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-    const int textLeft = picture.right() + 1 + kMargin;
-    const int textWidth = std::max(0, width() - textLeft - kMargin);
+    const int textLeft = picture.right() + 1 + kCellMargin;
+    const int textWidth = std::max(0, width() - textLeft - kCellMargin);
     m_name->setGeometry(textLeft, picture.top(), std::max(0, textWidth - kIconSize - 4), 20);
-    m_playIcon->setGeometry(width() - kMargin - kIconSize, picture.top() + 3, kIconSize, kIconSize);
+    m_playIcon->setGeometry(width() - kCellMargin - kIconSize, picture.top() + 3, kIconSize,
+                            kIconSize);
     m_desc->setGeometry(textLeft, picture.top() + 22, textWidth, kPictureHeight - 22);
 }

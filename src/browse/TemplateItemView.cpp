@@ -13,7 +13,7 @@ namespace {
 
 const QColor kTextGrey(51, 51, 51);
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal) {
+QFont itemPixelFont(int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font;
     font.setPixelSize(pixels);
     font.setWeight(weight);
@@ -32,13 +32,13 @@ TemplateItemView::TemplateItemView(QWidget *parent) : QWidget(parent) {
     m_tagText->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tagText->hide();
     m_name = new ElidedLabel(this);
-    m_name->setFont(pixelFont(14, QFont::Medium));
+    m_name->setFont(itemPixelFont(14, QFont::Medium));
     m_name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::WindowText, kTextGrey);
     m_name->setPalette(palette);
     m_descBtn = new BaseButton(this);
-    m_descBtn->setFont(pixelFont(12));
+    m_descBtn->setFont(itemPixelFont(12));
     m_descBtn->awakeFromNib();
     // The badge lies over the picture but lets clicks reach the mask under it.
     m_icon->raise();

@@ -6,8 +6,8 @@
 #include "uikit/VyrotvMacMethod.h"
 
 namespace {
-constexpr int kMargin = 10;
-constexpr int kButtonHeight = 25;
+constexpr int kTextMargin = 10;
+constexpr int kTextButtonHeight = 25;
 } // namespace
 
 TextAssembleCell::TextAssembleCell(QWidget *parent)
@@ -61,6 +61,6 @@ void TextAssembleCell::resizeEvent(QResizeEvent *event) {
 
 void TextAssembleCell::layoutParts() {
     const int top = std::max(0, QWidget::height() - int(height()));
-    m_name->setGeometry(kMargin, top + (int(height()) - kButtonHeight) / 2,
-                        std::max(0, width() - 2 * kMargin), kButtonHeight);
+    m_name->setGeometry(kTextMargin, top + (int(height()) - kTextButtonHeight) / 2,
+                        std::max(0, width() - 2 * kTextMargin), kTextButtonHeight);
 }

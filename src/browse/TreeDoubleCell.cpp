@@ -4,7 +4,8 @@
 #include "browse/TreeData.h"
 
 namespace {
-[[maybe_unused]] const bool registered = (CocoaXIBCell::registerCell<TreeDoubleCell>(), true);
+[[maybe_unused]] const bool treeDoubleCellRegistered =
+    (CocoaXIBCell::registerCell<TreeDoubleCell>(), true);
 constexpr int kLineHeight = 19;
 } // namespace
 

@@ -7,8 +7,9 @@
 #include "uikit/WebCacheImageView.h"
 
 namespace {
-[[maybe_unused]] const bool registered = (CocoaXIBCell::registerCell<TreeSingleCell>(), true);
-constexpr int kIconGap = 4;
+[[maybe_unused]] const bool treeSingleCellRegistered =
+    (CocoaXIBCell::registerCell<TreeSingleCell>(), true);
+constexpr int kSingleIconGap = 4;
 } // namespace
 
 TreeSingleCell::TreeSingleCell(QWidget *parent)
@@ -96,7 +97,7 @@ void TreeSingleCell::layoutContent() {
         m_icon->setGeometry(x, band.top() + (band.height() - size.height()) / 2, size.width(),
                             size.height());
         if (size.width() > 0)
-            x += size.width() + kIconGap;
+            x += size.width() + kSingleIconGap;
     }
     m_title->setGeometry(x, band.top(), std::max(0, width() - x - 4), band.height());
 }

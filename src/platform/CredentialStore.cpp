@@ -1,9 +1,13 @@
-// First: GLib's headers use "signals" as a field name, which Qt's headers define away.
-#include <libsecret/secret.h>
-
 #include "platform/CredentialStore.h"
 #include "platform/LazyLibrary.h"
 #include "platform/StartupTrace.h"
+
+// GLib's headers use "signals" as a field name, which Qt's headers define away; they may
+// come after Qt's (in a unity build a batch includes other sources first).
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 #include <QDebug>
 #include <QMutexLocker>

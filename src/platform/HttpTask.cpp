@@ -31,11 +31,20 @@ QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
 }
 
 std::atomic<int> gTasksInFlight{0};
+std::atomic<double> gTimeoutScale{1.0};
 
 } // namespace
 
 int HttpTask::tasksInFlight() {
     return gTasksInFlight.load();
+}
+
+void HttpTask::setTimeoutScale(double scale) {
+    gTimeoutScale = scale > 0 ? scale : 1.0;
+}
+
+double HttpTask::timeoutScale() {
+    return gTimeoutScale.load();
 }
 
 HttpTask::~HttpTask() {
@@ -53,6 +62,9 @@ HttpTask::HttpTask(const HttpRequest &request, Completion completion)
 
 void HttpTask::begin(QNetworkAccessManager *manager) {
     m_started = true;
+    // A task still in flight when its manager goes (the application ends) goes with it,
+    // and with it what its completion holds.
+    setParent(manager);
     if (m_cancelRequested.load()) {
         finish(HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText)));
         return;
@@ -105,7 +117,8 @@ bool HttpTask::hasSupportedUrl() const {
 }
 
 void HttpTask::touch() {
-    m_idleTimer->start(int(qMin(m_request.effectiveTimeout() * 1000.0, double(INT_MAX))));
+    const double ms = m_request.effectiveTimeout() * gTimeoutScale.load() * 1000.0;
+    m_idleTimer->start(int(qBound(1.0, ms, double(INT_MAX))));
 }
 
 void HttpTask::onReadyRead() {

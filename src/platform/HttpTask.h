@@ -28,6 +28,11 @@ public:
     // application goes, so no request is cut off at exit.
     static int tasksInFlight();
 
+    // Multiplies every request's idle time-out, from the next change of traffic on. Set only
+    // by clients made for tests, so a request that hangs times out in a fraction of the time.
+    static void setTimeoutScale(double scale);
+    static double timeoutScale();
+
     const HttpRequest &request() const { return m_request; }
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelRequested.load(); }

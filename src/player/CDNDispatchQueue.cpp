@@ -22,7 +22,6 @@ constexpr int kMaxThreads = 8;
 struct DispatchState {
     QMutex mutex;
     QWaitCondition wake;
-    std::atomic<bool> quitting{false};
     QSet<HttpTask *> tasks;
     QThreadPool *pool = nullptr;
     bool hooked = false;
@@ -33,6 +32,10 @@ DispatchState &state() {
     return s;
 }
 
+// Apart from the state, initialised before any code runs: read without the lock from
+// every dispatch thread (and an optimising GCC misreads it inside the lazily made state).
+constinit std::atomic<bool> gQuitting{false};
+
 bool onMainThread() {
     auto *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -40,13 +43,13 @@ bool onMainThread() {
 } // namespace
 
 bool CDNDispatchQueue::isQuitting() {
-    return state().quitting.load();
+    return gQuitting.load();
 }
 
 void CDNDispatchQueue::async(std::function<void()> work) {
     DispatchState &s = state();
     QMutexLocker lock(&s.mutex);
-    if (s.quitting)
+    if (gQuitting)
         return;
     if (!s.hooked) {
         if (auto *app = QCoreApplication::instance()) {
@@ -66,9 +69,9 @@ bool CDNDispatchQueue::wait(int ms) {
     DispatchState &s = state();
     QDeadlineTimer deadline(qMax(ms, 0));
     QMutexLocker lock(&s.mutex);
-    while (!s.quitting && !deadline.hasExpired())
+    while (!gQuitting && !deadline.hasExpired())
         s.wake.wait(&s.mutex, deadline);
-    return !s.quitting;
+    return !gQuitting;
 }
 
 bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
@@ -83,7 +86,7 @@ bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
         [done, work = std::move(work)] {
             DispatchState &s = state();
             // The quit released the dispatch thread already: nobody waits for this.
-            if (s.quitting)
+            if (gQuitting)
                 return;
             work();
             QMutexLocker lock(&s.mutex);
@@ -92,7 +95,7 @@ bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
         },
         Qt::QueuedConnection);
     QMutexLocker lock(&s.mutex);
-    while (!*done && !s.quitting)
+    while (!*done && !gQuitting)
         s.wake.wait(&s.mutex);
     return *done;
 }
@@ -105,7 +108,7 @@ HttpResponse CDNDispatchQueue::send(const HttpRequest &request) {
         if (task) {
             current = task;
             s.tasks.insert(task);
-            if (s.quitting)
+            if (gQuitting)
                 task->cancel();
         } else {
             // Out of the set before the task frees itself, so releaseAll never sees it freed.
@@ -117,7 +120,7 @@ HttpResponse CDNDispatchQueue::send(const HttpRequest &request) {
 void CDNDispatchQueue::releaseAll() {
     DispatchState &s = state();
     QMutexLocker lock(&s.mutex);
-    s.quitting = true;
+    gQuitting = true;
     for (HttpTask *task : std::as_const(s.tasks))
         task->cancel();
     s.wake.wakeAll();

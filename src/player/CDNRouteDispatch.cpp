@@ -37,10 +37,22 @@ std::optional<QString> uuidPair(const QString &info) {
 }
 } // namespace
 
+QString CDNRouteDispatch::withQueryPair(const QString &url, const char *name,
+                                        const QString &value) {
+    const QChar separator = url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+    return url + separator + QLatin1String(name) + QLatin1Char('=') + value;
+}
+
+QString CDNRouteDispatch::withGuid(const QString &url, const QString &guid) {
+    return withQueryPair(url, kGuidParameter, guid);
+}
+
 QString CDNRouteDispatch::withExcludedHosts(const QString &text, const QStringList &hosts) {
     if (hosts.isEmpty())
         return text;
-    return text + QLatin1String(kExcludedHostsParameter) + hosts.join(QLatin1Char(','));
+    // Always after "&": the text is a route that carries the "guid" pair already.
+    return text + QLatin1Char('&') + QLatin1String(kExcludedHostsParameter) + QLatin1Char('=') +
+           hosts.join(QLatin1Char(','));
 }
 
 void CDNRouteDispatch::setRetryWaitMs(int ms) {
@@ -67,13 +79,12 @@ CDNRouteDispatch::Result CDNRouteDispatch::startRouteCDN(const Input &input) {
         }
         result.nextDomainIndex = position > 1 ? 0 : position + 1;
 
-        const QString request = withExcludedHosts(
-            result.routeURL + QLatin1String(kGuidParameter) + input.guid, input.excludedHosts);
+        const QString request =
+            withExcludedHosts(withGuid(result.routeURL, input.guid), input.excludedHosts);
         const auto dic = CDNApi::getCDNDic(request, input.videoId, input.videoName, false);
         if (dic && !CDNApi::isFailure(*dic)) {
             const QString info = dic->value(QString::fromLatin1(CDNApi::kInfoKey)).toString();
-            const QUrl stream =
-                info.isEmpty() ? QUrl() : webURL(info + QLatin1String(kGuidParameter) + input.guid);
+            const QUrl stream = info.isEmpty() ? QUrl() : webURL(withGuid(info, input.guid));
             if (stream.isValid()) {
                 result.succeeded = true;
                 result.streamURL = stream;

@@ -40,8 +40,8 @@ public:
     };
     using Completion = std::function<void(const Result &)>;
 
-    static constexpr const char *kGuidParameter = "&guid=";
-    static constexpr const char *kExcludedHostsParameter = "&svrip=";
+    static constexpr const char *kGuidParameter = "guid";
+    static constexpr const char *kExcludedHostsParameter = "svrip";
     static constexpr int kLastAttemptIndex = 2;
 
     // Runs the loop on the calling thread (a dispatch thread: it blocks).
@@ -50,6 +50,11 @@ public:
     // application quits first.
     static void start(Input input, Completion completion);
 
+    // `url` with "name=value" appended: after "&" when it has a query already, else after
+    // "?" (a path without one would otherwise swallow the pair into its last segment).
+    static QString withQueryPair(const QString &url, const char *name, const QString &value);
+    // `url` followed by the "guid" pair (present even when `guid` is empty).
+    static QString withGuid(const QString &url, const QString &guid);
     // `text` followed, when there are hosts, by "&svrip=" and the hosts joined by ",".
     static QString withExcludedHosts(const QString &text, const QStringList &hosts);
 

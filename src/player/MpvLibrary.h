@@ -25,6 +25,7 @@
     X(mpv_render_context_free)                                                                     \
     X(mpv_render_context_render)                                                                   \
     X(mpv_render_context_set_update_callback)                                                      \
+    X(mpv_render_context_update)                                                                   \
     X(mpv_request_log_messages)                                                                    \
     X(mpv_set_option_string)                                                                       \
     X(mpv_set_property)                                                                            \

@@ -18,6 +18,9 @@ constexpr char kEndedEarlyMessage[] = "The stream ended before the end of the it
 constexpr char kLiveEndedMessage[] = "The live stream ended.";
 constexpr char kNotLoadedMessage[] = "The stream holds nothing playable.";
 constexpr char kNoCoreMessage[] = "The video player could not be started.";
+// The video output drawing into a render context of ours, and the one used without.
+constexpr char kRendererOutput[] = "libmpv";
+constexpr char kNoRendererOutput[] = "null";
 // loadfile waits for the first START_FILE when mpv does not answer the entry's id.
 constexpr qint64 kAwaitingEntry = -2;
 
@@ -50,15 +53,17 @@ public:
         release();
     }
 
-    void render(unsigned fbo, int width, int height) override {
+    bool render(unsigned fbo, int width, int height) override {
         if (!m_context)
-            return;
+            return false;
+        const bool newFrame = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
         mpv_opengl_fbo target{int(fbo), width, height, 0};
         int flipY = 1;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         lib().mpv_render_context_render(m_context, params);
+        return newFrame;
     }
 
     void setUpdateCallback(std::function<void()> callback) override {
@@ -152,7 +157,11 @@ MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
     set("keep-open", "yes");
     set("idle", "yes");
     set("pause", "yes");
-    set("vo", m_options.videoOutput);
+    // A core drawing through a layer view has no render context until the view first
+    // appears, and mpv cannot open its own output without one: the video goes to the null
+    // output until then, so a load started earlier neither waits nor loses its video track.
+    set("vo",
+        drawsThroughRenderer() ? QString::fromLatin1(kNoRendererOutput) : m_options.videoOutput);
     // Decoding stays in software, so no hardware interop is probed for the renderer.
     set("gpu-hwdec-interop", "no");
     if (!m_options.audioOutput.isEmpty())
@@ -199,12 +208,41 @@ MpvPlayer::~MpvPlayer() {
 
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
     std::erase(m_renderers, renderer);
+    // Still called while the render context exists, so mpv leaves it before it is freed.
+    if (m_renderers.empty())
+        switchVideoOutput(kNoRendererOutput);
+}
+
+bool MpvPlayer::drawsThroughRenderer() const {
+    return m_options.videoOutput == QLatin1String(kRendererOutput);
+}
+
+void MpvPlayer::switchVideoOutput(const char *output) {
+    // mpv rebuilds the video chain of the open item on the new output and decodes the
+    // current picture again, also while paused.
+    if (m_mpv && drawsThroughRenderer())
+        lib().mpv_set_property_string(m_mpv, "vo", output);
+}
+
+void MpvPlayer::showCurrentPicture() {
+    // A new output has no picture until the decoder hands it one, and mpv's own refresh
+    // of the track does not always do that: an exact seek to where playback stands
+    // decodes it at once, paused or playing. Before the first frame the load's own start
+    // (maybe at a resume position) does it, and so does a seek of the engine's.
+    if (!m_mpv || !m_ready || m_fileEnded || m_pendingSeek)
+        return;
+    const std::optional<double> at = doubleProperty("time-pos");
+    if (!at || !std::isfinite(*at))
+        return;
+    const QByteArray position = QByteArray::number(*at, 'f', 6);
+    const char *command[] = {"seek", position.constData(), "absolute+exact", nullptr};
+    lib().mpv_command(m_mpv, command);
 }
 
 std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
                                                             void *context) {
     // mpv draws into one render context per core.
-    if (!m_mpv || m_options.videoOutput != QLatin1String("libmpv") || !m_renderers.empty())
+    if (!m_mpv || !drawsThroughRenderer() || !m_renderers.empty())
         return nullptr;
     mpv_opengl_init_params gl{getProcAddress, context};
     mpv_render_param params[] = {
@@ -216,6 +254,8 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
         return nullptr;
     auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
     m_renderers.push_back(renderer.get());
+    switchVideoOutput(kRendererOutput);
+    showCurrentPicture();
     return renderer;
 }
 

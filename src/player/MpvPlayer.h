@@ -21,7 +21,8 @@ class MpvRenderer;
 class MpvPlayer : public QKPlayer {
 public:
     struct Options {
-        // "libmpv" draws through a QKVideoPlayerLayerView; "null" draws nothing.
+        // "libmpv" draws through a QKVideoPlayerLayerView (into nothing until the view
+        // first appears and makes its renderer); "null" draws nothing.
         QString videoOutput = QStringLiteral("libmpv");
         // Empty: mpv's own choice (a machine without sound plays silently).
         QString audioOutput;
@@ -86,6 +87,9 @@ private:
     void setPause(bool pause);
     std::optional<double> doubleProperty(const char *name) const;
     void unregisterRenderer(MpvRenderer *renderer);
+    bool drawsThroughRenderer() const;
+    void switchVideoOutput(const char *output);
+    void showCurrentPicture();
 
     Options m_options;
     // Null when libmpv could not be loaded or started; m_coreError says why.

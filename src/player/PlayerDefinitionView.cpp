@@ -7,7 +7,8 @@
 #include <QPainter>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<PlayerDefinitionView>(), true);
+[[maybe_unused]] const bool playerDefinitionViewRegistered =
+    (NibFactory::registerClass<PlayerDefinitionView>(), true);
 constexpr const char *kTagProperty = "definitionRow";
 } // namespace
 

@@ -8,7 +8,8 @@
 #include <QPainter>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<PlayerVolumeView>(), true);
+[[maybe_unused]] const bool playerVolumeViewRegistered =
+    (NibFactory::registerClass<PlayerVolumeView>(), true);
 constexpr QSize kSize(36, 120);
 constexpr QRect kSliderFrame(12, 12, 12, 96);
 } // namespace

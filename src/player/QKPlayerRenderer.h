@@ -8,7 +8,9 @@ public:
     virtual ~QKPlayerRenderer() = default;
 
     // Draws the latest frame into framebuffer object `fbo` of `width` x `height` pixels.
-    virtual void render(unsigned fbo, int width, int height) = 0;
+    // True when the core had queued a frame of its video for this draw; false when it
+    // only repeated the last picture, or drew black before the first one.
+    virtual bool render(unsigned fbo, int width, int height) = 0;
     // `callback` runs on any thread whenever a new frame is ready to be drawn.
     virtual void setUpdateCallback(std::function<void()> callback) = 0;
     // `callback` runs on the main thread just before the core goes away; the owner must

@@ -26,7 +26,7 @@ QKVideoPlayer::PlayerFactory &playerFactory() {
     return factory;
 }
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
 
 int timerMilliseconds(quint64 seconds) {
     const quint64 ms = seconds * 1000;
@@ -468,7 +468,7 @@ double QKVideoPlayer::currentTime() {
         const double saved = m_track->lastDurationWatchedInSeconds().value_or(0);
         return saved > 0 ? saved : 0;
     }
-    return m_hasPlayer ? m_mediaPlayer->currentCMTime() : kNaN;
+    return m_hasPlayer ? m_mediaPlayer->currentCMTime() : kNoTime;
 }
 
 bool QKVideoPlayer::isPlayingVideo() const {
@@ -556,8 +556,9 @@ void QKVideoPlayer::seekToLastWatchedDuration() {
                 s -= 5;
             QVariantMap info{{kScrubberValueKey, float(s)},
                              {kLoadingTimeKey, double(self->availableDuration())},
-                             {kDurationKey,
-                              self->m_hasItem ? self->m_mediaPlayer->currentItemDuration() : kNaN}};
+                             {kDurationKey, self->m_hasItem
+                                                ? self->m_mediaPlayer->currentItemDuration()
+                                                : kNoTime}};
             NotificationBus::shared().post(QString::fromLatin1(kQKNotifyVideoPlayerDurationDidLoad),
                                            QVariant::fromValue<QObject *>(self.data()), info);
             if (self && self->m_hasPlayer)
@@ -623,7 +624,7 @@ void QKVideoPlayer::playerBufferEmptyDidChange() {
     if (!m_hasItem)
         return;
     const double current = currentTime();
-    const double duration = m_hasPlayer ? m_mediaPlayer->currentItemDuration() : kNaN;
+    const double duration = m_hasPlayer ? m_mediaPlayer->currentItemDuration() : kNoTime;
     if (m_mediaPlayer->isPlaybackBufferEmpty() && currentTime() > 0 &&
         (current < duration - 1 || std::isnan(duration)) && m_state == QKVideoPlayerStatePlaying &&
         m_isFinishSeek)
@@ -671,7 +672,7 @@ void QKVideoPlayer::periodicTimeObserver(double seconds) {
         if (m_track)
             m_track->setCurrentVideoDuration(seconds);
     }
-    const double duration = m_hasItem ? m_mediaPlayer->currentItemDuration() : kNaN;
+    const double duration = m_hasItem ? m_mediaPlayer->currentItemDuration() : kNoTime;
     if (duration > 1) {
         if (m_track)
             m_track->setTotalVideoDuration(duration);

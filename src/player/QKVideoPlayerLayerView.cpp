@@ -73,11 +73,14 @@ void QKVideoPlayerLayerView::dropRenderer() {
 
 void QKVideoPlayerLayerView::paintGL() {
     const qreal ratio = devicePixelRatio();
-    if (m_renderer)
+    const bool newFrame =
+        m_renderer &&
         m_renderer->render(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
     if (!m_renderer || m_playerHidden) {
         QOpenGLFunctions *f = context()->functions();
         f->glClearColor(0, 0, 0, 1);
         f->glClear(GL_COLOR_BUFFER_BIT);
+    } else if (newFrame) {
+        emit videoFrameDrawn();
     }
 }

@@ -27,6 +27,11 @@ public:
     bool isPlayerHidden() const { return m_playerHidden; }
     bool hasRenderer() const { return m_renderer != nullptr; }
 
+signals:
+    // A frame the core queued for the view was drawn with the picture shown (what start-up
+    // measurements wait for).
+    void videoFrameDrawn();
+
 protected:
     void initializeGL() override;
     void paintGL() override;

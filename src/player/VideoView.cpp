@@ -27,7 +27,7 @@ double &delayScale() {
     return scale;
 }
 
-qint32 wholeSeconds(const std::optional<double> &seconds) {
+qint32 wholeSecondsOrZero(const std::optional<double> &seconds) {
     if (!seconds || !std::isfinite(*seconds))
         return 0;
     return qint32(std::clamp(*seconds, -2147483648.0, 2147483647.0));
@@ -382,7 +382,7 @@ void VideoView::setStatisticData(qint32 index, qint32 currentSecond) {
     }
     if (!m_videoTrack)
         return;
-    data.vts = wholeSeconds(m_videoTrack->totalVideoDuration());
+    data.vts = wholeSecondsOrZero(m_videoTrack->totalVideoDuration());
     const QString stream = m_videoTrack->streamURL().toString();
     data.cdnip = CDNApi::getCDNIP(stream);
     data.url = m_videoTrack->currentRouteURL();
@@ -392,11 +392,11 @@ void VideoView::setStatisticData(qint32 index, qint32 currentSecond) {
 }
 
 qint32 VideoView::currentSecond() const {
-    return m_videoTrack ? wholeSeconds(m_videoTrack->currentVideoDuration()) : 0;
+    return m_videoTrack ? wholeSecondsOrZero(m_videoTrack->currentVideoDuration()) : 0;
 }
 
 qint32 VideoView::totalSeconds() const {
-    return m_videoTrack ? wholeSeconds(m_videoTrack->totalVideoDuration()) : 0;
+    return m_videoTrack ? wholeSecondsOrZero(m_videoTrack->totalVideoDuration()) : 0;
 }
 
 void VideoView::reportNext(void (*report)(const VyroStatisticsData &)) {

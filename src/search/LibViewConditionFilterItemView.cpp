@@ -9,7 +9,7 @@
 #include <QLabel>
 
 namespace {
-const QRectF kLabelFrame(0, -23, 50, 20); // y from the row's top edge
+const QRectF kItemLabelFrame(0, -23, 50, 20); // y from the row's top edge
 constexpr qreal kAllGap = 8;
 constexpr qreal kAllRaise = 2;
 constexpr qreal kValuesGap = 15;
@@ -41,8 +41,8 @@ LibViewConditionFilterItemView::LibViewConditionFilterItemView(
     palette.setColor(QPalette::WindowText, Qt::black);
     m_label->setPalette(palette);
     m_label->setText(getNewFilterName(filterList ? filterList->filterName() : QString()));
-    const QRectF labelFrame(kLabelFrame.x(), h + kLabelFrame.y(), kLabelFrame.width(),
-                            kLabelFrame.height());
+    const QRectF labelFrame(kItemLabelFrame.x(), h + kItemLabelFrame.y(), kItemLabelFrame.width(),
+                            kItemLabelFrame.height());
     DesignGeometry::setFrame(m_label, labelFrame);
 
     auto *all = new LibViewConditionFilterButton(QString::fromUtf8(kAllText),

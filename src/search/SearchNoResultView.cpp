@@ -5,11 +5,11 @@
 #include <QLabel>
 
 namespace {
-constexpr QSize kSize(600, 60);
+constexpr QSize kNoResultSize(600, 60);
 }
 
 SearchNoResultView::SearchNoResultView(QWidget *parent) : QWidget(parent) {
-    resize(kSize);
+    resize(kNoResultSize);
     m_text = new QLabel(this);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignCenter);

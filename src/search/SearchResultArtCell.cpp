@@ -10,7 +10,7 @@
 #include <QLabel>
 
 namespace {
-constexpr double kWidth = 1280;
+constexpr double kArtCellWidth = 1280;
 constexpr double kLeft = 280;
 constexpr QSizeF kButtonSize(125, 30);
 constexpr double kButtonGap = 10;
@@ -20,9 +20,9 @@ const char *const kMore = "...";
 } // namespace
 
 SearchResultArtCell::SearchResultArtCell(QWidget *parent) : SearchResultCell(parent) {
-    resize(int(kWidth), int(kCellHeight));
+    resize(int(kArtCellWidth), int(kCellHeight));
     buildCommon(QRectF(40, 30, 200, 268), QRectF(kLeft, 262, 600, 30),
-                QRectF(kWidth - 240, 270, 200, 14), QRectF(kLeft, 100, 760, 64));
+                QRectF(kArtCellWidth - 240, 270, 200, 14), QRectF(kLeft, 100, 760, 64));
     m_peoples = factLabel(QRectF(kLeft, 232, 760, 16));
     m_artType = factLabel(QRectF(kLeft, 208, 760, 16));
     for (int i = 0; i < kButtons; ++i) {

@@ -9,22 +9,22 @@
 #include <QLabel>
 
 namespace {
-constexpr double kWidth = 1280;
-constexpr double kLeft = 300;
+constexpr double kMovieCellWidth = 1280;
+constexpr double kMovieLeft = 300;
 } // namespace
 
 SearchResultMovieCell::SearchResultMovieCell(QWidget *parent) : SearchResultCell(parent) {
-    resize(int(kWidth), int(kCellHeight));
-    buildCommon(QRectF(40, 30, 220, 308), QRectF(kLeft, 302, 600, 30),
-                QRectF(kWidth - 240, 310, 200, 14), QRectF(kLeft, 110, 740, 64));
-    m_players = factLabel(QRectF(kLeft, 272, 740, 16));
-    m_movieType = factLabel(QRectF(kLeft, 250, 740, 16));
-    m_directorName = factLabel(QRectF(kLeft, 228, 740, 16));
-    m_area = factLabel(QRectF(kLeft, 206, 740, 16));
-    m_years = factLabel(QRectF(kLeft, 184, 740, 16));
+    resize(int(kMovieCellWidth), int(kCellHeight));
+    buildCommon(QRectF(40, 30, 220, 308), QRectF(kMovieLeft, 302, 600, 30),
+                QRectF(kMovieCellWidth - 240, 310, 200, 14), QRectF(kMovieLeft, 110, 740, 64));
+    m_players = factLabel(QRectF(kMovieLeft, 272, 740, 16));
+    m_movieType = factLabel(QRectF(kMovieLeft, 250, 740, 16));
+    m_directorName = factLabel(QRectF(kMovieLeft, 228, 740, 16));
+    m_area = factLabel(QRectF(kMovieLeft, 206, 740, 16));
+    m_years = factLabel(QRectF(kMovieLeft, 184, 740, 16));
     m_playBtn = new BaseButton(this);
     const QSize size = ImageRegistry::shared().sizeOfImage(QString::fromLatin1(kPlayImage));
-    DesignGeometry::setFrame(m_playBtn, QRectF(kLeft, 40, size.width(), size.height()));
+    DesignGeometry::setFrame(m_playBtn, QRectF(kMovieLeft, 40, size.width(), size.height()));
     connect(m_playBtn, &BaseButton::singleClicked, this, [this] { clickPlay(m_playBtn); });
 }
 

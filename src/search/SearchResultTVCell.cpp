@@ -13,20 +13,20 @@
 #include <QLabel>
 
 namespace {
-constexpr double kWidth = 1280;
-constexpr double kLeft = 280;
-const char *const kMore = "...";
+constexpr double kTvCellWidth = 1280;
+constexpr double kTvLeft = 280;
+const char *const kTvMore = "...";
 } // namespace
 
 SearchResultTVCell::SearchResultTVCell(QWidget *parent) : SearchResultCell(parent) {
-    resize(int(kWidth), int(kCellHeight));
-    buildCommon(QRectF(40, 35, 210, 300), QRectF(kLeft, 305, 600, 30),
-                QRectF(kWidth - 240, 312, 200, 14), QRectF(kLeft, 138, 760, 44));
-    m_players = factLabel(QRectF(kLeft, 282, 760, 16));
-    m_tvType = factLabel(QRectF(kLeft, 262, 760, 16));
-    m_directorName = factLabel(QRectF(kLeft, 242, 760, 16));
-    m_area = factLabel(QRectF(kLeft, 222, 760, 16));
-    m_years = factLabel(QRectF(kLeft, 202, 760, 16));
+    resize(int(kTvCellWidth), int(kCellHeight));
+    buildCommon(QRectF(40, 35, 210, 300), QRectF(kTvLeft, 305, 600, 30),
+                QRectF(kTvCellWidth - 240, 312, 200, 14), QRectF(kTvLeft, 138, 760, 44));
+    m_players = factLabel(QRectF(kTvLeft, 282, 760, 16));
+    m_tvType = factLabel(QRectF(kTvLeft, 262, 760, 16));
+    m_directorName = factLabel(QRectF(kTvLeft, 242, 760, 16));
+    m_area = factLabel(QRectF(kTvLeft, 222, 760, 16));
+    m_years = factLabel(QRectF(kTvLeft, 202, 760, 16));
 }
 
 SearchResultTVCell::~SearchResultTVCell() = default;
@@ -80,7 +80,7 @@ void SearchResultTVCell::setData(const std::shared_ptr<SearchViewResultRelate> &
             m_isMore = true;
             font.setPixelSize(18);
             button->setAttributedTitle(VyrotvMacMethod::attributedStringByTitle(
-                QString::fromLatin1(kMore), Qt::white, font));
+                QString::fromLatin1(kTvMore), Qt::white, font));
             connect(button, &BaseButton::singleClicked, this,
                     [this, button] { clickJump(button); });
         } else {

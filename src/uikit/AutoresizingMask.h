@@ -20,6 +20,7 @@ public:
         MinYMargin = 8,
         HeightSizable = 16,
         MaxYMargin = 32,
+        AllFlexible = 63,
     };
 
     // Gives `widget` the mask; its current geometry is the starting frame. Mask 0

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr qreal kImageTitleGap = 4;
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<BaseButton>(), true);
+[[maybe_unused]] const bool baseButtonRegistered = (NibFactory::registerClass<BaseButton>(), true);
 } // namespace
 
 BaseButton::BaseButton(QWidget *parent) : QAbstractButton(parent) {

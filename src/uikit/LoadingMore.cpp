@@ -7,7 +7,8 @@
 #include <QLabel>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<LoadingMore>(), true);
+[[maybe_unused]] const bool loadingMoreRegistered =
+    (NibFactory::registerClass<LoadingMore>(), true);
 constexpr int kSpinnerSide = 16;
 constexpr int kGap = 6;
 } // namespace

@@ -8,7 +8,8 @@
 #include <QPainter>
 
 namespace {
-[[maybe_unused]] const bool registered = (NibFactory::registerClass<MaskPanelView>(), true);
+[[maybe_unused]] const bool maskPanelViewRegistered =
+    (NibFactory::registerClass<MaskPanelView>(), true);
 constexpr int kCloseSide = 20;
 constexpr int kCloseMargin = 4;
 } // namespace

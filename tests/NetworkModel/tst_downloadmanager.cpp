@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include "support/FakeService.h"
+#include "support/ProcessRunner.h"
 #include "support/TempHome.h"
 
 #include <sys/stat.h>
@@ -336,6 +338,35 @@ private slots:
         QCOMPARE(log.size(), 3);
         QVERIFY(log[1].hasHeader("Range"));
         QVERIFY(!log[2].hasHeader("Range"));
+    }
+
+    // A client killed in the middle of an installer download leaves its partial file; the
+    // next download of that installer asks only for the rest and ends verified.
+    void downloadOfAKilledClientResumesWithRange() {
+        const QByteArray data = payload(200000);
+        const QString md5 = Encoding::MD5EncodedString(data);
+        service.route("GET", "/dl/killed.deb", FakeResponse::bytes(data).throttle(50000));
+        QProcess client;
+        client.start(ProcessRunner::helperPath("NetworkModel_helper_download"),
+                     {url("/dl/killed.deb"), md5});
+        QVERIFY(client.waitForStarted());
+        const QString partialPath = folder + "killed.deb.part";
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(partialPath).size() > 20000, 20000);
+        client.kill();
+        QVERIFY(client.waitForFinished(10000));
+        QCOMPARE(client.readAllStandardOutput(), QByteArray("started\n"));
+        const qint64 partial = QFileInfo(partialPath).size();
+        QVERIFY(partial > 0 && partial < data.size());
+
+        service.route("GET", "/dl/killed.deb", FakeResponse::bytes(data));
+        Outcome outcome;
+        QVERIFY(manager.startDownload(url("/dl/killed.deb"), md5, folder, {}, outcome.finishCB()));
+        QTRY_COMPARE(outcome.finished, QList<bool>{true});
+        const auto log = service.requests("/dl/killed.deb");
+        QCOMPARE(log.size(), 2);
+        QVERIFY(!log[0].hasHeader("Range"));
+        QCOMPARE(log[1].header("Range"), "bytes=" + QByteArray::number(partial) + "-");
+        QCOMPARE(Encoding::MD5EncodedStringOfFile(folder + "killed.deb"), md5);
     }
 
     // Five run at once; a sixth waits and starts as soon as a slot frees.

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+
 #include "support/TempHome.h"
 
 // ---- Sample model classes -----------------------------------------------------------
@@ -156,6 +158,19 @@ private slots:
                  (QStringList{"url", "width"}));
         SpecialChannel s;
         QCOMPARE(s.properties(), SpecialChannel::staticModelClass().properties());
+    }
+
+    void registryListsEveryClassByName() {
+        const QList<const ModelClass *> classes = ModelClass::registered();
+        QVERIFY(classes.contains(&SpecialChannel::staticModelClass()));
+        QVERIFY(classes.contains(&Poster::staticModelClass()));
+        QVERIFY(classes.contains(&DynamicCodingJsonData::staticModelClass()));
+        QVERIFY(std::is_sorted(classes.cbegin(), classes.cend(),
+                               [](const ModelClass *a, const ModelClass *b) {
+                                   return a->name() < b->name();
+                               }));
+        for (const ModelClass *cls : classes)
+            QCOMPARE(ModelClass::named(cls->name()), cls);
     }
 
     void automaticTables() {

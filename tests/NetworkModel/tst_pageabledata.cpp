@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include "support/TempHome.h"
 
 class PagedItem : public MacRestAutoMappingObject {
@@ -148,6 +150,33 @@ private slots:
         QVERIFY(copy->isOver());
         copy->pushBack(page({"b"}));
         QCOMPARE(keysOf(*p), QStringList({"a"})); // the copy has its own list
+    }
+
+    // The count of a page read from the answer cache is whatever the file held.
+    void pageCountFromADamagedArchive_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("next");
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        QTest::newRow("largest integer") << QVariant(top) << top;
+        QTest::newRow("huge double") << QVariant(1e300) << top;
+        QTest::newRow("huge text") << QVariant("99999999999999999999999") << top;
+        QTest::newRow("negative") << QVariant(qint64(-5)) << qint64(-4);
+    }
+    void pageCountFromADamagedArchive() {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, next);
+        auto p = page({"a"});
+        p->setPageCount(stored);
+        const QByteArray bytes =
+            KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(ArchivablePtr(p)));
+        auto back = std::dynamic_pointer_cast<PagedList>(
+            KeyedArchiver::unarchiveObjectWithData(bytes).value<ArchivablePtr>());
+        QVERIFY(back);
+        QCOMPARE(back->currentPage(), next);
+        back->pushBack(page({"b"}));
+        QCOMPARE(back->pageCount().integer(), next);
+        QCOMPARE(back->currentPage(), next == std::numeric_limits<qint64>::max() ? next : next + 1);
+        QCOMPARE(keysOf(*back), QStringList({"a", "b"}));
     }
 
     void mapsPagedAnswer() {

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +96,11 @@ struct Reports {
         return event.message.section(QStringLiteral("____track:"), 1);
     }
 };
+
+// The file name of the program these tests run in (the folder's test program).
+QString thisProgram() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
 } // namespace
 
 class TestExceptionReport : public QObject {
@@ -179,7 +185,7 @@ private slots:
     void symbolToolGetsModuleRelativeAddressesAsArguments() {
         const Symbolicator::Frame frame =
             Symbolicator::locate(reinterpret_cast<quintptr>(&throwFromDeepInside));
-        QVERIFY(frame.module.endsWith(QStringLiteral("app_tst_exceptionreport")));
+        QVERIFY2(frame.module.endsWith(thisProgram()), qPrintable(frame.module));
         QVERIFY(frame.offset < frame.address); // position-independent: relative to its base
         QCOMPARE(Symbolicator::arguments(QStringLiteral("/bin/x"), {0x10, 0x2a}),
                  (QStringList{"-e", "/bin/x", "-f", "-C", "-p", "0x10", "0x2a"}));
@@ -202,7 +208,7 @@ private slots:
         qputenv("PATH", oldPath);
         QVERIFY(timer.elapsed() < 5000);
         // The address is still there, relative to its module.
-        QVERIFY2(track.startsWith(QStringLiteral("app_tst_exceptionreport+0x")), qPrintable(track));
+        QVERIFY2(track.startsWith(thisProgram() + QStringLiteral("+0x")), qPrintable(track));
     }
 };
 

@@ -7,9 +7,6 @@
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainWindow.h"
-#include "browse/PosterGridCell.h"
-#include "browse/TemplateData.h"
-#include "browse/TemplateItemView.h"
 #include "browse/TemplateViewController.h"
 #include "platform/HttpTask.h"
 #include "platform/KeyEventInfo.h"
@@ -22,9 +19,9 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
+#include "support/HomePosters.h"
 #include "support/TempHome.h"
 #include "uikit/MaskImageView.h"
-#include "uikit/RowListView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -75,25 +72,8 @@ class TestFocus : public QObject {
 
     // A poster of the first channel's page that plays a video.
     MaskImageView *videoPoster() {
-        auto *page = qobject_cast<TemplateViewController *>(mwc()->templateViewController());
-        if (!page)
-            return nullptr;
-        const auto range = page->tableView()->rowsInView();
-        for (int r = range.location; r < range.location + range.length; ++r) {
-            auto *cell = qobject_cast<PosterGridCell *>(page->tableView()->viewAtRow(r));
-            if (!cell)
-                continue;
-            for (int i = 0; i < cell->itemViews().size(); ++i) {
-                const auto item = std::dynamic_pointer_cast<TemplateData>(
-                    cell->datas()->objectAtIndex(i).value<ArchivablePtr>());
-                TemplateItemView *view = cell->itemViews()[i];
-                if (item && item->jumpType().isEmpty() && view->isVisible() &&
-                    view->maskImageView()->visibleRegion().boundingRect().contains(
-                        view->maskImageView()->rect().center()))
-                    return view->maskImageView();
-            }
-        }
-        return nullptr;
+        return playablePoster(
+            qobject_cast<TemplateViewController *>(mwc()->templateViewController()));
     }
 
 private slots:

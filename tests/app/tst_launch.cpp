@@ -1,11 +1,16 @@
 // The real client started as a program of its own, with a fresh HOME and runtime folder.
 #include "support/FakeService.h"
+#include "support/MediaFixtures.h"
 #include "support/ProcessRunner.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -47,6 +52,83 @@ void writeBundle(const QString &folder, const FakeService &service) {
                                                  {"accountWebBaseUrl", base + "/account/"},
                                                  {"purchaseUrl", base + "/purchase/"}});
 }
+
+// The client started with its test hooks against a fake service: the network counts as up,
+// the device already has its GUID, the player has no outputs; commands go in through a
+// file, and what the client reports comes back through another.
+class HookedClient {
+public:
+    HookedClient(const TempHome &home, const FakeService &service) {
+        writeBundle(m_bundle.path(), service);
+        writeFile(m_bundle.filePath("network"), "online\n");
+        QSettings defaults(home.configHome() + "/VyroTV/VyroTV.ini", QSettings::IniFormat);
+        defaults.setValue("vyrotv.mac.guid", "G-1");
+        defaults.sync();
+        writeFile(commandPath(), {});
+        m_environment = TempHome::environment(home.path());
+        m_environment.insert("QT_QPA_PLATFORM", "offscreen");
+        m_environment.insert("VYROTV_BUNDLE_DIR", m_bundle.path());
+        m_environment.insert("VYROTV_REACHABILITY_FILE", m_bundle.filePath("network"));
+        m_environment.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
+        m_environment.insert("VYROTV_TEST_COMMAND_FILE", commandPath());
+        m_environment.insert("VYROTV_TEST_REPORT_FILE", m_bundle.filePath("report"));
+        process.setProcessEnvironment(m_environment);
+    }
+    ~HookedClient() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    bool start() {
+        process.start(ProcessRunner::clientPath(), {});
+        return process.waitForStarted();
+    }
+    void send(const QByteArray &command) {
+        QFile file(commandPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write(command + '\n');
+    }
+    // The lines the client has reported so far.
+    QList<QByteArray> reports() const {
+        QFile file(m_bundle.filePath("report"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
+    }
+    bool waitForReport(const QByteArray &line, int timeoutMs = 20000, int after = 0) const {
+        QElapsedTimer clock;
+        clock.start();
+        while (!reports().mid(after).contains(line)) {
+            if (clock.elapsed() > timeoutMs || process.state() == QProcess::NotRunning)
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+    // Ended by itself with code 0 and without a sanitizer's report.
+    QString cleanExitProblem() {
+        if (!process.waitForFinished(20000))
+            return "still running";
+        const QByteArray err = process.readAllStandardError();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(err);
+        if (err.contains("Sanitizer") || err.contains("runtime error:"))
+            return QString::fromUtf8(err);
+        return {};
+    }
+
+    QProcess process;
+
+private:
+    static void writeFile(const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString commandPath() const { return m_bundle.filePath("commands"); }
+
+    QTemporaryDir m_bundle;
+    QProcessEnvironment m_environment;
+};
 } // namespace
 
 class TestLaunch : public QObject {
@@ -178,6 +260,90 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(report.fileName()), 5000);
         client.terminate();
         QVERIFY(client.waitForFinished(10000));
+    }
+
+    // A second launch brings back the window the user closed, and the client it found goes
+    // on running.
+    void secondLaunchBringsTheClosedWindowBack() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON");
+#endif
+        TempHome home;
+        FakeService service;
+        QVERIFY(service.start());
+        HookedClient client(home, service);
+        QVERIFY(client.start());
+        QVERIFY(client.waitForReport("window shown"));
+        client.send("close");
+        QVERIFY(client.waitForReport("window hidden"));
+        const int hiddenAt = int(client.reports().indexOf("window hidden"));
+
+        ProcessRunner second(ProcessRunner::clientPath());
+        second.setHome(home.path());
+        second.setEnv("QT_QPA_PLATFORM", "offscreen");
+        const ProcessResult result = second.run({}, 20000);
+        QVERIFY2(result.ok(), result.err.constData());
+        QVERIFY(client.waitForReport("window shown", 10000, hiddenAt));
+        client.send("quit");
+        const QString problem = client.cleanExitProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // Quitting ends the client cleanly whatever it is waiting for: a video that
+    // plays from a slow stream, or the CDN dispatch of one, with API requests unanswered.
+    void quitEndsCleanlyWhilePlaybackAndRequestsAreUnderWay_data() {
+        QTest::addColumn<bool>("dispatchAnswers");
+        QTest::newRow("video plays") << true;
+        QTest::newRow("dispatch waits") << false;
+    }
+    void quitEndsCleanlyWhilePlaybackAndRequestsAreUnderWay() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON");
+#endif
+        QFETCH(bool, dispatchAnswers);
+        const QString clip = MediaFixtures::clip(8.0);
+        QVERIFY2(!clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        TempHome home;
+        FakeService service;
+        QVERIFY(service.start());
+        const QString base = service.baseUrl().toString();
+        // Every request the client makes stays unanswered but the video's own.
+        service.routePrefix("*", "/", FakeResponse::hanging());
+        const QJsonObject video{
+            {"videoId", "1"},
+            {"videoName", "片名"},
+            {"videoSources",
+             QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/vod?id=1"}}}},
+            {"videoDomains", QJsonArray{base + "/dispatch"}}};
+        service.route("GET", "/v2/video/getSource",
+                      FakeResponse::json(
+                          QJsonDocument(QJsonObject{{"err_code", 200}, {"data", video}}).toJson()));
+        if (dispatchAnswers) {
+            service.routePrefix(
+                "GET", "/dispatch/",
+                FakeResponse::json(QJsonDocument(QJsonObject{{"status", "OK"},
+                                                             {"info", base + "/media/clip.mp4?"}})
+                                       .toJson()));
+            FakeResponse media = FakeResponse::file(clip, "video/mp4");
+            media.ranges = true;
+            // Slow enough that the player is still reading when the client quits.
+            service.route("GET", "/media/clip.mp4", media.throttle(100000));
+        }
+
+        HookedClient client(home, service);
+        QVERIFY(client.start());
+        QVERIFY(client.waitForReport("window shown"));
+        client.send("play 1");
+        if (dispatchAnswers)
+            QVERIFY2(client.waitForReport("player play"), client.reports().join('|').constData());
+        else
+            QVERIFY(service.waitForRequest("/dispatch/vod", 20000));
+        // The window's own API request is held too.
+        QVERIFY(service.waitForRequest("/v1/search/getHotWords", 20000));
+
+        client.send("quit");
+        const QString problem = client.cleanExitProblem();
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -12,6 +12,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
@@ -278,6 +282,44 @@ private slots:
         QCOMPARE(f.body, pattern(1000).left(after));
     }
 
+    void resetsConnections_data() {
+        QTest::addColumn<bool>("beforeTheAnswer");
+        QTest::newRow("as the request arrives") << true;
+        QTest::newRow("after 10 body bytes") << false;
+    }
+
+    void resetsConnections() {
+        QFETCH(bool, beforeTheAnswer);
+        m_service.route("GET", "/reset",
+                        beforeTheAnswer ? FakeResponse::resetting()
+                                        : FakeResponse::bytes(pattern(1000)).resetAfter(10));
+        // A reset, unlike a close, ends the reading with ECONNRESET, not with end of file.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_service.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const QByteArray request = "GET /reset HTTP/1.1\r\nHost: x\r\n\r\n";
+        QCOMPARE(::send(fd, request.constData(), size_t(request.size()), 0), request.size());
+        const timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[2048];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        }
+        const int error = errno;
+        ::close(fd);
+        QCOMPARE(n, ssize_t(-1));
+        QCOMPARE(error, ECONNRESET);
+        QVERIFY(m_service.wasDropped("/reset"));
+
+        const Fetched f = get("/reset");
+        QVERIFY(f.finished);
+        QVERIFY(f.error != QNetworkReply::NoError);
+    }
+
     void pacesAnswers() {
         // Lower bounds only: the service must not answer sooner than scripted.
         m_service.route("GET", "/slow", FakeResponse::bytes(pattern(3000)).throttle(10000));
@@ -480,6 +522,10 @@ private slots:
         QCOMPARE(get("/v1/detail?channelId=3").body,
                  "{\"pic\":\"" + m_service.baseUrl().toEncoded() + "/poster/a.png\"}");
         QCOMPARE(get("/v1/detail?channelId=..%2F..%2Fx").status, 200);
+        // Query items fill their placeholders only with plain values.
+        write("v1/echo.json", R"({"id":"${query:vid}","none":"${query:other}"})");
+        QCOMPARE(get("/v1/echo?vid=A-7_z").body, R"({"id":"A-7_z","none":""})");
+        QCOMPARE(get("/v1/echo?vid=x%22%2C%22y").body, R"({"id":"","none":""})");
         QCOMPARE(get("/poster/10x10/zzzzzz/bad.png").status, 404);
         QCOMPARE(get("/poster/9999x10/ff8000/big.png").status, 404);
     }

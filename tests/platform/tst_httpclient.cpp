@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "platform/HttpTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -128,6 +129,29 @@ private slots:
         QCOMPARE(slow.body, QByteArray("xxxxxx"));
 
         QCOMPARE(get(QUrl()).effectiveTimeout(), 60.0);
+
+        // The tests' scale shortens every time-out, the default one included.
+        HttpTask::setTimeoutScale(0.005);
+        clock.restart();
+        const HttpResponse scaled = run(get(server.url("/hang")));
+        HttpTask::setTimeoutScale(1);
+        QCOMPARE(scaled.error.code, HttpError::kTimedOut);
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void aTaskInFlightGoesWithItsManager() {
+        FakeService server;
+        QVERIFY(server.start());
+        server.route("GET", "/hang", FakeResponse::hanging());
+        auto held = std::make_shared<int>(0);
+        QPointer<HttpTask> task =
+            HttpClient::shared().start(get(server.url("/hang")), [held](const HttpResponse &) {});
+        QVERIFY(server.waitForRequest("/hang"));
+        QCOMPARE(held.use_count(), 2);
+        // As at the end of the application: the manager goes with the request in flight.
+        delete HttpClient::shared().networkAccessManager();
+        QVERIFY(task.isNull());
+        QCOMPARE(held.use_count(), 1);
     }
 
     void transportFailuresCarryThePlatformCodes() {

@@ -40,6 +40,25 @@ private slots:
         QCOMPARE(fresh.run().out, QByteArray("launch 1\n"));
     }
 
+    // A folder's tests share one program: the first argument picks the test and QTest's
+    // options follow it; a test that starts its own program again reaches itself.
+    void folderProgramRunsTheNamedTest() {
+        const ProcessRunner self(QCoreApplication::applicationFilePath());
+        const ProcessResult named = self.run({"tst_testsupport", "-functions"});
+        QVERIFY2(named.ok(), named.err.constData());
+        QVERIFY(named.out.contains("folderProgramRunsTheNamedTest()\n"));
+        const ProcessResult again = self.run({"-functions"});
+        QVERIFY2(again.ok(), again.err.constData());
+        QCOMPARE(again.out, named.out);
+
+        ProcessRunner fromOutside(QCoreApplication::applicationFilePath());
+        fromOutside.unsetEnv("VYRO_RUNNING_TEST");
+        const ProcessResult unknown = fromOutside.run({"tst_nosuchtest"});
+        QCOMPARE(unknown.exitCode, 2);
+        QVERIFY(unknown.err.contains("no test named tst_nosuchtest"));
+        QVERIFY(unknown.err.contains("\n  tst_testsupport\n"));
+    }
+
     void reportsHowAProcessEnded() {
         QTemporaryDir home;
         ProcessRunner runner(ProcessRunner::helperPath("platform_helper_launch"));

@@ -241,6 +241,20 @@ private slots:
         QVERIFY(track->streamURL().toString().endsWith("&guid="));
     }
 
+    // A route or stream without a query of its own gets one for the pairs, never a path
+    // that swallows them.
+    void pairsStartAQueryWhereThereIsNone() {
+        QCOMPARE(CDNRouteDispatch::withGuid("http://h/s.m3u8", "G"),
+                 QString("http://h/s.m3u8?guid=G"));
+        QCOMPARE(CDNRouteDispatch::withGuid("http://h/s?a=1", "G"),
+                 QString("http://h/s?a=1&guid=G"));
+
+        auto track = vodTrack({base() + "/d0"}, "/src");
+        script("S");
+        QVERIFY(!dispatch(*track).url.isEmpty());
+        QCOMPARE(m_fake->requests().value(0).target, QByteArray("/d0/src?guid=G-1"));
+    }
+
     void excludedHostsGoWithVodRequestsOnly() {
         auto track = vodTrack(1);
         QVERIFY(track->writeCDNIP(QUrl("http://10.1.1.1:8080/a")));

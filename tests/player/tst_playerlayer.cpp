@@ -1,6 +1,8 @@
 // The layer view draws the core's video through OpenGL (needs a display).
 #include "PlayerRig.h"
 #include "support/FakeService.h"
+#include "support/GlDriver.h"
+#include "support/MediaFixtures.h"
 #include "support/TempHome.h"
 
 #include "player/MpvPlayer.h"
@@ -10,8 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <dlfcn.h>
 
 namespace {
 // The colour channel (0 red, 1 green, 2 blue) that fills the picture, or -1.
@@ -33,12 +33,25 @@ int fillColour(const QImage &image) {
     return -1;
 }
 
-// A view of the picture's size, on screen.
+// The mean grey level of the picture: 0 for black.
+int brightness(const QImage &image) {
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) {
+            sum += qGray(image.pixel(x, y));
+            ++count;
+        }
+    return count ? int(sum / count) : 0;
+}
+
+// A view of the picture's size, shown at once unless told otherwise.
 struct ShownView : RecordingView {
-    explicit ShownView(QStringList *log) : RecordingView(log) {
+    explicit ShownView(QStringList *log, bool showNow = true) : RecordingView(log) {
         resize(320, 240);
         playerLayerView()->setGeometry(0, 0, 320, 240);
-        show();
+        if (showNow)
+            show();
     }
 };
 } // namespace
@@ -48,13 +61,15 @@ class tst_PlayerLayer : public QObject {
     QTemporaryDir m_dir;
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
+    QByteArray m_longRed;        // a red picture long enough to play on under a loaded machine
 
-    // Three seconds of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
-    QByteArray makeClip(const QString &name, const QString &source) {
+    // `seconds` of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
+    QByteArray makeClip(const QString &name, const QString &source, int seconds = 3) {
         const QString path = m_dir.filePath(name + ".mp4");
-        if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
-                                         "3", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                         "yuv420p", "-movflags", "+faststart", path}) != 0)
+        if (QProcess::execute("ffmpeg",
+                              {"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t",
+                               QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast",
+                               "-pix_fmt", "yuv420p", "-movflags", "+faststart", path}) != 0)
             return {};
         QFile clip(path);
         return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
@@ -74,19 +89,11 @@ private slots:
                                   QStringLiteral("color=c=%1:size=320x240:rate=25").arg(colour));
             QVERIFY(!m_colours.last().isEmpty());
         }
+        m_longRed = makeClip("red-long", "color=c=red:size=320x240:rate=25", 20);
+        QVERIFY(!m_longRed.isEmpty());
     }
 
-    void cleanupTestCase() {
-        // Mesa's driver keeps a few allocations until exit and is unloaded before the
-        // leak checker runs, which then cannot match its suppression: keep it mapped.
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : maps.readAll().split('\n')) {
-            const int slash = line.indexOf('/');
-            if (slash > 0 && line.endsWith("_dri.so"))
-                dlopen(line.mid(slash).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-    }
+    void cleanupTestCase() { QVERIFY(keepGlDriverMapped()); }
 
     void showsAFrameOfTheClip() {
         FakeService server;
@@ -114,11 +121,65 @@ private slots:
             return sum;
         };
         QTRY_VERIFY_WITH_TIMEOUT(bright() > 1000, 5000);
+        QVERIFY(view.playerLayerView()->hasRenderer());
 
         // Stopping hides the picture: the view draws black.
         engine.stop();
         QVERIFY(view.playerLayerView()->isPlayerHidden());
         QTRY_COMPARE(bright(), 0);
+    }
+
+    // A load started before the view ever appeared (the player tab brought forward by the
+    // click that started it) neither waits for the view nor loses the picture: once the
+    // view appears it shows the clip, also for a clip without sound and while paused.
+    void showsTheClipWhenTheViewAppearsAfterTheLoad_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("silent clip, playing") << true << false;
+        QTest::newRow("clip with sound, paused") << false << true;
+    }
+    void showsTheClipWhenTheViewAppearsAfterTheLoad() {
+        QFETCH(bool, silent);
+        QFETCH(bool, paused);
+        const QString withSound = MediaFixtures::clip(20.0);
+        QVERIFY2(!withSound.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        FakeService server;
+        server.route("GET", "/clip.mp4",
+                     silent ? FakeResponse::bytes(m_longRed, "video/mp4")
+                            : FakeResponse::file(withSound, "video/mp4"));
+        QVERIFY(server.start());
+
+        QStringList log;
+        ShownView view(&log, false);
+        QKVideoPlayerLayerView *layer = view.playerLayerView();
+        RecordingTrack track(&log);
+        track.url = server.url("/clip.mp4");
+        RecordingDelegate delegate(&log);
+        QKVideoPlayer engine(&view);
+        engine.setDelegate(&delegate);
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QVERIFY(!layer->hasRenderer());
+        if (paused) {
+            engine.pause();
+            QTRY_COMPARE(engine.state(), int(QKVideoPlayerStatePaused));
+        }
+
+        bool drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(layer->hasRenderer());
+        // The first frame drawn is the clip's picture.
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+        const QImage picture = layer->grabFramebuffer();
+        if (silent)
+            QCOMPARE(fillColour(picture), 0);
+        else
+            QVERIFY(brightness(picture) > 40);
+        QCOMPARE(engine.state(),
+                 int(paused ? QKVideoPlayerStatePaused : QKVideoPlayerStatePlaying));
+        QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
     }
 
     // Three videos in a row on one layer view: two loaded by one engine, the third by

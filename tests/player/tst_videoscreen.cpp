@@ -96,7 +96,11 @@ private slots:
         DisplaySleepAssertion::setBus(
             m_bus.connect(QStringLiteral("client%1").arg(m_connections++)));
     }
-    void cleanup() { m_saver.reset(); }
+    void cleanup() {
+        // The test's screens have gone: their assertions are given back to this saver.
+        QTRY_VERIFY(m_saver->held.isEmpty());
+        m_saver.reset();
+    }
 
     void displayStaysAwakeWhileTheScreenIsShown() {
         auto tab = openTab();
@@ -108,9 +112,11 @@ private slots:
         playOn(*tab, "2");
         QTest::qWait(100);
         QCOMPARE(m_saver->calls.size(), 1);
+        // The live screen that replaces it holds one of its own.
         tab->switchLiveViewController(4, 0);
-        QTRY_COMPARE(m_saver->calls.size(), 2);
-        QCOMPARE(m_saver->calls.last(), QStringLiteral("UnInhibit 100"));
+        QTRY_COMPARE(m_saver->calls,
+                     (QStringList{"Inhibit VyroTV/Play For Video -> 100", "UnInhibit 100",
+                                  "Inhibit VyroTV/Play For Video -> 101"}));
     }
 
     void aScreenGoneBeforeTheAnswerStillLetsTheDisplaySleep() {

@@ -12,15 +12,13 @@
 #include "platform/CredentialStore.h"
 #include "platform/HttpTask.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
-#include <dlfcn.h>
-
 #include "support/FakeService.h"
+#include "support/GlDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
@@ -31,15 +29,7 @@ class TestVideoViewShot : public QObject {
 private slots:
     void cleanupTestCase() {
         QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
-        // Mesa's driver keeps a few allocations until exit and is unloaded before the
-        // leak checker runs, which then cannot match its suppression: keep it mapped.
-        QFile maps(QStringLiteral("/proc/self/maps"));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        for (const QByteArray &line : maps.readAll().split('\n')) {
-            const int slash = line.indexOf('/');
-            if (slash > 0 && line.endsWith("_dri.so"))
-                dlopen(line.mid(slash).constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
+        QVERIFY(keepGlDriverMapped());
     }
 
     void playingViewWithItsBar() {

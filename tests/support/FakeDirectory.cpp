@@ -12,6 +12,11 @@
 
 #include <algorithm>
 
+const QRegularExpression &FakeDirectory::safeValue() {
+    static const QRegularExpression value(QStringLiteral("^[A-Za-z0-9_-]{0,64}$"));
+    return value;
+}
+
 FakeDirectory::FakeDirectory(const QString &root) : m_root(QFileInfo(root).canonicalFilePath()) {}
 
 QString FakeDirectory::resolve(const QString &path) const {
@@ -42,10 +47,9 @@ QString FakeDirectory::resolveForQuery(const FakeRequest &request) const {
 QString FakeDirectory::resolveForItems(const QString &path,
                                        const QList<std::pair<QString, QString>> &items) const {
     static const QRegularExpression safeName(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    static const QRegularExpression safeValue(QStringLiteral("^[A-Za-z0-9_-]{0,64}$"));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto &[name, value] = items[i];
-        if (!safeName.match(name).hasMatch() || !safeValue.match(value).hasMatch())
+        if (!safeName.match(name).hasMatch() || !safeValue().match(value).hasMatch())
             continue;
         const QString narrower = path + QLatin1Char('/') + name + QLatin1Char('=') + value;
         // A folder named after the item narrows the answer by the items after it.
@@ -100,9 +104,32 @@ FakeResponse FakeDirectory::answer(const FakeRequest &request) const {
         const QByteArray host = request.header("Host");
         if (!host.isEmpty())
             body.replace(kServicePlaceholder, "http://" + host);
+        body = withQueryItems(body, request);
         return FakeResponse::bytes(body, "application/json; charset=utf-8");
     }
     return FakeResponse::file(file);
+}
+
+QByteArray FakeDirectory::withQueryItems(const QByteArray &body, const FakeRequest &request) {
+    static const QRegularExpression placeholder(
+        QStringLiteral("\\$\\{query:([A-Za-z0-9_-]{1,64})\\}"));
+    if (!body.contains("${query:"))
+        return body;
+    const QString text = QString::fromUtf8(body);
+    QString result;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        // Only plain values go into an answer: nothing a client sends can open a JSON
+        // string or reach another part of it.
+        const QString value = request.queryItem(match.captured(1));
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        if (safeValue().match(value).hasMatch())
+            result += value;
+        last = match.capturedEnd();
+    }
+    result += QStringView(text).mid(last);
+    return result.toUtf8();
 }
 
 QByteArray FakeDirectory::pageAnswer(const QByteArray &whole, int pageCount, int pageSize) {

@@ -4,7 +4,9 @@
 // <root><path>/<name>=<value> narrows by the query items that follow in the same way
 // (<path>/a=1/b=2.json answers "?a=1&b=2"), falling back to the wider answers; anything else,
 // and any path leaving the root, is 404. In JSON answers "${SERVICE}" becomes the
-// service's own address; "/poster/<w>x<h>/<colour>/<title>.png" is drawn on request.
+// service's own address and "${query:<name>}" the request's query item of that name
+// (letters, digits, "-" and "_" only; anything else gives ""). A poster path
+// "/poster/<w>x<h>/<colour>/<title>.png" is drawn on request.
 // An answer file with a top-level "pagedBy" holds a whole paged list and is cut to the
 // page the query asks for (pageAnswer). A file <root><path>.again.json answers every
 // request to <path> after the first one (copies of a FakeDirectory count together).
@@ -13,6 +15,7 @@
 #include "FakeService.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 
@@ -42,7 +45,12 @@ public:
     // four posters of one row type; "total" counts every poster; "pagedBy" is left out.
     static QByteArray pageAnswer(const QByteArray &whole, int pageCount, int pageSize);
 
+    // An answer with its "${query:<name>}" placeholders filled from the request.
+    static QByteArray withQueryItems(const QByteArray &body, const FakeRequest &request);
+
 private:
+    // What a query item may hold to name an answer file or fill a placeholder.
+    static const QRegularExpression &safeValue();
     QString resolveForQuery(const FakeRequest &request) const;
     QString resolveForItems(const QString &path,
                             const QList<std::pair<QString, QString>> &items) const;

@@ -50,6 +50,12 @@ FakeResponse FakeResponse::hanging() {
     return r;
 }
 
+FakeResponse FakeResponse::resetting() {
+    FakeResponse r;
+    r.reset = true;
+    return r;
+}
+
 FakeResponse &FakeResponse::header(const QByteArray &name, const QByteArray &value) {
     headers.append({name, value});
     return *this;
@@ -72,6 +78,12 @@ FakeResponse &FakeResponse::truncateAfter(qint64 bodyBytes) {
 
 FakeResponse &FakeResponse::stallAfter(qint64 bodyBytes) {
     cut = Cut::Stall;
+    cutAfter = bodyBytes;
+    return *this;
+}
+
+FakeResponse &FakeResponse::resetAfter(qint64 bodyBytes) {
+    cut = Cut::Reset;
     cutAfter = bodyBytes;
     return *this;
 }

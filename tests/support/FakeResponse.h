@@ -1,5 +1,5 @@
 // What the fake service answers to one request, including scripted misbehaviour:
-// a delay, a hang, a connection cut after N body bytes, a stall, a throttle, and byte
+// a delay, a hang, a connection cut or reset after N body bytes, a stall, a throttle, and byte
 // ranges over a buffer or a file. Builders chain: FakeResponse::json(x).delayed(200).
 #pragma once
 
@@ -13,6 +13,7 @@ struct FakeResponse {
         None,
         Close, // close the connection after `cutAfter` body bytes (0 = right after the headers)
         Stall, // stop sending after `cutAfter` body bytes and keep the connection open
+        Reset, // reset the connection (RST, SO_LINGER 0) after `cutAfter` body bytes
     };
 
     int status = 200;
@@ -26,6 +27,7 @@ struct FakeResponse {
     int refusedRangeStatus = 403;
     int delayMs = 0;   // before anything is sent
     bool hang = false; // never answer (until the service stops)
+    bool reset = false; // reset the connection as the request arrives, before any answer
     Cut cut = Cut::None;
     qint64 cutAfter = 0;
     qint64 bytesPerSecond = 0;    // 0: as fast as the socket takes it
@@ -41,12 +43,14 @@ struct FakeResponse {
     static FakeResponse file(const QString &path, const QByteArray &contentType = {});
     static FakeResponse notFound();
     static FakeResponse hanging();
+    static FakeResponse resetting();
 
     FakeResponse &header(const QByteArray &name, const QByteArray &value);
     FakeResponse &delayed(int ms);
     FakeResponse &closeAfterHeaders();
     FakeResponse &truncateAfter(qint64 bodyBytes);
     FakeResponse &stallAfter(qint64 bodyBytes);
+    FakeResponse &resetAfter(qint64 bodyBytes);
     FakeResponse &throttle(qint64 bytesPerSecond);
     FakeResponse &refusingRangeAfterDrop(int status = 403);
     FakeResponse &closing();

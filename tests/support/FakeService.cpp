@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace {
 
@@ -234,8 +235,9 @@ struct FakeService::Private {
         }
         FakeResponse response = handler ? handler(request) : FakeResponse::notFound();
         if (print) {
-            const QByteArray outcome =
-                response.hang ? QByteArray("(hang)") : QByteArray::number(response.status);
+            const QByteArray outcome = response.hang    ? QByteArray("(hang)")
+                                       : response.reset ? QByteArray("(reset)")
+                                                        : QByteArray::number(response.status);
             std::printf("%s -> %s\n", request.requestLine.constData(), outcome.constData());
             std::fflush(stdout);
         }
@@ -272,6 +274,18 @@ public:
 
 private:
     enum class State { Head, Body, Waiting, Sending, Stalled, Closing };
+
+    // Closing with a zero linger time makes the kernel send RST instead of FIN: the client
+    // sees "connection reset by peer", not an orderly end.
+    void resetConnection() {
+        m_d->markDropped(m_request.path);
+        m_state = State::Closing;
+        m_timer.stop();
+        m_socket->flush();
+        const linger hard{1, 0};
+        ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        m_socket->abort(); // emits disconnected: onDisconnected frees the connection
+    }
 
     void onDisconnected() {
         const bool unfinished =
@@ -383,6 +397,10 @@ private:
         m_d->record(m_request);
         m_response = m_d->answer(m_request);
         m_state = State::Waiting;
+        if (m_response.reset) {
+            resetConnection();
+            return;
+        }
         if (m_response.hang)
             return; // until the client or the service gives up
         if (m_response.delayMs > 0)
@@ -518,6 +536,10 @@ private:
         if (m_limit < m_length) {
             if (m_response.cut == FakeResponse::Cut::Stall) {
                 m_state = State::Stalled;
+                return;
+            }
+            if (m_response.cut == FakeResponse::Cut::Reset) {
+                resetConnection();
                 return;
             }
             m_d->markDropped(m_request.path);

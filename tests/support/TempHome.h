@@ -38,20 +38,32 @@ private:
     QByteArray m_oldHome;
 };
 
-// A QtTest main that runs the test object inside its own temporary HOME. The
-// application is named "VyroTV" so per-process folders match the client's, and the
-// numeric locale is "C", as the client's main sets it for the media player.
+// Runs a QtTest object inside its own temporary HOME. The application is named "VyroTV" so
+// per-process folders match the client's, and the numeric locale is "C", as the client's main
+// sets it for the media player.
+#define VYRO_TEST_RUN(AppClass, TestObject, argc, argv)                                            \
+    TempHome vyroTempHome;                                                                         \
+    AppClass app(argc, argv);                                                                      \
+    std::setlocale(LC_NUMERIC, "C");                                                               \
+    app.setApplicationName(QStringLiteral("VyroTV"));                                              \
+    app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));                                   \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                     \
+    TestObject tc;                                                                                 \
+    return QTest::qExec(&tc, argc, argv);
+
+#ifdef VYRO_TEST_PROGRAM
+// The folder's tests share one program (TestRegistry.h): the test's file name, without
+// its extension, is the first argument that picks it; one test still runs per process.
+#include "support/TestRegistry.h"
 #define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
-    int main(int argc, char *argv[]) {                                                             \
-        TempHome vyroTempHome;                                                                     \
-        AppClass app(argc, argv);                                                                  \
-        std::setlocale(LC_NUMERIC, "C");                                                           \
-        app.setApplicationName(QStringLiteral("VyroTV"));                                          \
-        app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        TestObject tc;                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                      \
-    }
+    [[maybe_unused]] static const bool vyroTestRegistered =                                        \
+        vyro::test::registerTest(__FILE__, [](int argc, char *argv[]) -> int {                     \
+            VYRO_TEST_RUN(AppClass, TestObject, argc, argv)                                        \
+        });
+#else
+#define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
+    int main(int argc, char *argv[]) { VYRO_TEST_RUN(AppClass, TestObject, argc, argv) }
+#endif
 
 #define VYRO_TEST_MAIN(TestObject) VYRO_TEST_MAIN_IMPL(QApplication, TestObject)
 #define VYRO_TEST_MAIN_CORE(TestObject) VYRO_TEST_MAIN_IMPL(QCoreApplication, TestObject)

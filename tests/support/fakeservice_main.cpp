@@ -1,26 +1,36 @@
 // The fake service as a program of its own: serves a demo folder on 127.0.0.1 for
 // ./run.sh and for trying the client by hand; given an RSA key and its certificate it
-// also answers the sign-in (the password given, or "vyrotv", signs any user name in).
-//   vyro_fakeservice --root <dir> [--port N] [--port-file F]
+// also answers the sign-in (the password given, or "vyrotv", signs any user name in);
+// given a media folder, "/media/<name>" answers its file <name> (made outside the demo
+// folder, so no video is kept in the repository).
+//   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
 //                    [--rsa-key K --rsa-cert C [--account-password P]]
 
 #include "FakeDirectory.h"
+#include "FakeLiveStream.h"
 #include "FakeService.h"
 #include "FakeSignIn.h"
+#include "MediaFixtures.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char *kMediaPrefix = "/media/";
 
 int g_signalFds[2] = {-1, -1};
 
@@ -40,6 +50,31 @@ void quitOnSignals(QCoreApplication &app) {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+// A root with "live.json" ({"segments": N, "segmentSeconds": S, "window": W}) gets the
+// live stream of FakeLiveStream under /live/. Its segments are made once per build folder
+// after the service has started, so the first start is not held up by ffmpeg.
+void serveLiveStream(QCoreApplication &app, FakeService &service, const QString &root) {
+    QFile config(QDir(root).filePath(QStringLiteral("live.json")));
+    if (!config.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject live = QJsonDocument::fromJson(config.readAll()).object();
+    const int segments = live.value(QStringLiteral("segments")).toInt(30);
+    const int seconds = live.value(QStringLiteral("segmentSeconds")).toInt(2);
+    const int window = live.value(QStringLiteral("window")).toInt(FakeLiveStream::kDefaultWindow);
+    QTimer::singleShot(0, &app, [&service, segments, seconds, window] {
+        const QString folder = MediaFixtures::liveSegments(segments, seconds);
+        const FakeLiveStream stream(folder, seconds, window);
+        if (folder.isEmpty() || !stream.isValid()) {
+            std::fprintf(stderr, "vyro_fakeservice: no live stream (%s)\n",
+                         qPrintable(MediaFixtures::lastError()));
+            return;
+        }
+        stream.install(service, QStringLiteral("/live/"));
+        std::printf("live stream on /live/%s\n", FakeLiveStream::kPlaylistName);
+        std::fflush(stdout);
+    });
 }
 
 } // namespace
@@ -71,8 +106,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption passwordOption(QStringLiteral("account-password"),
                                             QStringLiteral("The password that signs in."),
                                             QStringLiteral("P"), QStringLiteral("vyrotv"));
-    parser.addOptions(
-        {rootOption, portOption, portFileOption, keyOption, certOption, passwordOption});
+    const QCommandLineOption mediaOption(QStringLiteral("media"),
+                                         QStringLiteral("Folder served below /media/."),
+                                         QStringLiteral("dir"));
+    parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
+                       passwordOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -90,6 +128,19 @@ int main(int argc, char *argv[]) {
     FakeService service;
     service.setLogToStdout(true);
     FakeDirectory(root).install(service);
+    if (parser.isSet(mediaOption)) {
+        const FakeDirectory media(parser.value(mediaOption));
+        if (media.root().isEmpty()) {
+            std::fprintf(stderr, "vyro_fakeservice: --media must name an existing folder\n");
+            return 2;
+        }
+        service.routePrefix(
+            "GET", QString::fromLatin1(kMediaPrefix), [media](const FakeRequest &request) {
+                const QString file =
+                    media.resolve(request.path.mid(qsizetype(std::strlen(kMediaPrefix))));
+                return file.isEmpty() ? FakeResponse::notFound() : FakeResponse::file(file);
+            });
+    }
     if (parser.isSet(keyOption) || parser.isSet(certOption)) {
         const TestCertificate certificate =
             RsaTestKeys::load(parser.value(keyOption), parser.value(certOption));
@@ -120,6 +171,7 @@ int main(int argc, char *argv[]) {
     std::printf("listening on 127.0.0.1:%u\n", unsigned(service.port()));
     std::fflush(stdout);
 
+    serveLiveStream(app, service, root);
     quitOnSignals(app);
     const int code = app.exec();
     service.stop();

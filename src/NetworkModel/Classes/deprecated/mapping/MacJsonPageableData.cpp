@@ -2,6 +2,8 @@
 
 #include "BaseKit/utils/KeyedArchiver.h"
 
+#include <limits>
+
 VYRO_MODEL_IMPL(MacJsonPageableData)
 
 namespace {
@@ -24,7 +26,10 @@ std::shared_ptr<RestObjectMapping> MacJsonPageableData::makeObjectMapping(const 
 }
 
 qint64 MacJsonPageableData::currentPage() const {
-    return pageCount().integer() + 1;
+    // A count read back from a damaged answer-cache file can sit at the top of the range:
+    // the next page then stays there rather than wrapping round to a negative one.
+    const qint64 merged = pageCount().integer();
+    return merged < std::numeric_limits<qint64>::max() ? merged + 1 : merged;
 }
 
 std::shared_ptr<MacJsonHttpOperation>
@@ -42,7 +47,7 @@ MacJsonPageableData::buildNextPageOperation(const std::shared_ptr<MacJsonHttpOpe
 }
 
 void MacJsonPageableData::countMergedPage() {
-    setPageCount(pageCount().integer() + 1);
+    setPageCount(currentPage());
 }
 
 QSet<QString> MacJsonPageableData::collectKeys() const {

@@ -5,6 +5,8 @@
 
 #include <QMutex>
 
+#include <algorithm>
+
 namespace {
 
 struct ClassRegistry {
@@ -78,6 +80,15 @@ const ModelClass *ModelClass::named(const QString &name) {
     ClassRegistry &r = classRegistry();
     QMutexLocker locker(&r.mutex);
     return r.classes.value(name);
+}
+
+QList<const ModelClass *> ModelClass::registered() {
+    ClassRegistry &r = classRegistry();
+    QMutexLocker locker(&r.mutex);
+    QList<const ModelClass *> classes = r.classes.values();
+    std::sort(classes.begin(), classes.end(),
+              [](const ModelClass *a, const ModelClass *b) { return a->name() < b->name(); });
+    return classes;
 }
 
 std::shared_ptr<RestObjectMapping> ModelClass::restObjectMapping() const {

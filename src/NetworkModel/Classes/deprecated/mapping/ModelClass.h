@@ -94,6 +94,8 @@ public:
 
     // The registered model class of that name, or null.
     static const ModelClass *named(const QString &name);
+    // Every registered model class, ordered by name.
+    static QList<const ModelClass *> registered();
 
     template <class T> static const ModelClass &make(const char *name, const ModelClass *base);
 

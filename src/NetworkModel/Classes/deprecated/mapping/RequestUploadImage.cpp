@@ -3,8 +3,8 @@
 #include "NetworkModel/Classes/deprecated/mapping/RequestPostData.h"
 
 namespace {
-const char *const kSkippedKey = "pic";
-const char *const kDisposition = "Content-Disposition: form-data; name=\"";
+const char *const kImageSkippedKey = "pic";
+const char *const kImageDisposition = "Content-Disposition: form-data; name=\"";
 } // namespace
 
 QByteArray RequestUploadImage::imagePart(const QByteArray &body, const QByteArray &jpeg,
@@ -12,7 +12,7 @@ QByteArray RequestUploadImage::imagePart(const QByteArray &body, const QByteArra
     const QByteArray b = boundary.toUtf8();
     QByteArray out = body;
     out += "--" + b + "\r\n";
-    out += kDisposition + name.toUtf8() + "\"; filename=\"image.jpeg\"\r\n";
+    out += kImageDisposition + name.toUtf8() + "\"; filename=\"image.jpeg\"\r\n";
     out += "Content-Length: " + QByteArray::number(jpeg.size()) + "\r\n";
     out += "Content-Type: image/jpeg\r\n\r\n";
     out += jpeg;
@@ -33,14 +33,14 @@ QByteArray RequestUploadImage::imageAndFormBody(const QByteArray &jpeg, const QS
     const QByteArray b = boundary.toUtf8();
     QByteArray body;
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (it.key() == QLatin1String(kSkippedKey))
+        if (it.key() == QLatin1String(kImageSkippedKey))
             continue;
         body += "--" + b + "\r\n";
-        body += kDisposition + it.key().toUtf8() + "\"\r\n\r\n";
+        body += kImageDisposition + it.key().toUtf8() + "\"\r\n\r\n";
         body += RequestPostData::valueText(it.value()) + "\r\n";
     }
     body += "--" + b + "\r\n";
-    body += kDisposition + name.toUtf8() + "\"; filename=\"image.jpg\"\r\n";
+    body += kImageDisposition + name.toUtf8() + "\"; filename=\"image.jpg\"\r\n";
     body += "Content-Type: image/jpeg\r\n\r\n";
     body += jpeg;
     body += "\r\n--" + b + "--";

@@ -1,0 +1,75 @@
+#include "BenchSupport.h"
+
+#include "support/FakeService.h"
+#include "support/MediaFixtures.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer wait;
+    wait.start();
+    while (!done() && wait.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+QString makeClip720(const QString &folder) {
+    const QString path = folder + QStringLiteral("/clip720.mp4");
+    if (!MediaFixtures::makeClip(path, 10, 1280, 720)) {
+        std::fprintf(stderr, "no clip: %s\n", qPrintable(MediaFixtures::lastError()));
+        return {};
+    }
+    return path;
+}
+
+QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName) {
+    const QString base = service.baseUrl().toString();
+    const QString mediaPath = QStringLiteral("/media/") + QFileInfo(clipPath).fileName();
+    const QUrl stream(base + mediaPath + QStringLiteral("?uuid=scenario"));
+    service.route("GET", "/v2/video/getSource", [base, videoName](const FakeRequest &request) {
+        const QString id = request.queryItem(QStringLiteral("vid"));
+        const QJsonObject data{
+            {"videoId", id},
+            {"videoName", videoName},
+            {"videoSources", QJsonArray{QJsonObject{{"definition", 1}, {"url", "/vod?id=" + id}}}},
+            {"videoDomains", QJsonArray{base + "/dispatch"}}};
+        return FakeResponse::json(
+            QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson());
+    });
+    service.routePrefix(
+        "GET", "/dispatch/",
+        FakeResponse::json(
+            QJsonDocument(QJsonObject{{"status", "OK"}, {"info", stream.toString()}}).toJson()));
+    service.route("GET", mediaPath, FakeResponse::file(clipPath, "video/mp4"));
+    return stream;
+}
+
+} // namespace bench

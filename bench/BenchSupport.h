@@ -1,0 +1,35 @@
+// Pieces the benchmark and scenario programs share: figures, waits, memory, and the
+// video a fake service serves through the client's source and CDN-dispatch answers.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class FakeService;
+
+namespace bench {
+
+// The middle value (the upper one of the two middles); -1 for none.
+double median(std::vector<double> values);
+
+// The resident memory of this process in KiB; 0 when it cannot be read.
+long residentKiB();
+
+// Runs the event loop until `done` holds, for `timeoutMs` at most; whether it holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
+// Makes the ten-second 1280x720 clip the playback figures use in `folder`: its path, or
+// empty after printing why it could not be made.
+QString makeClip720(const QString &folder);
+
+// Makes `service` answer the video source request ("v2/video/getSource", any video id)
+// with one definition whose CDN dispatch ("/dispatch/...") gives the stream URL of
+// `clipPath`, served with byte ranges as "/media/<file name>". `service` must be
+// started. Returns the stream URL the dispatch answers (the client's track adds its own
+// query items to it).
+QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName);
+
+} // namespace bench

@@ -1,0 +1,286 @@
+// A video's start as a user sees it: from a click on a poster of the home page to the first
+// frame of the video the render widget draws (source answer, CDN dispatch, the VOD screen,
+// its render context and the engine), in the whole main window under a real display with
+// libmpv drawing through OpenGL, for a 720p clip on loopback. Beside it, in the same run,
+// a minimal player: the same render widget and mpv options opening the same stream URL to
+// its first drawn frame. Each side runs in a process of its own; the first play after
+// launch is printed apart, later plays give the medians; then the client's resident
+// memory while it plays.
+//   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
+// Target: the client takes at most 1.3 times the minimal player.
+#include "BenchSupport.h"
+
+#include "app/MainWindow.h"
+#include "app/MainWindowController.h"
+#include "player/MpvPlayer.h"
+#include "player/QKVideoPlayer.h"
+#include "player/QKVideoPlayerLayerView.h"
+#include "player/VideoPlayerTrack.h"
+#include "player/VideoPlayerView.h"
+#include "player/VideoView.h"
+#include "player/VideoViewController.h"
+
+#include "BaseKit/utils/UserDefaults.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/NotificationBus.h"
+#include "support/FakeDirectory.h"
+#include "support/FakeService.h"
+#include "support/HomePosters.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+constexpr int kDefaultRuns = 10;
+constexpr int kFrameWaitMs = 15000;
+// The window both sides play in.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// What both sides give the core: the client's defaults without sound.
+void setPlayerOptions() {
+    MpvPlayer::Options options = MpvPlayer::defaultOptions();
+    options.videoOutput = QStringLiteral("libmpv");
+    options.audioOutput = QStringLiteral("null");
+    MpvPlayer::setDefaultOptions(options);
+}
+
+// Milliseconds from `clock`'s start to the first frame `layer` draws; -1 after the wait.
+double timeToFirstFrame(QKVideoPlayerLayerView *layer, const QElapsedTimer &clock) {
+    double drawnAt = -1;
+    QObject guard;
+    QObject::connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, &guard, [&] {
+        if (drawnAt < 0)
+            drawnAt = clock.nsecsElapsed() / 1e6;
+    });
+    bench::waitUntil([&] { return drawnAt >= 0; }, kFrameWaitMs);
+    return drawnAt;
+}
+
+// The client: the whole main window on the service at `baseUrl`; every play clicks the
+// first playable poster and, once the frame is drawn, goes back to the home page as the
+// bar's back button does. Prints "stream", "play" per run and "rss-kib".
+int runClient(const QString &baseUrl, int plays) {
+    MacJsonHttpOperationConfig::singleton().setBase_url(baseUrl);
+    UserDefaults::standardUserDefaults().setObject(QStringLiteral("scenario"),
+                                                   QStringLiteral("vyrotv.mac.guid"));
+    MainWindowController *mwc = MainWindowController::singleton();
+    MainWindow *window = mwc->mainWindow();
+    window->resize(kWidth, kHeight);
+    window->makeKeyAndOrderFront();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
+    auto poster = [mwc] {
+        return playablePoster(
+            qobject_cast<TemplateViewController *>(mwc->templateViewController()));
+    };
+    long playingKiB = 0;
+    for (int i = 0; i < plays; ++i) {
+        if (!bench::waitUntil([&] { return poster() != nullptr; })) {
+            std::fprintf(stderr, "no poster on the home page\n");
+            return 1;
+        }
+        QWidget *target = poster();
+        const QPoint at = target->mapTo(window, target->rect().center());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        VideoViewController *screen = mwc->videoViewController();
+        if (!screen || !screen->videoView()) {
+            std::fprintf(stderr, "the click opened no VOD screen\n");
+            return 1;
+        }
+        VideoView *video = screen->videoView();
+        // Where the time goes: the stream URL from the dispatch, and Playing.
+        double urlAt = -1;
+        double playingAt = -1;
+        QObject marks;
+        NotificationBus::shared().subscribe(QString::fromLatin1(kNotifyPlayerGetURL), &marks,
+                                            [&](const Notification &) {
+                                                if (urlAt < 0)
+                                                    urlAt = clock.nsecsElapsed() / 1e6;
+                                            });
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (playingAt < 0 && video->videoPlayer() &&
+                video->videoPlayer()->state() == QKVideoPlayerStatePlaying)
+                playingAt = clock.nsecsElapsed() / 1e6;
+        });
+        watch.start(1);
+        const double ms = timeToFirstFrame(video->playerView()->playerLayerView(), clock);
+        NotificationBus::shared().unsubscribeAll(&marks);
+        if (ms < 0) {
+            std::fprintf(stderr, "no frame drawn\n");
+            return 1;
+        }
+        std::printf("play %.2f\nurl %.2f\nplaying %.2f\n", ms, urlAt, playingAt);
+        if (i == 0 && video->currentVideoTrack())
+            std::printf("stream %s\n",
+                        video->currentVideoTrack()->streamURL().toEncoded().constData());
+        if (i == plays - 1) {
+            QTest::qWait(1000);
+            playingKiB = bench::residentKiB();
+        }
+        std::fflush(stdout);
+        screen->playerControlEvent(PlayerScreenEventBack, QVariant());
+        QTest::qWait(100);
+    }
+    std::printf("rss-kib %ld\n", playingKiB);
+    return 0;
+}
+
+// The minimal player: a window with the render widget, and per play a new widget and core
+// opening `url`. Prints "play" per run.
+int runMinimal(const QUrl &url, int plays) {
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    for (int i = 0; i < plays; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        auto core = std::make_unique<MpvPlayer>();
+        auto *layer = new QKVideoPlayerLayerView(&window);
+        layer->setGeometry(0, 0, kWidth, kHeight);
+        layer->setPlayer(core.get());
+        layer->show();
+        core->openAsset(url, 0);
+        core->play();
+        const double ms = timeToFirstFrame(layer, clock);
+        if (ms < 0) {
+            std::fprintf(stderr, "no frame drawn\n");
+            return 1;
+        }
+        std::printf("play %.2f\n", ms);
+        std::fflush(stdout);
+        delete layer;
+        core.reset();
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+struct Figures {
+    std::vector<double> plays;
+    std::vector<double> urls;     // the client's stream URL from the dispatch
+    std::vector<double> playings; // the client's engine reaching Playing
+    QString stream;
+    long rssKiB = 0;
+};
+
+// Runs this program in `mode` and reads its figures; empty plays on failure.
+Figures runChild(const QStringList &arguments, const QString &home) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    Figures figures;
+    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(arguments.value(0)));
+        return figures;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 2)
+            continue;
+        if (parts[0] == "play")
+            figures.plays.push_back(parts[1].toDouble());
+        else if (parts[0] == "url")
+            figures.urls.push_back(parts[1].toDouble());
+        else if (parts[0] == "playing")
+            figures.playings.push_back(parts[1].toDouble());
+        else if (parts[0] == "stream")
+            figures.stream = QString::fromUtf8(parts[1]);
+        else if (parts[0] == "rss-kib")
+            figures.rssKiB = parts[1].toLong();
+    }
+    return figures;
+}
+
+int runScenario(int runs) {
+    QTemporaryDir dir;
+    const QString clip = bench::makeClip720(dir.path());
+    if (clip.isEmpty())
+        return 1;
+    FakeService service;
+    if (!service.start())
+        return 1;
+    FakeDirectory(QStringLiteral(VYRO_SOURCE_DIR "/demo")).install(service);
+    bench::serveVideo(service, clip, QStringLiteral("720p"));
+    const QString plays = QString::number(runs + 1);
+
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    const Figures client =
+        runChild({QStringLiteral("client"), service.baseUrl().toString(), plays}, home);
+    if (client.plays.size() != size_t(runs + 1) || client.stream.isEmpty())
+        return 1;
+    // The minimal player opens the very URL the client's track played.
+    const Figures minimal = runChild({QStringLiteral("minimal"), client.stream, plays}, home);
+    if (minimal.plays.size() != size_t(runs + 1))
+        return 1;
+
+    const std::vector<double> clientLater(client.plays.begin() + 1, client.plays.end());
+    const std::vector<double> minimalLater(minimal.plays.begin() + 1, minimal.plays.end());
+    const double c = bench::median(clientLater);
+    const double m = bench::median(minimalLater);
+    std::printf("720p clip on loopback, Xvfb, vo=libmpv\n");
+    std::printf("first play after launch: client %.1f ms, minimal player %.1f ms\n",
+                client.plays.front(), minimal.plays.front());
+    std::printf("later plays, median of %d:\n", runs);
+    std::printf("  client poster click -> first frame drawn : %7.1f ms\n", c);
+    const std::vector<double> urls(client.urls.begin() + 1, client.urls.end());
+    const std::vector<double> playings(client.playings.begin() + 1, client.playings.end());
+    std::printf("    of which click -> stream URL            : %7.1f ms\n", bench::median(urls));
+    std::printf("    of which click -> Playing               : %7.1f ms\n",
+                bench::median(playings));
+    std::printf("  minimal player open -> first frame drawn : %7.1f ms\n", m);
+    std::printf("  ratio client / minimal                   : %7.2f (target <= 1.30)\n", c / m);
+    std::printf("client resident memory while playing       : %7.1f MiB\n", client.rssKiB / 1024.0);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // A display of our own, as the scenario scripts do.
+        std::vector<char *> again{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
+                                  const_cast<char *>("-s"),
+                                  const_cast<char *>("-screen 0 1920x1080x24")};
+        for (int i = 0; i < argc; ++i)
+            again.push_back(argv[i]);
+        again.push_back(nullptr);
+        execvp("xvfb-run", again.data());
+        std::fprintf(stderr, "no display, and xvfb-run cannot be started\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    setPlayerOptions();
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("client"))
+        return runClient(args[2], std::max(1, args[3].toInt()));
+    if (args.size() == 4 && args[1] == QLatin1String("minimal"))
+        return runMinimal(QUrl(args[2]), std::max(1, args[3].toInt()));
+    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : kDefaultRuns;
+    return runScenario(runs);
+}

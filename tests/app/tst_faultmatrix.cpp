@@ -1,0 +1,707 @@
+// Every endpoint the client calls, each answering with one fault at a time (404, 500, a body
+// not in its format, JSON of the wrong types, a truncated body, a hang past the time-out, a
+// reset connection) while the screen that calls it is open. What the screens do about each
+// fault is tested with the screens; here every row checks what must hold whatever the fault:
+// the client neither crashes nor trips a sanitizer, its window still takes input and it
+// quits cleanly, and the stores it had are still there, unchanged or readable.
+//
+// Each row runs the real client (built with its test hooks) in a home of its own, seeded by
+// one fault-free run, against a fake service of its own serving the demo catalogue; several
+// rows run at once. Time-outs are scaled down through the hooks, so a hang takes seconds.
+#include "account/VyroTVMyFavorites.h"
+#include "account/VyroTVPlayRecords.h"
+#include "player/VyroTVWatchedStartTimes.h"
+#include "player/VyroTVWathedSerieEpsions.h"
+#include "search/VyroTVSearchRecords.h"
+
+#include "support/FakeDirectory.h"
+#include "support/FakeService.h"
+#include "support/MediaFixtures.h"
+#include "support/PrivateNetwork.h"
+#include "support/ProcessRunner.h"
+#include "support/TempHome.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Requests that hang time out 20 times sooner: the API's 30 s in 1.5 s, the installer's
+// 120 s in 6 s.
+constexpr double kTimeoutScale = 0.05;
+constexpr int kSettleMs = 1000;
+constexpr int kStartupMs = 2000;
+constexpr int kHangSettleMs = 4000;
+constexpr int kInstallerHangSettleMs = 7000;
+
+enum class Fault { None, NotFound, ServerError, NotItsFormat, WrongTypes, Truncated, Hang, Reset };
+
+const QList<QPair<Fault, QString>> kFaults = {
+    {Fault::NotFound, "404"},         {Fault::ServerError, "500"},
+    {Fault::NotItsFormat, "garbage"}, {Fault::WrongTypes, "wrong types"},
+    {Fault::Truncated, "truncated"},  {Fault::Hang, "hang"},
+    {Fault::Reset, "reset"}};
+
+// Every value below the envelope takes another type: strings become numbers, numbers and
+// flags become text, so the answer still passes the envelope check and reaches the mapping.
+QJsonValue retyped(const QJsonValue &value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return 7;
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
+        return QStringLiteral("x");
+    case QJsonValue::Array: {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(retyped(v));
+        // An array among scalars, too.
+        out.append(QJsonObject{{"k", QJsonArray{1}}});
+        return out;
+    }
+    case QJsonValue::Object: {
+        QJsonObject out;
+        const QJsonObject in = value.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(it.key(), retyped(it.value()));
+        return out;
+    }
+    default:
+        return QJsonArray{};
+    }
+}
+
+QByteArray bodyOf(const FakeResponse &response) {
+    if (response.filePath.isEmpty())
+        return response.body;
+    QFile file(response.filePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// `normal` as it answers with `fault`.
+FakeResponse faulty(Fault fault, const FakeResponse &normal) {
+    switch (fault) {
+    case Fault::None:
+        return normal;
+    case Fault::NotFound:
+        return FakeResponse::notFound();
+    case Fault::ServerError:
+        return FakeResponse::text("Internal Server Error", 500);
+    case Fault::NotItsFormat: {
+        FakeResponse r = FakeResponse::bytes("<html><body>Bad Gateway</body></html>\x01\xff",
+                                             normal.headerValue("Content-Type"));
+        r.ranges = false;
+        return r;
+    }
+    case Fault::WrongTypes: {
+        QJsonObject envelope = QJsonDocument::fromJson(bodyOf(normal)).object();
+        for (auto it = envelope.begin(); it != envelope.end(); ++it)
+            if (it.key() != QLatin1String("err_code") && it.key() != QLatin1String("status"))
+                it.value() = retyped(it.value());
+        return FakeResponse::json(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+    }
+    case Fault::Truncated: {
+        const QByteArray body = bodyOf(normal);
+        FakeResponse r = FakeResponse::bytes(body, normal.headerValue("Content-Type"));
+        r.ranges = false;
+        return r.truncateAfter(body.size() / 2);
+    }
+    case Fault::Hang:
+        return FakeResponse::hanging();
+    case Fault::Reset:
+        return FakeResponse::resetting();
+    }
+    return normal;
+}
+
+// One step of a row: an action, then a condition to wait for, within a time.
+struct Step {
+    QString what;
+    std::function<void()> action;
+    std::function<bool()> done;
+    int timeoutMs = 30000;
+};
+
+// Where a row's fault applies and how its screen is opened.
+struct Endpoint {
+    QString name;
+    QString path; // the faulted path, or a prefix ending in "/"
+    bool json;
+    bool node;    // answered by the CDN node on port 80
+    QString skip; // why the rows cannot run yet
+    int hangSettleMs;
+
+    Endpoint(QString n, QString p, bool j = true, bool onNode = false, QString why = {},
+             int hangMs = kHangSettleMs)
+        : name(std::move(n)), path(std::move(p)), json(j), node(onNode), skip(std::move(why)),
+          hangSettleMs(hangMs) {}
+};
+
+QString demoRoot() {
+    return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
+}
+
+void writeFile(const QString &path, const QByteArray &data) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+}
+
+QByteArray plist(const QList<QPair<QString, QString>> &values, const QByteArray &extra = {}) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    for (const auto &[key, value] : values)
+        xml += "<key>" + key.toUtf8() + "</key><string>" + value.toHtmlEscaped().toUtf8() +
+               "</string>\n";
+    return xml + extra + "</dict></plist>\n";
+}
+
+// The store files of a home: the archived stores and the settings.
+QMap<QString, QByteArray> storeFiles(const QString &home) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(home, {"*.db", "*.ini"}, QDir::Files | QDir::Hidden | QDir::AllDirs,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!it.fileInfo().isDir() && file.open(QIODevice::ReadOnly))
+            files.insert(QDir(home).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+// The entries a store file holds as the client reads it; -1 for a file that is no store.
+int storeEntries(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    if (name == VyroTVPlayRecords::FileName)
+        return VyroTVPlayRecords(path).count();
+    if (name == VyroTVWatchedStartTimes::FileName)
+        return VyroTVWatchedStartTimes(path).count();
+    if (name == VyroTVSearchRecords::FileName)
+        return int(VyroTVSearchRecords(path).getSearchRecords().size());
+    if (name == VyroTVMyFavorites::FileName)
+        return VyroTVMyFavorites(path).count();
+    if (name == VyroTVWathedSerieEpsions::FileName)
+        return VyroTVWathedSerieEpsions(path).count();
+    if (name.endsWith(QLatin1String(".ini"))) {
+        QSettings settings(path, QSettings::IniFormat);
+        return settings.status() == QSettings::NoError ? int(settings.allKeys().size()) : 0;
+    }
+    return -1;
+}
+
+// Empty when every store of `before` is still there, unchanged or a newer store the client
+// reads with entries in it.
+QString storeProblem(const QString &home, const QMap<QString, QByteArray> &before) {
+    const QMap<QString, QByteArray> after = storeFiles(home);
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!after.contains(it.key()))
+            return it.key() + " is gone";
+        if (after.value(it.key()) == it.value())
+            continue;
+        if (storeEntries(home + '/' + it.key()) == 0)
+            return it.key() + " was rewritten and reads as empty";
+    }
+    return {};
+}
+
+// Where the error output of failed rows is kept.
+QString failureLogFolder() {
+    return QDir(ProcessRunner::binaryDir()).absoluteFilePath(QStringLiteral("faultmatrix"));
+}
+
+void copyTree(const QString &from, const QString &to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + '/' + QDir(from).relativeFilePath(path);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(path, target);
+    }
+}
+
+} // namespace
+
+// One client run against a service of its own: the demo catalogue, a VOD answer, a CDN
+// dispatcher and a clip, with one endpoint answering with one fault.
+class Run {
+public:
+    Run(const QString &name, const Endpoint &endpoint, Fault fault, const QString &clip)
+        : m_name(name), m_endpoint(endpoint), m_fault(fault), m_clip(clip), m_directory(demoRoot()),
+          m_uuid(QString::number(qHash(name), 16)) {}
+
+    QString name() const { return m_name; }
+    QString failure() const { return m_failure; }
+    QString uuid() const { return m_uuid; }
+    const Endpoint &endpoint() const { return m_endpoint; }
+    Fault fault() const { return m_fault; }
+    FakeService &service() { return m_service; }
+    QString homePath() const { return m_home.path(); }
+    bool finished() const { return m_finished; }
+    QByteArray errors() const { return m_err; }
+
+    // The answer as the fault-free service gives it.
+    FakeResponse normalAnswer(const FakeRequest &request) const {
+        const QString base = m_service.baseUrl().toString();
+        if (request.path == QLatin1String("/v2/video/getSource")) {
+            const int id = request.queryItem("vid").toInt();
+            const QJsonObject data{
+                {"videoId", QString::number(id)},
+                {"videoName", QStringLiteral("片名%1").arg(id)},
+                {"nextVideoId", id < 3 ? QString::number(id + 1) : QString()},
+                {"videoSources",
+                 QJsonArray{QJsonObject{{"definition", 1},
+                                        {"name", "标清"},
+                                        {"url", QStringLiteral("/vod?id=%1").arg(id)}},
+                            QJsonObject{{"definition", 2},
+                                        {"name", "高清"},
+                                        {"url", QStringLiteral("/hd?id=%1").arg(id)}}}},
+                {"videoDomains", QJsonArray{base + "/dispatch"}}};
+            return FakeResponse::json(
+                QJsonDocument(QJsonObject{{"err_code", 200}, {"err_msg", "ok"}, {"data", data}})
+                    .toJson(QJsonDocument::Compact));
+        }
+        if (request.path.startsWith(QLatin1String("/dispatch/"))) {
+            // Video 3 streams from another CDN, reported to the CDN statistics; the others
+            // from a node of ours, reported to the node (port 80 of the stream's host).
+            const bool otherCDN = request.queryItem("id") == QLatin1String("3");
+            return FakeResponse::json(
+                QJsonDocument(QJsonObject{{"status", "OK"},
+                                          {"isOtherCDN", otherCDN ? 1 : 0},
+                                          {"info", base + "/media/clip.mp4?uuid=" + m_uuid}})
+                    .toJson(QJsonDocument::Compact));
+        }
+        if (request.path == QLatin1String("/media/clip.mp4"))
+            return FakeResponse::file(m_clip, "video/mp4");
+        if (request.path.startsWith(QLatin1String("/cdnstat/")))
+            return FakeResponse::json(R"({"status":"OK"})");
+        return m_directory.answer(request);
+    }
+
+    bool appliesTo(const QString &path) const {
+        return m_endpoint.path.endsWith('/') ? path.startsWith(m_endpoint.path)
+                                             : path == m_endpoint.path;
+    }
+
+    FakeResponse answer(const FakeRequest &request) const {
+        const FakeResponse normal = normalAnswer(request);
+        return appliesTo(request.path) ? faulty(m_fault, normal) : normal;
+    }
+
+    bool start(const QString &seedHome, const QStringList &forgetKeys) {
+        if (!m_service.start())
+            return fail("the fake service does not start");
+        m_service.routePrefix("*", "/", [this](const FakeRequest &r) { return answer(r); });
+        if (!seedHome.isEmpty())
+            copyTree(seedHome, m_home.path());
+        const QString ini = m_home.path() + "/.config/VyroTV/VyroTV.ini";
+        if (!forgetKeys.isEmpty()) {
+            QSettings settings(ini, QSettings::IniFormat);
+            for (const QString &key : forgetKeys)
+                settings.remove(key);
+        }
+        m_stores = storeFiles(m_home.path());
+
+        const QString base = m_service.baseUrl().toString();
+        const QString bundle = m_bundle.path();
+        writeFile(
+            bundle + "/NetworkConfig.plist",
+            plist({{"version", "1.0"}, {"baseUrl", base + "/"}, {"developmentBaseUrl", base + "/"}},
+                  "<key>reviewMode</key><integer>0</integer>"
+                  "<key>developmentEnvironment</key><false/>"
+                  "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
+                  "<key>requestTiemout</key><integer>30</integer>"
+                  "<key>canStatistics</key><true/>\n"));
+        writeFile(bundle + "/StatisticsConfig.plist",
+                  plist({{"version", "1.0"},
+                         {"baseUrl", base + "/stat/"},
+                         {"developmentBaseUrl", base + "/stat/"}},
+                        "<key>reviewMode</key><integer>0</integer>"
+                        "<key>developmentEnvironment</key><false/>"
+                        "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
+                        "<key>enableCatchException</key><true/>\n"));
+        writeFile(bundle + "/ServiceConfig.plist",
+                  plist({{"guidBaseUrl", base},
+                         {"liveLogBaseUrl", base + "/livelog/"},
+                         {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
+                         {"crashReportUrl", base + "/crash/report"},
+                         {"accountWebBaseUrl", base + "/account/"},
+                         {"purchaseUrl", base + "/purchase/"}}));
+        writeFile(bundle + "/network", "online\n");
+
+        QProcessEnvironment env = TempHome::environment(m_home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VYROTV_BUNDLE_DIR", bundle);
+        env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
+        env.insert("VYROTV_TEST_COMMANDS", "1");
+        env.insert("VYROTV_TIMEOUT_SCALE", QString::number(kTimeoutScale));
+        // Sound and pictures go nowhere.
+        env.insert("PULSE_SERVER", "unix:/nonexistent");
+        m_client.setProcessEnvironment(env);
+        QObject::connect(&m_client, &QProcess::readyReadStandardOutput, &m_client,
+                         [this] { m_out += m_client.readAllStandardOutput(); });
+        QObject::connect(&m_client, &QProcess::readyReadStandardError, &m_client,
+                         [this] { m_err += m_client.readAllStandardError(); });
+        m_client.start(ProcessRunner::clientPath(), {});
+        if (!m_client.waitForStarted(10000))
+            return fail("the client does not start");
+        return true;
+    }
+
+    void send(const QString &command) { m_client.write(command.toUtf8() + '\n'); }
+    bool answered(const QString &command, const QString &result = QStringLiteral("ok")) const {
+        return m_out.contains(QStringLiteral("hook: %1 %2\n").arg(command, result).toUtf8());
+    }
+
+    // Sends `command` until the client answers it "ok" (a window or button that has yet to
+    // appear is looked for again).
+    Step command(const QString &command, int timeoutMs = 30000) {
+        return {command,
+                [this, command] {
+                    send(command);
+                    m_retryClock.start();
+                },
+                [this, command] {
+                    if (answered(command))
+                        return true;
+                    for (const char *notYet : {"not-found", "no-window"}) {
+                        const QByteArray line = "hook: " + command.toUtf8() + ' ' + notYet + '\n';
+                        if (m_out.contains(line) && m_retryClock.elapsed() > 300) {
+                            m_out.replace(line, "");
+                            send(command);
+                            m_retryClock.start();
+                        }
+                    }
+                    return false;
+                },
+                timeoutMs};
+    }
+
+    Step requested(const QString &path, int count = 1, FakeService *service = nullptr) {
+        FakeService *s = service ? service : &m_service;
+        return {"a request to " + path,
+                {},
+                [this, s, path, count] {
+                    int n = 0;
+                    for (const FakeRequest &r : s->requests())
+                        if ((path.endsWith('/') ? r.path.startsWith(path) : r.path == path) &&
+                            (s == &m_service || r.queryItem("uuid") == m_uuid))
+                            ++n;
+                    return n >= count;
+                },
+                30000};
+    }
+
+    Step wait(int ms) {
+        return {QStringLiteral("%1 ms").arg(ms), [this] { m_settle.start(); },
+                [this, ms] { return m_settle.elapsed() >= ms; }, ms + 5000};
+    }
+
+    Step ping() {
+        const QString id = QStringLiteral("ping %1").arg(++m_pings);
+        return command(id, 20000);
+    }
+
+    Step quit() {
+        return {"quit", [this] { send("quit"); },
+                [this] { return m_client.state() == QProcess::NotRunning; }, 60000};
+    }
+
+    void setSteps(QList<Step> steps) { m_steps = std::move(steps); }
+
+    // Moves the row on as far as it can go now; true once it has ended.
+    bool advance() {
+        if (m_finished)
+            return true;
+        while (m_index < m_steps.size()) {
+            Step &step = m_steps[m_index];
+            if (!m_stepStarted) {
+                m_stepStarted = true;
+                m_deadline = QDeadlineTimer(step.timeoutMs);
+                if (step.action)
+                    step.action();
+            }
+            if (m_client.state() == QProcess::NotRunning && step.what != QLatin1String("quit")) {
+                conclude(QStringLiteral("the client ended during \"%1\"").arg(step.what));
+                return true;
+            }
+            if (!step.done()) {
+                if (m_deadline.hasExpired()) {
+                    conclude(QStringLiteral("timed out: %1").arg(step.what));
+                    return true;
+                }
+                return false;
+            }
+            ++m_index;
+            m_stepStarted = false;
+        }
+        conclude({});
+        return true;
+    }
+
+private:
+    bool fail(const QString &why) {
+        m_failure = why;
+        m_finished = true;
+        return false;
+    }
+
+    void conclude(QString problem) {
+        m_finished = true;
+        if (m_client.state() != QProcess::NotRunning) {
+            m_client.kill();
+            m_client.waitForFinished(5000);
+        }
+        m_err += m_client.readAllStandardError();
+        static const QRegularExpression sanitizer(
+            QStringLiteral("ERROR: (Address|Leak)Sanitizer|runtime error:"));
+        if (problem.isEmpty() && m_client.exitStatus() != QProcess::NormalExit)
+            problem = QStringLiteral("the client crashed");
+        else if (problem.isEmpty() && m_client.exitCode() != 0)
+            problem = QStringLiteral("the client exited with %1").arg(m_client.exitCode());
+        if (problem.isEmpty() && sanitizer.match(QString::fromUtf8(m_err)).hasMatch())
+            problem = QStringLiteral("a sanitizer report");
+        if (problem.isEmpty())
+            problem = storeProblem(m_home.path(), m_stores);
+        m_failure = problem;
+        m_service.stop();
+    }
+
+    QString m_name;
+    Endpoint m_endpoint;
+    Fault m_fault;
+    QString m_clip;
+    FakeDirectory m_directory;
+    QString m_uuid; // names the row in the stream URL, so the shared node can tell rows apart
+    FakeService m_service;
+    QTemporaryDir m_home;
+    QTemporaryDir m_bundle;
+    QProcess m_client;
+    QByteArray m_out, m_err;
+    QMap<QString, QByteArray> m_stores;
+    QList<Step> m_steps;
+    qsizetype m_index = 0;
+    bool m_stepStarted = false;
+    QDeadlineTimer m_deadline;
+    QElapsedTimer m_retryClock, m_settle;
+    int m_pings = 0;
+    bool m_finished = false;
+    QString m_failure;
+};
+
+class TestFaultMatrix : public QObject {
+    Q_OBJECT
+
+    QString m_clip;
+    QTemporaryDir m_seed;
+    // The CDN node the node reports reach: port 80 of the stream's host, inside a network
+    // of the test's own; the row is found by the stream's "uuid".
+    std::unique_ptr<FakeService> m_node;
+    QHash<QString, Run *> m_nodeRuns; // read by the node's thread while rows run
+    QString m_noNode;
+
+    // The endpoints with the screen that calls each.
+    static QList<Endpoint> endpoints() {
+        return {
+            {"template page", "/v1/channel/getMinorDetail"},
+            {"channel bar", "/v1/channel/getMinorList"},
+            {"hot words", "/v1/search/getHotWords"},
+            {"update check", "/v1/detect/update"},
+            {"catalogue", "/v1/channel/getLibraryList"},
+            {"catalogue filters", "/v1/channel/getLibraryCategories"},
+            {"search result", "/v1/search/getResult"},
+            {"help messages", "/v1/helper/feedback"},
+            {"VOD source", "/v2/video/getSource"},
+            {"live source", "/v2/live/getSource"},
+            {"live log", "/livelog/", true, false,
+             "the matrix's service serves no live stream, so no live play reaches its log"},
+            {"pictures", "/poster/", false},
+            {"GUID", "/pcc/distribute.do"},
+            {"statistics", "/stat/"},
+            {"CDN dispatch", "/dispatch/"},
+            {"CDN statistics", "/cdnstat/", true, false,
+             "the other CDN's start report does not reach the service yet"},
+            {"CDN node reports", "/offline.do", true, true},
+            {"installer", "/installer/", false, false, {}, kInstallerHangSettleMs},
+            {"media", "/media/clip.mp4", false},
+        };
+    }
+
+    // What opens the screen that calls the endpoint, up to its first request.
+    QList<Step> open(Run &run) {
+        const QString name = run.endpoint().name;
+        const QString path = run.endpoint().path;
+        // The home page's first requests have gone out and the start-up has settled.
+        QList<Step> steps{run.ping(), run.requested("/v1/channel/getMinorList"),
+                          run.wait(kStartupMs)};
+        if (name == "catalogue" || name == "catalogue filters")
+            steps << run.command("library 3");
+        else if (name == "search result")
+            steps << run.command(QStringLiteral("search 片名"));
+        else if (name == "help messages")
+            steps << run.command(QStringLiteral("trigger 帮助与反馈"));
+        else if (name == "VOD source" || name == "CDN dispatch" || name == "media")
+            steps << run.command("play 1");
+        else if (name == "live source")
+            steps << run.command("live 501 1");
+        else if (name == "CDN statistics")
+            steps << run.command("play 3");
+        else if (name == "CDN node reports")
+            // The node hears of the first video when the second one takes its place.
+            steps << run.command("play 1") << run.requested("/media/clip.mp4") << run.wait(1000)
+                  << run.command("play 2");
+        else if (name == "installer")
+            steps << run.requested("/v1/detect/update")
+                  << run.command(QStringLiteral("trigger 检查更新…"))
+                  << run.requested("/v1/detect/update", 2)
+                  << run.command(QStringLiteral("click 立即升级"));
+        steps << run.requested(path, 1, run.endpoint().node ? m_node.get() : nullptr);
+        return steps;
+    }
+
+    // Runs the rows, `jobs` at a time; the failures by row.
+    QStringList runAll(const QList<std::shared_ptr<Run>> &runs, int jobs) {
+        QStringList failures;
+        QList<std::shared_ptr<Run>> waiting = runs, active;
+        while (!waiting.isEmpty() || !active.isEmpty()) {
+            while (active.size() < jobs && !waiting.isEmpty()) {
+                std::shared_ptr<Run> run = waiting.takeFirst();
+                const bool guid = run->endpoint().path == "/pcc/distribute.do";
+                // Without a stored GUID the client asks the GUID service for one.
+                if (run->start(m_seed.path(),
+                               guid ? QStringList{"vyrotv.mac.guid"} : QStringList{})) {
+                    QList<Step> steps = open(*run);
+                    const bool hang = run->fault() == Fault::Hang;
+                    steps << run->wait(hang ? run->endpoint().hangSettleMs : kSettleMs)
+                          << run->ping() << run->quit();
+                    run->setSteps(steps);
+                    active << run;
+                } else {
+                    failures << run->name() + ": " + run->failure();
+                }
+            }
+            QTest::qWait(50);
+            for (qsizetype i = active.size() - 1; i >= 0; --i) {
+                if (!active[i]->advance())
+                    continue;
+                if (!active[i]->failure().isEmpty()) {
+                    // The client's whole error output goes beside the build, one file a row.
+                    const QString log =
+                        failureLogFolder() + '/' +
+                        QString(active[i]->name()).replace(QRegularExpression("\\W+"), "-") +
+                        ".log";
+                    QDir().mkpath(QFileInfo(log).path());
+                    writeFile(log, active[i]->errors());
+                    failures << active[i]->name() + ": " + active[i]->failure() + " (" + log + ")";
+                } else {
+                    qInfo().noquote() << active[i]->name() << "held";
+                }
+                active.removeAt(i);
+            }
+        }
+        return failures;
+    }
+
+private slots:
+    void initTestCase() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "
+              "(./test.sh does)");
+#endif
+        QDir(failureLogFolder()).removeRecursively();
+        // Before any thread of the test starts, so the clients and services share the network.
+        if (!PrivateNetwork::enter(&m_noNode))
+            m_noNode = "no network of our own for a CDN node on port 80 (" + m_noNode + ")";
+        m_clip = MediaFixtures::clip(6.0);
+        QVERIFY2(!m_clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        if (m_noNode.isEmpty()) {
+            m_node = std::make_unique<FakeService>();
+            if (!m_node->start(80)) {
+                m_noNode = "port 80 is taken";
+                m_node.reset();
+            } else {
+                m_node->routePrefix("*", "/", [this](const FakeRequest &request) {
+                    const Run *run = m_nodeRuns.value(request.queryItem("uuid"));
+                    const FakeResponse normal = FakeResponse::text("OK");
+                    return run && run->endpoint().node ? faulty(run->fault(), normal) : normal;
+                });
+            }
+        }
+
+        // The seed: a fault-free run plays a video and searches, leaving the stores a
+        // user's home has.
+        Endpoint none{"seed", "/none"};
+        Run seed("seed", none, Fault::None, m_clip);
+        QVERIFY2(seed.start({}, {}), qPrintable(seed.failure()));
+        seed.setSteps({seed.ping(), seed.command(QStringLiteral("search 片名")),
+                       seed.requested("/v1/search/getResult"), seed.command("play 1"),
+                       seed.requested("/media/clip.mp4"), seed.wait(3000), seed.command("home"),
+                       seed.wait(1000), seed.ping(), seed.quit()});
+        QVERIFY(QTest::qWaitFor([&] { return seed.advance(); }, 120000));
+        QVERIFY2(seed.failure().isEmpty(),
+                 qPrintable(seed.failure() + '\n' + QString::fromUtf8(seed.errors())));
+        copyTree(seed.homePath(), m_seed.path());
+        const QStringList stores = storeFiles(m_seed.path()).keys();
+        qInfo() << "seed stores:" << stores;
+        QVERIFY(!stores.isEmpty());
+    }
+
+    void everyEndpointSurvivesEveryFault() {
+        QList<std::shared_ptr<Run>> runs;
+        QStringList skipped;
+        // VYRO_FAULT_ROWS picks rows by a pattern, to run one again by hand.
+        const QRegularExpression only(qEnvironmentVariable("VYRO_FAULT_ROWS"));
+        for (const Endpoint &endpoint : endpoints()) {
+            const QString skip = !endpoint.skip.isEmpty()   ? endpoint.skip
+                                 : endpoint.node && !m_node ? m_noNode
+                                                            : QString();
+            for (const auto &[fault, faultName] : kFaults) {
+                if (fault == Fault::WrongTypes && !endpoint.json)
+                    continue; // a picture, a clip or an installer has no types
+                const QString name = endpoint.name + " / " + faultName;
+                if (!only.match(name).hasMatch())
+                    continue;
+                if (!skip.isEmpty()) {
+                    skipped << name + ": " + skip;
+                    continue;
+                }
+                auto run = std::make_shared<Run>(name, endpoint, fault, m_clip);
+                runs << run;
+            }
+        }
+        for (const auto &run : runs)
+            m_nodeRuns.insert(run->uuid(), run.get());
+        for (const QString &s : skipped)
+            qInfo().noquote() << "not run:" << s;
+
+        // Clients at once; each is mostly waiting on its service or its time-outs.
+        const int jobs = qEnvironmentVariableIsSet("VYRO_FAULT_JOBS")
+                             ? qBound(1, qEnvironmentVariableIntValue("VYRO_FAULT_JOBS"), 8)
+                             : 4;
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList failures = runAll(runs, jobs);
+        qInfo() << runs.size() << "rows in" << clock.elapsed() / 1000 << "s";
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
+};
+
+// Posters are drawn with fonts, which need a GUI application.
+VYRO_TEST_MAIN(TestFaultMatrix)
+#include "tst_faultmatrix.moc"

@@ -1,0 +1,59 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets from what the project already has.
+
+fuzz_json_mapping: every answer under demo/, prefixed with the selector byte of the model
+class its endpoint maps to (the class that declares the endpoint's path).
+fuzz_archive: a file saved by each store (the target writes them itself).
+
+Usage: tests/fuzz/seed-corpus.py <fuzz build folder>
+Rerun it when a model class is added or renamed: the selector bytes follow the class names.
+"""
+import os
+import pathlib
+import re
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+CORPUS = ROOT / "tests" / "fuzz" / "corpus"
+
+
+def endpoint_classes():
+    """Maps each endpoint path declared in a model class's header to the class."""
+    found = {}
+    declared = re.compile(r'(?:Path = QStringLiteral\(|kPath = )"/?([^"]+)"')
+    for header in (ROOT / "src").rglob("*.h"):
+        text = header.read_text(encoding="utf-8")
+        cls = re.search(r"VYRO_MODEL\((\w+),", text)
+        if not cls:
+            continue
+        for path in declared.findall(text):
+            found[path] = cls.group(1)
+    return found
+
+
+def main():
+    build = pathlib.Path(sys.argv[1]).resolve()
+    listing = subprocess.run([str(build / "fuzz_json_mapping")], check=True, capture_output=True,
+                             text=True, env={**os.environ, "VYRO_FUZZ_LIST_CLASSES": "1"}).stdout
+    selector = {name: int(index) for index, name in (line.split() for line in listing.splitlines())}
+    endpoints = endpoint_classes()
+
+    json_dir = CORPUS / "fuzz_json_mapping"
+    json_dir.mkdir(parents=True, exist_ok=True)
+    demo = ROOT / "demo"
+    for answer in sorted(demo.rglob("*.json")):
+        relative = answer.relative_to(demo).as_posix()
+        matches = [p for p in endpoints if relative.startswith(p + "/") or relative.startswith(p + ".")]
+        if not matches:
+            continue
+        cls = endpoints[max(matches, key=len)]
+        name = relative[: -len(".json")].replace("/", "_").replace("=", "-") or "root"
+        (json_dir / f"{cls}-{name}").write_bytes(bytes([selector[cls]]) + answer.read_bytes())
+
+    subprocess.run([str(build / "fuzz_archive")], check=True,
+                   env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(CORPUS / "fuzz_archive")})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+// A poster of the home page's template page that a click plays, for the tests and the
+// start-up scenarios that click one as a user does.
+#pragma once
+
+#include "BaseKit/utils/LHSafeMutableArray.h"
+#include "browse/PosterGridCell.h"
+#include "browse/TemplateData.h"
+#include "browse/TemplateItemView.h"
+#include "browse/TemplateViewController.h"
+#include "uikit/MaskImageView.h"
+#include "uikit/RowListView.h"
+
+// The first poster in view on `page` (none for no page) that plays a video and whose centre
+// is not covered: null while the page shows none.
+inline MaskImageView *playablePoster(TemplateViewController *page) {
+    if (!page || !page->tableView())
+        return nullptr;
+    const auto range = page->tableView()->rowsInView();
+    for (int r = range.location; r < range.location + range.length; ++r) {
+        auto *cell = qobject_cast<PosterGridCell *>(page->tableView()->viewAtRow(r));
+        if (!cell)
+            continue;
+        for (int i = 0; i < cell->itemViews().size(); ++i) {
+            const auto item = std::dynamic_pointer_cast<TemplateData>(
+                cell->datas()->objectAtIndex(i).value<ArchivablePtr>());
+            TemplateItemView *view = cell->itemViews()[i];
+            if (item && item->jumpType().isEmpty() && view->isVisible() &&
+                view->maskImageView()->visibleRegion().boundingRect().contains(
+                    view->maskImageView()->rect().center()))
+                return view->maskImageView();
+        }
+    }
+    return nullptr;
+}
