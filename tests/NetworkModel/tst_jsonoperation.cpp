@@ -121,6 +121,9 @@ private slots:
             QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls.last().object),
                      KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
 
+        // A changed answer reaches its delegate before its file is written, and the cache
+        // stays locked until the write ends: a read through the cache waits for it.
+        cache.loadFromDiskWithKey(key);
         QFile file(cache.cachePathForKey(key));
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const QByteArray expectedBytes =
