@@ -328,16 +328,26 @@ private slots:
         Outcome first;
         QVERIFY(manager.startDownload(url("/dl/r.deb"), md5, folder, {}, first.finishCB()));
         QTRY_COMPARE(first.finished, QList<bool>{false});
-        QVERIFY(QFileInfo(folder + "r.deb.part").size() > 0);
+        const qint64 partial = QFileInfo(folder + "r.deb.part").size();
+        QVERIFY(partial > 0);
+
+        // Qt itself sends a GET again when its connection closes before the answer's head
+        // was read (a busy machine sees the head and the close together), so the first
+        // download may have asked more than once.
+        const auto firstLog = service.requests("/dl/r.deb");
+        QVERIFY(!firstLog.isEmpty());
+        for (const auto &r : firstLog)
+            QVERIFY(!r.hasHeader("Range"));
 
         service.route("GET", "/dl/r.deb", FakeResponse::bytes(data).refusingRangeAfterDrop());
         Outcome second;
         QVERIFY(manager.startDownload(url("/dl/r.deb"), md5, folder, {}, second.finishCB()));
         QTRY_COMPARE(second.finished, QList<bool>{true});
-        const auto log = service.requests("/dl/r.deb");
-        QCOMPARE(log.size(), 3);
-        QVERIFY(log[1].hasHeader("Range"));
-        QVERIFY(!log[2].hasHeader("Range"));
+        const auto log = service.requests("/dl/r.deb").mid(firstLog.size());
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].header("Range"), "bytes=" + QByteArray::number(partial) + "-");
+        QVERIFY(!log[1].hasHeader("Range"));
+        QCOMPARE(Encoding::MD5EncodedStringOfFile(folder + "r.deb"), md5);
     }
 
     // A client killed in the middle of an installer download leaves its partial file; the
