@@ -4,6 +4,7 @@
 #include "NetworkModel/CommUtils.h"
 #include "app/AppDelegate.h"
 #include "app/VyroApplication.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #ifdef VYRO_TEST_HOOKS
@@ -47,6 +48,9 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     StartupTrace::mark("single instance");
+
+    // Log-out and a terminal's Ctrl+C quit as the menu does.
+    QuitSignals::install([] { QApplication::quit(); });
 
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
