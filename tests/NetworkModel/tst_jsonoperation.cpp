@@ -15,7 +15,7 @@
 
 namespace {
 
-QVariant mapEnvelope(const QByteArray &json) {
+QVariant mapOperationEnvelope(const QByteArray &json) {
     const MappingResult r =
         MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
     return QVariant::fromValue(ArchivablePtr(r.object));
@@ -97,7 +97,7 @@ private slots:
         auto &cache = JsonDataCache::singleton();
         ArchivablePtr cachedObject;
         if (!cachedAnswer.isNull()) {
-            const QVariant cached = mapEnvelope(cachedAnswer);
+            const QVariant cached = mapOperationEnvelope(cachedAnswer);
             QVERIFY(cache.saveData(cached, key));
             cachedObject = cached.value<ArchivablePtr>();
         }
@@ -117,14 +117,14 @@ private slots:
         // The last delivery is the server's answer whenever the network answer was delivered.
         if (expected.last() == "network")
             QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls.last().object),
-                     KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+                     KeyedArchiver::archivedDataWithRootObject(mapOperationEnvelope(answer)));
 
         QFile file(cache.cachePathForKey(key));
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         const QByteArray expectedBytes =
             fileAfter == "none" ? QByteArray()
                                 : KeyedArchiver::archivedDataWithRootObject(
-                                      mapEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
+                                      mapOperationEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
         QCOMPARE(bytes, expectedBytes);
     }
 
