@@ -1,24 +1,40 @@
 # Shared helpers: every folder under src/ is one static library whose sources are
 # found by glob, and the tests/<folder>/tst_*.cpp of a folder are one QtTest program.
 
-# The libraries (src/ and the test support) compile in batches of sources: one compiler run
-# parses the Qt and standard headers once for the whole batch instead of once per source,
-# which is most of a compile. Sources of one library therefore share a translation unit:
-# file-local names (anonymous namespaces, statics) must not clash within a library. A source
-# that cannot join sets SKIP_UNITY_BUILD_INCLUSION. The test programs stay one compile per
-# test file.
+# The libraries (src/ and the test support) and each folder's test program compile in
+# batches of sources: one compiler run parses the Qt and standard headers once for the whole
+# batch instead of once per source, which is most of a compile. Sources of one library (or
+# one folder's test files) therefore share a translation unit: file-local names (anonymous
+# namespaces, statics, Q_DECLARE_METATYPE) must not clash within a library or a test folder,
+# whichever batch a file lands in (configure with -DVYRO_UNITY_BATCH_SIZE=0
+# -DVYRO_TEST_UNITY_BATCH_SIZE=0 to compile each as one batch and see every clash). A source
+# that cannot join sets SKIP_UNITY_BUILD_INCLUSION.
 option(VYRO_UNITY_BUILD "Compile the libraries in batches of sources" ON)
 set(VYRO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(VYRO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per batch of a folder's test program")
 
 function(vyro_unity target)
+    set(batch ${VYRO_UNITY_BATCH_SIZE})
+    if(ARGC GREATER 1)
+        set(batch ${ARGV1})
+    endif()
     if(VYRO_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VYRO_UNITY_BATCH_SIZE})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         # GCC warns when a class of an included file uses a type of an anonymous namespace
         # (meant for headers); in a batch every source is an included file.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
         endif()
     endif()
+endfunction()
+
+# Test code (the test programs, their helpers, the test support) compiles without
+# optimisation in the debug build: it is most of what the test build compiles, and
+# optimising it buys little run time, since the tests spend theirs in the libraries (still
+# -O1 there: the sanitizers make unoptimised library code slow) and in waiting for events.
+function(vyro_test_defaults target)
+    vyro_target_defaults(${target})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
 function(vyro_target_defaults target)
@@ -68,7 +84,7 @@ function(vyro_tests)
         get_filename_component(stem ${file} NAME_WE)
         set(target ${folder}_${stem})
         add_executable(${target} ${file})
-        vyro_target_defaults(${target})
+        vyro_test_defaults(${target})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} vyro_testsupport)
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/test-helpers)
         list(APPEND helper_targets ${target})
@@ -88,6 +104,7 @@ function(vyro_tests)
     set(program ${folder}_tests)
     if(shared)
         add_executable(${program} ${shared})
+        vyro_unity(${program} ${VYRO_TEST_UNITY_BATCH_SIZE})
         target_link_libraries(${program} PRIVATE vyro_testmain)
         target_compile_definitions(${program} PRIVATE VYRO_TEST_PROGRAM)
     endif()
@@ -120,7 +137,7 @@ function(vyro_tests)
         list(APPEND test_targets ${program})
     endif()
     foreach(target ${test_targets})
-        vyro_target_defaults(${target})
+        vyro_test_defaults(${target})
         target_link_libraries(${target} PRIVATE ${ARG_LIBS} vyro_testsupport Qt6::Test)
         if(helper_targets)
             add_dependencies(${target} ${helper_targets})

@@ -10,7 +10,7 @@
 #include "support/TempHome.h"
 
 namespace {
-void writeFile(const QString &path, const QByteArray &bytes) {
+void writeSystemFile(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
@@ -100,7 +100,7 @@ private slots:
     }
 
     void uuidIsDerivedSavedOnceAndReadBack() {
-        writeFile(machineId(), "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
+        writeSystemFile(machineId(), "3d1219c7c4c5404aaa1f6d2a48adfda4\n");
         const QString derived =
             CocoaSystemInformation::info(CocoaSystemInformation::PlatformUUIDInfoKey);
         // The same machine gives the same identity in every version of the client (the
@@ -115,7 +115,7 @@ private slots:
         QVERIFY2(ini.contains("vyrotv.mac.uuid=" + derived.toLatin1()), ini.constData());
 
         // Later launches read what is stored and never the source again.
-        writeFile(machineId(), "00000000000000000000000000000001\n");
+        writeSystemFile(machineId(), "00000000000000000000000000000001\n");
         CocoaSystemInformation::saveUUID();
         QCOMPARE(CocoaSystemInformation::uuid(), derived);
 
@@ -128,7 +128,7 @@ private slots:
     }
 
     void deviceModelIsStoredUnchanged() {
-        writeFile(product(), "ThinkPad X1 Carbon Gen 9\n");
+        writeSystemFile(product(), "ThinkPad X1 Carbon Gen 9\n");
         CocoaSystemInformation::saveDeviceModel();
         QCOMPARE(CocoaSystemInformation::deviceModel(), QString("ThinkPad X1 Carbon Gen 9"));
         QVERIFY(readFile(UserDefaults::standardUserDefaults().filePath())
@@ -136,7 +136,7 @@ private slots:
     }
 
     void absentSourcesStoreNothing() {
-        writeFile(machineId(), "not a machine id");
+        writeSystemFile(machineId(), "not a machine id");
         CocoaSystemInformation::saveUUID();
         CocoaSystemInformation::saveDeviceModel();
         QVERIFY(CocoaSystemInformation::uuid().isNull());

@@ -17,7 +17,7 @@
 
 namespace {
 
-QVariant mapEnvelope(const QByteArray &json) {
+QVariant mapOperationEnvelope(const QByteArray &json) {
     const MappingResult r =
         MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
     return QVariant::fromValue(ArchivablePtr(r.object));
@@ -99,7 +99,7 @@ private slots:
         auto &cache = JsonDataCache::singleton();
         ArchivablePtr cachedObject;
         if (!cachedAnswer.isNull()) {
-            const QVariant cached = mapEnvelope(cachedAnswer);
+            const QVariant cached = mapOperationEnvelope(cachedAnswer);
             QVERIFY(cache.saveData(cached, key));
             cachedObject = cached.value<ArchivablePtr>();
         }
@@ -119,7 +119,7 @@ private slots:
         // The last delivery is the server's answer whenever the network answer was delivered.
         if (expected.last() == "network")
             QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls.last().object),
-                     KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+                     KeyedArchiver::archivedDataWithRootObject(mapOperationEnvelope(answer)));
 
         // A changed answer reaches its delegate before its file is written, and the cache
         // stays locked until the write ends: a read through the cache waits for it.
@@ -129,7 +129,7 @@ private slots:
         const QByteArray expectedBytes =
             fileAfter == "none" ? QByteArray()
                                 : KeyedArchiver::archivedDataWithRootObject(
-                                      mapEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
+                                      mapOperationEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
         QCOMPARE(bytes, expectedBytes);
     }
 

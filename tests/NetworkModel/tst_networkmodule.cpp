@@ -40,7 +40,7 @@ QMap<QString, QByteArray> completeEntries() {
             {"requestSerializer", "<integer>1</integer>"}};
 }
 
-struct Outcome {
+struct ModuleOutcome {
     QList<QVariant> results;
     QList<QJsonValue> parsed;
     QList<HttpError> failures;
@@ -48,7 +48,7 @@ struct Outcome {
     bool allOnMain = true;
 };
 
-std::shared_ptr<ZELKRequestOperation> descriptor(const QString &url, Outcome &out) {
+std::shared_ptr<ZELKRequestOperation> descriptor(const QString &url, ModuleOutcome &out) {
     auto op = ZELKRequestOperation::create();
     op->method = "GET";
     op->URLString = url;
@@ -189,7 +189,7 @@ private slots:
         QFETCH(double, ownTimeout);
         QFETCH(double, expected);
         auto m = module(false, configTimeout, 2);
-        Outcome out;
+        ModuleOutcome out;
         auto op = descriptor("v1/e", out);
         op->timeoutInterval = ownTimeout;
         op->cachePolicy = 1;
@@ -212,7 +212,7 @@ private slots:
         m_service.route("POST", "/api/v1/post", FakeResponse::text("ok"));
         auto m = module(false);
         m->setDefaultRequestParams({{"device", "d1"}, {"a", "default"}});
-        Outcome out;
+        ModuleOutcome out;
         auto op = descriptor("v1/post", out);
         op->method = "POST";
         op->useDefaultParams = true;
@@ -238,7 +238,7 @@ private slots:
             auto m = module(filter);
             // Raw: the bytes exactly as received, filter or not, empty or not.
             for (const char *path : {"html", "empty"}) {
-                Outcome out;
+                ModuleOutcome out;
                 auto op = descriptor(path, out);
                 runAndSettle(*m, op, QString("/api/") + path);
                 QCOMPARE(out.results.size(), 1);
@@ -247,7 +247,7 @@ private slots:
                 QVERIFY(out.allOnMain);
             }
             // JSON without a class: raw bytes plus the value parsed from the (filtered) text.
-            Outcome json;
+            ModuleOutcome json;
             auto op = descriptor("html", json);
             op->responseType = ZELKRequestOperation::Json;
             runAndSettle(*m, op, "/api/html");
@@ -263,7 +263,7 @@ private slots:
         for (const char *path : {"empty", "broken"}) {
             for (const ModelClass *cls :
                  {static_cast<const ModelClass *>(nullptr), &MacJsonData::staticModelClass()}) {
-                Outcome nothing;
+                ModuleOutcome nothing;
                 auto op = descriptor(path, nothing);
                 op->responseType = ZELKRequestOperation::Json;
                 op->classType = cls;
@@ -272,14 +272,14 @@ private slots:
             }
         }
         // A class and a list body: nothing at all.
-        Outcome list;
+        ModuleOutcome list;
         auto op = descriptor("list", list);
         op->responseType = ZELKRequestOperation::Json;
         op->classType = &MacJsonData::staticModelClass();
         runAndSettle(*m, op, "/api/list");
         QCOMPARE(list.calls(), 0);
         // A class and an object body: the model.
-        Outcome model;
+        ModuleOutcome model;
         op = descriptor("env", model);
         op->responseType = ZELKRequestOperation::Json;
         op->classType = &MacJsonData::staticModelClass();
@@ -295,13 +295,13 @@ private slots:
         m_service.route("GET", "/api/err", FakeResponse::withStatus(500, "{}"));
         m_service.route("GET", "/api/hang", FakeResponse::hanging());
         auto m = module(false);
-        Outcome status;
+        ModuleOutcome status;
         runAndSettle(*m, descriptor("err", status), "/api/err");
         QCOMPARE(status.failures.size(), 1);
         QCOMPARE(status.failures[0].statusCode, 500);
         QVERIFY(status.allOnMain);
 
-        Outcome timeout;
+        ModuleOutcome timeout;
         auto op = descriptor("hang", timeout);
         op->timeoutInterval = 0.3;
         m->requestWithOperation(op);
@@ -312,14 +312,14 @@ private slots:
     void useSyncBlocksAWorkerAndIsRefusedOnTheMainThread() {
         m_service.route("GET", "/api/sync", FakeResponse::text("s").delayed(100));
         auto m = module(false);
-        Outcome main;
+        ModuleOutcome main;
         auto op = descriptor("sync", main);
         op->useSync = true;
         m->requestWithOperation(op); // returns at once
         QTRY_COMPARE(main.failures.size(), 1);
         QCOMPARE(m_service.requestCount("/api/sync"), 0);
 
-        Outcome worker;
+        ModuleOutcome worker;
         auto syncOp = descriptor("sync", worker);
         syncOp->useSync = true;
         NetworkModel *raw = m.get();

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "BuildOperation.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 
@@ -32,8 +33,6 @@ public:
     }
 };
 
-using Build = std::function<std::shared_ptr<MacJsonHttpOperation>(QObject *)>;
-
 const QByteArray UserAnswer = R"({"err_code": 200, "err_msg": "", "data": {
     "uid": 9001, "uuid": "server-side", "nickname": "小明", "ticket": "TK-1", "avatar": "a.png",
     "gender": 1, "birthday": "2000-01-01",
@@ -41,8 +40,6 @@ const QByteArray UserAnswer = R"({"err_code": 200, "err_msg": "", "data": {
                 "notVipIcon": "n.png", "showVipIcon": 1, "showVipDesc": "d", "VipDescUrl": "u",
                 "VipDescImg": "i"}}})";
 } // namespace
-
-Q_DECLARE_METATYPE(Build)
 
 class TestAccountEndpoints : public QObject {
     Q_OBJECT
@@ -79,46 +76,46 @@ private slots:
 
     // Each builder's method, path and parameters as the service receives them.
     void buildersSendTheirRequests_data() {
-        QTest::addColumn<Build>("build");
+        QTest::addColumn<BuildOperation>("build");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("params");
         const QVariantMap login{{"username", "ming"}, {"password", "RSA+base64/=="}};
         const QVariantMap extra{{"nickname", "新名字"}, {"uid", "9001"}};
         QTest::newRow("public key")
-            << Build(UserPublicKeyOperation::getUserPublicKeyWithDelegate) << QByteArray("GET")
+            << BuildOperation(UserPublicKeyOperation::getUserPublicKeyWithDelegate) << QByteArray("GET")
             << "/v1/user/getRSAPublicKey" << QVariantMap();
-        QTest::newRow("login") << Build([login](QObject *d) {
+        QTest::newRow("login") << BuildOperation([login](QObject *d) {
             return UserLoginOperation::getUserLoginWithDelegate(d, login);
         }) << QByteArray("POST")
                                << "/v1/user/login" << login;
         // Sign-out: the stored ticket is handed in, and the caller clears it right after the
         // request is built; the request still carries the ticket read before.
-        QTest::newRow("logout") << Build([](QObject *d) {
+        QTest::newRow("logout") << BuildOperation([](QObject *d) {
             auto op = UserLoginOutOperation::getUserLoginOutWithDelegate(
                 d, {{"ticket", CommUtils::getUserTicket()}});
             CommUtils::saveUserTicket(QString(""));
             return op;
         }) << QByteArray("GET") << "/v1/user/logout"
                                 << QVariantMap{{"ticket", "TK-1"}};
-        QTest::newRow("register") << Build([login](QObject *d) {
+        QTest::newRow("register") << BuildOperation([login](QObject *d) {
             return UserRegisterOperation::getUserRegisterWithDelegate(d, login);
         }) << QByteArray("POST") << "/v1/user/reg"
                                   << login;
-        QTest::newRow("user info") << Build([extra](QObject *d) {
+        QTest::newRow("user info") << BuildOperation([extra](QObject *d) {
             return UserInfoOperation::getUserInfoWithDelegate(d, extra);
         }) << QByteArray("GET") << "/v1/user/getUserInfo"
                                    << extra;
-        QTest::newRow("edit user info") << Build([extra](QObject *d) {
+        QTest::newRow("edit user info") << BuildOperation([extra](QObject *d) {
             return UserInfoEditOperation::getUserInfoEditWithDelegate(d, extra);
         }) << QByteArray("POST") << "/v1/user/editUserInfo"
                                         << extra;
-        QTest::newRow("update") << Build(
+        QTest::newRow("update") << BuildOperation(
                                        UpdateVersionInfoOperation::getUpdateVersionInfoWithDelegate)
                                 << QByteArray("GET") << "/v1/detect/update" << QVariantMap();
     }
     void buildersSendTheirRequests() {
-        QFETCH(Build, build);
+        QFETCH(BuildOperation, build);
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QVariantMap, params);

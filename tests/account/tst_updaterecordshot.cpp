@@ -15,7 +15,7 @@
 #include "support/TempHome.h"
 
 namespace {
-void fillStore(int count) {
+void fillRecordStore(int count) {
     VyroTVPlayRecords &store = VyroTVPlayRecords::singleton();
     store.clear();
     const QStringList titles{"山河故人", "海上钢琴师", "流浪地球", "大明宫词", "舌尖上的中国",
@@ -36,7 +36,7 @@ class TestUpdateRecordShot : public QObject {
     AccountAccess m_access;
 
     void shootPopover(int records, const QString &name) {
-        fillStore(records);
+        fillRecordStore(records);
         PlayRecordViewController *panel = PlayRecordViewController::create();
         QVERIFY(panel);
         panel->handlerClick();

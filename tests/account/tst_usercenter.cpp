@@ -30,13 +30,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "BuildOperation.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 
 #include <functional>
 
 namespace {
-class Recorder : public QObject, public JsonHttpOperationDelegate {
+class CentreRecorder : public QObject, public JsonHttpOperationDelegate {
 public:
     QList<QVariant> answers;
     void didDownloadedJsonData(JsonHttpOperation *, const QVariant &object,
@@ -61,8 +62,6 @@ std::shared_ptr<UserPlayRecordVideo> video(qint64 id, const QString &title = {})
     return r;
 }
 
-using Build = std::function<std::shared_ptr<MacJsonHttpOperation>(QObject *)>;
-
 class BackRecorder : public MainWindowAccess {
 public:
     int backs = 0;
@@ -70,14 +69,12 @@ public:
 };
 } // namespace
 
-Q_DECLARE_METATYPE(Build)
-
 class TestUserCenter : public QObject {
     Q_OBJECT
     FakeService m_fake;
     QTemporaryDir m_dir;
 
-    QVariant run(const std::shared_ptr<MacJsonHttpOperation> &op, Recorder &d) {
+    QVariant run(const std::shared_ptr<MacJsonHttpOperation> &op, CentreRecorder &d) {
         op->startOperation();
         if (!QTest::qWaitFor([&] { return !d.answers.isEmpty(); }, 10000))
             return {};
@@ -199,52 +196,52 @@ private slots:
     }
 
     void buildersSendTheirRequests_data() {
-        QTest::addColumn<Build>("build");
+        QTest::addColumn<BuildOperation>("build");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QVariantMap>("params");
         const QVariantMap p{{"page", "2"}};
-        QTest::newRow("latest") << Build([p](QObject *d) {
+        QTest::newRow("latest") << BuildOperation([p](QObject *d) {
             return PlayRecordLastPlayHistoryOperation::getLastPlayHistoryWithDelegate(d, p);
         }) << "/api/v1/user/lastestPlayHistory"
                                 << p;
-        QTest::newRow("history") << Build([p](QObject *d) {
+        QTest::newRow("history") << BuildOperation([p](QObject *d) {
             return PlayRecordPlayHistoryOperation::getPlayHistoryWithDelegate(d, p);
         }) << "/api/v1/user/playHistory"
                                  << p;
-        QTest::newRow("remove all") << Build(PlayRecordRemoveAllOperation::getRemoveAllWithDelegate)
+        QTest::newRow("remove all") << BuildOperation(PlayRecordRemoveAllOperation::getRemoveAllWithDelegate)
                                     << "/api/v1/user/removeAllPlayHistory" << QVariantMap();
-        QTest::newRow("favourites") << Build([p](QObject *d) {
+        QTest::newRow("favourites") << BuildOperation([p](QObject *d) {
             return UserCenterFavoriteListOperation::getFavoriteListWithDelegate(d, p);
         }) << "/api/v1/user/favoriteList"
                                     << p;
-        QTest::newRow("add favourite") << Build([p](QObject *d) {
+        QTest::newRow("add favourite") << BuildOperation([p](QObject *d) {
             return UserCenterAddFavoriteItemOperation::getAddFavoriteItemWithDelegate(d, p);
         }) << "/api/v1/user/addFavorite"
                                        << p;
-        QTest::newRow("remove favourite") << Build([p](QObject *d) {
+        QTest::newRow("remove favourite") << BuildOperation([p](QObject *d) {
             return UserCenterRemoveFavoriteItemOperation::getRemoveFavoriteItemWithDelegate(d, p);
         }) << "/api/v1/user/removeFavorite"
                                           << p;
-        QTest::newRow("sync") << Build([p](QObject *d) {
+        QTest::newRow("sync") << BuildOperation([p](QObject *d) {
             return UserCenterSynchronousOperation::getSynchronousWithDelegate(d, p);
         }) << "/api/v1/user/sync"
                               << p;
         // No "v1/" in these two.
-        QTest::newRow("records") << Build(UserPlayRecordConn::buildOperation)
+        QTest::newRow("records") << BuildOperation(UserPlayRecordConn::buildOperation)
                                  << "/api/user/playHistory" << QVariantMap();
         QTest::newRow("heartbeat")
-            << Build([](QObject *d) {
+            << BuildOperation([](QObject *d) {
                    return UserPlayRecordConn::addRecord(d, 42, QStringLiteral("120"), 1);
                })
             << "/api/user/heartbeat"
             << QVariantMap{{"videoId", "42"}, {"playTime", "120"}, {"isEnd", "1"}};
     }
     void buildersSendTheirRequests() {
-        QFETCH(Build, build);
+        QFETCH(BuildOperation, build);
         QFETCH(QString, path);
         QFETCH(QVariantMap, params);
         m_fake.clearLog();
-        Recorder d;
+        CentreRecorder d;
         auto op = build(&d);
         QVERIFY(!op->enableCache());
         QVERIFY(run(op, d).value<ArchivablePtr>());
@@ -261,13 +258,13 @@ private slots:
     void removingOneItemStartsAtTheHost() {
         QCOMPARE(MacJsonHttpOperation::buildPath(PlayRecordRemoveItemOperation::Path),
                  QString("http://127.0.0.1/v1/user/removePlayHistory"));
-        Recorder d;
+        CentreRecorder d;
         auto op = PlayRecordRemoveItemOperation::getRemoveItemWithDelegate(&d, {{"id", "1"}});
         QVERIFY(!op->enableCache());
     }
 
     void answersMapOntoTheirModels() {
-        Recorder d;
+        CentreRecorder d;
         auto history = std::dynamic_pointer_cast<MacJsonData>(
             run(PlayRecordPlayHistoryOperation::getPlayHistoryWithDelegate(&d, {}), d)
                 .value<ArchivablePtr>());
@@ -280,7 +277,7 @@ private slots:
         QCOMPARE(items[0]->imgUrl(), QString("q"));
         QCOMPARE(items[0]->isEnd().integer(), 1);
 
-        Recorder r;
+        CentreRecorder r;
         auto records = std::dynamic_pointer_cast<MacJsonData>(
             run(UserPlayRecordConn::buildOperation(&r), r).value<ArchivablePtr>());
         QVERIFY(records);

@@ -153,7 +153,7 @@ struct Endpoint {
           hangSettleMs(hangMs) {}
 };
 
-QString demoRoot() {
+QString matrixDemoRoot() {
     return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
 }
 
@@ -243,7 +243,7 @@ void copyTree(const QString &from, const QString &to) {
 class Run {
 public:
     Run(const QString &name, const Endpoint &endpoint, Fault fault, const QString &clip)
-        : m_name(name), m_endpoint(endpoint), m_fault(fault), m_clip(clip), m_directory(demoRoot()),
+        : m_name(name), m_endpoint(endpoint), m_fault(fault), m_clip(clip), m_directory(matrixDemoRoot()),
           m_uuid(QString::number(qHash(name), 16)) {}
 
     QString name() const { return m_name; }

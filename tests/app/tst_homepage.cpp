@@ -23,8 +23,8 @@
 
 namespace {
 
-const char *kListPath = "/v1/channel/getMinorList";
-const char *kDetailPath = "/v1/channel/getMinorDetail";
+const char *kHomeListPath = "/v1/channel/getMinorList";
+const char *kHomeDetailPath = "/v1/channel/getMinorDetail";
 
 QByteArray channels(const QList<std::tuple<int, int, const char *>> &list) {
     QByteArrayList entries;
@@ -50,7 +50,7 @@ class TestHomePage : public QObject {
     LibraryResets m_library;
 
     QString lastChannelId() const {
-        const auto request = m_service.lastRequest(kDetailPath);
+        const auto request = m_service.lastRequest(kHomeDetailPath);
         return request ? request->queryItem("channelId") : QString();
     }
 
@@ -75,7 +75,7 @@ private slots:
     void init() {
         m_service.clearRoutes();
         m_service.clearLog();
-        m_service.route("GET", kDetailPath,
+        m_service.route("GET", kHomeDetailPath,
                         FakeResponse::json(R"({"err_code":200,"err_msg":"","data":[]})"));
         JsonDataCache::singleton().clear();
         m_library = {};
@@ -152,16 +152,16 @@ private slots:
         QFETCH(int, type);
         QFETCH(int, requests);
         QFETCH(QList<int>, libraries);
-        m_service.route("GET", kListPath,
+        m_service.route("GET", kHomeListPath,
                         FakeResponse::json(channels({{type, 12, "推荐"}, {0, 4, "电视剧"}})));
         auto home = openHome();
         QTRY_VERIFY(home->channel());
         QCOMPARE(home->homeTopVC()->listView()->buttons().size(), 2);
         if (requests)
-            QVERIFY(m_service.waitForRequest(kDetailPath));
+            QVERIFY(m_service.waitForRequest(kHomeDetailPath));
         else
             QTest::qWait(200);
-        QCOMPARE(m_service.requestCount(kDetailPath), requests);
+        QCOMPARE(m_service.requestCount(kHomeDetailPath), requests);
         if (requests)
             QCOMPARE(lastChannelId(), QStringLiteral("12"));
         QCOMPARE(m_library.ids, libraries);
@@ -172,12 +172,12 @@ private slots:
     }
 
     void emptyListLeavesTheSlotEmpty() {
-        m_service.route("GET", kListPath, FakeResponse::json(channels({})));
+        m_service.route("GET", kHomeListPath, FakeResponse::json(channels({})));
         auto home = openHome();
         QTRY_VERIFY(home->channel());
         QTest::qWait(100);
         QVERIFY(!home->templateViewController());
-        QCOMPARE(m_service.requestCount(kDetailPath), 0);
+        QCOMPARE(m_service.requestCount(kHomeDetailPath), 0);
         QVERIFY(home->homeTopVC()->listView()->buttons().isEmpty());
         // The home button's "first channel" has nothing to open.
         home->switchTemplateViewControllerByIndex(0);
@@ -185,27 +185,27 @@ private slots:
     }
 
     void cachedListShowsAtOnceAndAChangedOneIsAppliedLater() {
-        m_service.route("GET", kListPath, FakeResponse::json(channels({{0, 1, "甲"}})));
+        m_service.route("GET", kHomeListPath, FakeResponse::json(channels({{0, 1, "甲"}})));
         {
             auto first = openHome();
             QTRY_VERIFY(first->channel());
-            QVERIFY(m_service.waitForRequest(kDetailPath));
+            QVERIFY(m_service.waitForRequest(kHomeDetailPath));
         }
         // Same answer again: shown from the cache once, the network copy is not applied.
         m_service.clearLog();
         auto same = openHome();
         QTRY_VERIFY(same->channel());
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kHomeListPath));
         QTest::qWait(1100);
-        QCOMPARE(m_service.requestCount(kDetailPath), 1);
+        QCOMPARE(m_service.requestCount(kHomeDetailPath), 1);
 
-        m_service.route("GET", kListPath,
+        m_service.route("GET", kHomeListPath,
                         FakeResponse::json(channels({{0, 2, "乙"}, {0, 3, "丙"}})));
         m_service.clearLog();
         auto changed = openHome();
         QTRY_VERIFY(changed->channel());
         QCOMPARE(changed->homeTopVC()->listView()->buttons().size(), 1);
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kHomeListPath));
         QTest::qWait(400);
         QCOMPARE(changed->homeTopVC()->listView()->buttons().size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(changed->homeTopVC()->listView()->buttons().size(), 2, 3000);
@@ -215,7 +215,7 @@ private slots:
 
     void choosingAChannelSwitchesTheSlotAndSlidesTheIndicator() {
         m_service.route(
-            "GET", kListPath,
+            "GET", kHomeListPath,
             FakeResponse::json(channels({{0, 1, "精选"}, {1, 8, "电影"}, {0, 9, "综艺节目"}})));
         auto home = openHome();
         QTRY_COMPARE(home->homeTopVC()->listView()->buttons().size(), 3);

@@ -31,14 +31,14 @@
 Q_DECLARE_METATYPE(QList<QPointF>)
 
 namespace {
-MainWindowController *mwc() {
+MainWindowController *mainController() {
     return MainWindowController::singleton();
 }
 TopViewController *top() {
-    return mwc()->topViewController();
+    return mainController()->topViewController();
 }
 ContentViewController *pages() {
-    return mwc()->contentViewController();
+    return mainController()->contentViewController();
 }
 BaseButton *switchButton(int tag) {
     return top()->topSwitchView()->buttonByType(tag);
@@ -58,8 +58,8 @@ class TestTopBar : public QObject {
 private slots:
     void initTestCase() {
         QApplication::setQuitOnLastWindowClosed(false);
-        mwc()->mainWindow()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(mwc()->mainWindow()));
+        mainController()->mainWindow()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mainController()->mainWindow()));
     }
 
     void browseIsSelectedAtLaunch() {
@@ -96,7 +96,7 @@ private slots:
     }
 
     void homeButtonOpensTheFirstChannelOnceOnADoubleClick() {
-        HomeViewController *home = mwc()->homeViewController();
+        HomeViewController *home = mainController()->homeViewController();
         // A channel list, and the user on the third channel's page in the player tab.
         const auto list = ChannelMinor::restObjectMapping()
                               ->mapData(R"({"err_code":200,"err_msg":"","data":[
@@ -133,7 +133,7 @@ private slots:
     }
 
     void recordButtonTogglesItsPopover() {
-        MainViewController *main = mwc()->mainViewController();
+        MainViewController *main = mainController()->mainViewController();
         click(top()->playRecordBtn());
         PlayRecordViewController *popover = main->childVCByClass<PlayRecordViewController>();
         QVERIFY(popover);
@@ -157,21 +157,21 @@ private slots:
     void userButtonSignedOutOpensTheLoginWindow() {
         bool loginShown = false;
         QTimer::singleShot(0, [&loginShown] {
-            auto *login = mwc()->childWCByClass<UserLoginWindowController>();
+            auto *login = mainController()->childWCByClass<UserLoginWindowController>();
             loginShown = login && ModalRunner::shared().modalWindow() == login->window();
             if (login)
                 login->clickClose();
         });
         click(top()->userCenterBtn());
         QVERIFY(loginShown);
-        QVERIFY(!mwc()->childWCByClass<UserLoginWindowController>());
+        QVERIFY(!mainController()->childWCByClass<UserLoginWindowController>());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
     }
 
     void userButtonSignedInTogglesTheUserPopover() {
         CredentialStore::shared().setScope(QUuid::createUuid().toString(QUuid::WithoutBraces));
         CommUtils::saveUserTicket(QStringLiteral("ticket-1"));
-        MainViewController *main = mwc()->mainViewController();
+        MainViewController *main = mainController()->mainViewController();
         click(top()->userCenterBtn());
         QVERIFY(main->childVCByClass<UserLoginViewController>());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
@@ -189,14 +189,14 @@ private slots:
         QVERIFY(sameImage(system->closeButton()->image(), "CloseButtonHov"));
         QVERIFY(sameImage(system->minButton()->image(), "MinButtonHov"));
         click(system->closeButton());
-        QVERIFY(!mwc()->mainWindow()->isVisible());
+        QVERIFY(!mainController()->mainWindow()->isVisible());
         QVERIFY(sameImage(system->closeButton()->image(), "CloseButtonNor"));
         QVERIFY(sameImage(system->minButton()->image(), "MinButtonNor"));
-        QVERIFY(mwc()->reopen());
-        QVERIFY(mwc()->mainWindow()->isVisible());
+        QVERIFY(mainController()->reopen());
+        QVERIFY(mainController()->mainWindow()->isVisible());
         click(system->minButton());
-        QVERIFY(mwc()->mainWindow()->isMiniaturized());
-        QVERIFY(mwc()->reopen());
+        QVERIFY(mainController()->mainWindow()->isMiniaturized());
+        QVERIFY(mainController()->reopen());
     }
 
     void menuHasTheThreeActionsAndQuit() {
@@ -209,8 +209,8 @@ private slots:
         QCOMPARE(menu->actions().at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
         QCOMPARE(menu->actions().last()->shortcut(), QKeySequence(QKeySequence::Quit));
         menu->actions().at(2)->trigger();
-        QVERIFY(mwc()->mainWindow()->isMiniaturized());
-        mwc()->reopen();
+        QVERIFY(mainController()->mainWindow()->isMiniaturized());
+        mainController()->reopen();
     }
 
     void dragStepsAddUp_data() {
@@ -239,7 +239,7 @@ private slots:
     }
 
     void dragStripMovesTheWindowButNotInFullScreen() {
-        MainWindow *w = mwc()->mainWindow();
+        MainWindow *w = mainController()->mainWindow();
         TopDragView *drag = top()->topDragView();
         w->move(100, 100);
         const QPoint start = w->pos();

@@ -51,7 +51,7 @@ QColor textColor(const QLabel *label) {
     return label->palette().color(QPalette::WindowText);
 }
 
-struct Taps {
+struct AssembleTaps {
     QStringList calls;
     AssembleCell::TapBlock block() {
         return [this](const std::shared_ptr<AssembleData> &entry, qint64 row, qint64 column) {
@@ -182,7 +182,7 @@ private slots:
     }
 
     void clicksReportTheEntryOnceAndNeverForThePlayingOne() {
-        Taps taps;
+        AssembleTaps taps;
         std::unique_ptr<MultiAssembleCell> grid(loadCell<MultiAssembleCell>("grid"));
         grid->setContent(entries(3), 2, taps.block());
         QTest::mouseClick(grid->buttons()[2], Qt::LeftButton);

@@ -28,7 +28,7 @@
 
 namespace {
 
-const char *kTreePath = "/v2/channel/getTreeList";
+const char *kChannelTreePath = "/v2/channel/getTreeList";
 const QStringList kDefaultParameters{"appVersion", "device",    "mac",
                                      "osType",     "osVersion", "ticket"};
 
@@ -64,7 +64,7 @@ QByteArrayList leaves(const QString &prefix, int count) {
     return list;
 }
 
-QByteArray envelope(const QByteArrayList &nodes) {
+QByteArray treeEnvelope(const QByteArrayList &nodes) {
     return R"({"err_code":200,"err_msg":"","data":[)" + nodes.join(',') + "]}";
 }
 
@@ -112,9 +112,9 @@ class TestChannelTree : public QObject {
         m_answers.insert(key, response);
     }
 
-    QList<FakeRequest> treeRequests() const { return m_service.requests(kTreePath); }
+    QList<FakeRequest> treeRequests() const { return m_service.requests(kChannelTreePath); }
     QString lastQuery(const QString &item) const {
-        const auto request = m_service.lastRequest(kTreePath);
+        const auto request = m_service.lastRequest(kChannelTreePath);
         return request ? request->queryItem(item) : QStringLiteral("<none>");
     }
 
@@ -159,7 +159,7 @@ private slots:
         }
         m_service.clearRoutes();
         m_service.clearLog();
-        m_service.route("GET", kTreePath, [this](const FakeRequest &request) {
+        m_service.route("GET", kChannelTreePath, [this](const FakeRequest &request) {
             const QString path = request.queryItem("nodePath");
             const QString page = request.queryItem("pageCount");
             QMutexLocker locker(&m_lock);
@@ -245,13 +245,13 @@ private slots:
     }
 
     void topLevelAsksWithExactlyTheTreeParametersAndDrawsEachKind() {
-        answer("7//1", FakeResponse::json(envelope(
+        answer("7//1", FakeResponse::json(treeEnvelope(
                            {node("a"), node("b", R"("type":"DOUBLE","nodeDesc":"second line")"),
                             node("c", R"("type":"mystery")")})));
         auto tree = openTree(400);
         QVERIFY(ProgressIndicatorViews::isExistProgressIndicator(tree->view()));
-        QVERIFY(m_service.waitForRequest(kTreePath));
-        const FakeRequest request = *m_service.lastRequest(kTreePath);
+        QVERIFY(m_service.waitForRequest(kChannelTreePath));
+        const FakeRequest request = *m_service.lastRequest(kChannelTreePath);
         QStringList own;
         for (const auto &[key, value] : request.queryItems())
             if (!kDefaultParameters.contains(key))
@@ -274,16 +274,16 @@ private slots:
     void aRejectedTopLevelKeepsTheSpinner() {
         answer("7//1", FakeResponse::json(R"({"err_code":500,"err_msg":"no"})"));
         auto tree = openTree(400);
-        QVERIFY(m_service.waitForRequest(kTreePath));
+        QVERIFY(m_service.waitForRequest(kChannelTreePath));
         QTRY_VERIFY(!tree->treeOperation());
         QVERIFY(ProgressIndicatorViews::isExistProgressIndicator(tree->view()));
         QVERIFY(tree->rows().empty());
     }
 
     void theTopLevelPagesWhenItsLastRowScrollsIntoView() {
-        answer("7//1", FakeResponse::json(envelope(leaves("p1-", 30))));
-        answer("7//2", FakeResponse::json(envelope(leaves("p2-", 30))).delayed(300));
-        answer("7//3", FakeResponse::json(envelope(leaves("p3-", 12))));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("p1-", 30))));
+        answer("7//2", FakeResponse::json(treeEnvelope(leaves("p2-", 30))).delayed(300));
+        answer("7//3", FakeResponse::json(treeEnvelope(leaves("p3-", 12))));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(30));
         QVERIFY(!tree->root()->isEnd());
@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(treeRequests().size(), 1);
 
         scrollToBottom(*tree);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         QCOMPARE(lastQuery("nodePath"), QString());
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("2"));
         QVERIFY(tree->loading()->isVisible());
@@ -308,7 +308,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(treeRequests().size(), 2);
         scrollToBottom(*tree);
-        QVERIFY(m_service.waitForRequests(kTreePath, 3));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 3));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("3"));
         QTRY_COMPARE(tree->rows().size(), size_t(72));
         QVERIFY(tree->root()->isEnd());
@@ -320,10 +320,10 @@ private slots:
     // A level whose rows all fit in view pages without waiting for a scroll, and an empty
     // page ends it.
     void aLevelThatFitsInViewPagesAtOnce() {
-        answer("7//1", FakeResponse::json(envelope(leaves("p1-", 30))));
-        answer("7//2", FakeResponse::json(envelope({})));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("p1-", 30))));
+        answer("7//2", FakeResponse::json(treeEnvelope({})));
         auto tree = openTree(900);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("2"));
         QTRY_VERIFY(tree->root()->isEnd());
         QCOMPARE(tree->rows().size(), size_t(30));
@@ -331,27 +331,27 @@ private slots:
     }
 
     void aRejectedNextPageIsAskedForAgainAtTheNextScrollStep() {
-        answer("7//1", FakeResponse::json(envelope(leaves("p1-", 30))));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("p1-", 30))));
         answer("7//2", FakeResponse::withStatus(500));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(30));
         scrollToBottom(*tree);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         QTRY_VERIFY(!tree->moreOperation());
         QVERIFY(!tree->loading()->isVisible());
         QCOMPARE(tree->root()->pageCount(), 1);
 
-        answer("7//2", FakeResponse::json(envelope(leaves("p2-", 3))));
+        answer("7//2", FakeResponse::json(treeEnvelope(leaves("p2-", 3))));
         tree->outlineView()->scrollToY(tree->outlineView()->scrollY() - 5);
-        QVERIFY(m_service.waitForRequests(kTreePath, 3));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 3));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("2"));
         QTRY_COMPARE(tree->rows().size(), size_t(33));
     }
 
     void nodesOpenOneAtATimeAndCloseWithTheirChildren() {
-        answer("7//1", FakeResponse::json(envelope(groups("g", 2))));
-        answer("*/g1/1", FakeResponse::json(envelope(leaves("g1-", 30))).delayed(300));
-        answer("*/g1/2", FakeResponse::json(envelope(leaves("g1-more-", 2))));
+        answer("7//1", FakeResponse::json(treeEnvelope(groups("g", 2))));
+        answer("*/g1/1", FakeResponse::json(treeEnvelope(leaves("g1-", 30))).delayed(300));
+        answer("*/g1/2", FakeResponse::json(treeEnvelope(leaves("g1-more-", 2))));
         auto tree = openTree(900);
         QTRY_COMPARE(tree->rows().size(), size_t(2));
         const auto g0 = tree->rows()[0].node;
@@ -360,7 +360,7 @@ private slots:
 
         // g1's children are asked for; g0 cannot open meanwhile.
         QTest::mouseClick(tree->rowViewByItem(g1.get())->disclosureButton(), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         QCOMPARE(lastQuery("nodePath"), QStringLiteral("g1"));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("1"));
         QVERIFY(tree->isItemExpanded(g1.get()));
@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(tree->rows().size(), size_t(2));
         QVERIFY(!g1->childList());
         QTest::mouseClick(tree->rowViewByItem(g1.get())->disclosureButton(), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequests(kTreePath, 4));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 4));
         QCOMPARE(lastQuery("nodePath"), QStringLiteral("g1"));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("1"));
         QTRY_COMPARE(tree->rows().size(), size_t(34));
@@ -394,13 +394,13 @@ private slots:
     // A node whose children arrived while it was closed opens without a request, and a
     // next page for a node that closes meanwhile is dropped with its strip.
     void lateAnswersForClosedNodes() {
-        answer("7//1", FakeResponse::json(envelope(groups("g", 1))));
-        answer("*/g0/1", FakeResponse::json(envelope(leaves("g0-", 30))).delayed(300));
+        answer("7//1", FakeResponse::json(treeEnvelope(groups("g", 1))));
+        answer("*/g0/1", FakeResponse::json(treeEnvelope(leaves("g0-", 30))).delayed(300));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(1));
         const auto g0 = tree->rows()[0].node;
         tree->expandItem(g0);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         tree->collapseItem(g0);
         QTRY_COMPARE(g0->childCount(), 30);
         QCOMPARE(tree->rows().size(), size_t(1));
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(treeRequests().size(), 2);
 
         scrollToBottom(*tree);
-        QVERIFY(m_service.waitForRequests(kTreePath, 3));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 3));
         QCOMPARE(lastQuery("pageCount"), QStringLiteral("2"));
         QVERIFY(tree->loading()->isVisible());
         tree->collapseItem(g0);
@@ -436,7 +436,7 @@ private slots:
     void clicksOnLeavesPlayByTheirJumpType() {
         QFETCH(QByteArray, members);
         QFETCH(QStringList, calls);
-        answer("7//1", FakeResponse::json(envelope({node("x", members)})));
+        answer("7//1", FakeResponse::json(treeEnvelope({node("x", members)})));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(1));
         // The second press of a double click does not play again.
@@ -454,9 +454,9 @@ private slots:
     }
 
     void aGroupClickMarksAndTogglesButTheDisclosureMarkDoesNotMark() {
-        answer("7//1", FakeResponse::json(envelope(groups("g", 2))));
-        answer("*/g0/1", FakeResponse::json(envelope(leaves("g0-", 2))));
-        answer("*/g1/1", FakeResponse::json(envelope(leaves("g1-", 3))));
+        answer("7//1", FakeResponse::json(treeEnvelope(groups("g", 2))));
+        answer("*/g0/1", FakeResponse::json(treeEnvelope(leaves("g0-", 2))));
+        answer("*/g1/1", FakeResponse::json(treeEnvelope(leaves("g1-", 3))));
         auto tree = openTree(400);
         QTRY_COMPARE(tree->rows().size(), size_t(2));
         const auto g0 = tree->rows()[0].node;
@@ -485,8 +485,8 @@ private slots:
     }
 
     void theMarkFollowsTheNodePathIntoAnotherTree() {
-        answer("7//1", FakeResponse::json(envelope(leaves("x-", 3))));
-        answer("8//1", FakeResponse::json(envelope(leaves("y-", 1) + leaves("x-", 2))));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("x-", 3))));
+        answer("8//1", FakeResponse::json(treeEnvelope(leaves("y-", 1) + leaves("x-", 2))));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(3));
         clickRow(*tree, 1);
@@ -514,7 +514,7 @@ private slots:
         const QByteArray a = "\"" + m_service.url("/icon/a.png").toEncoded() + "\"";
         const QByteArray b = "\"" + m_service.url("/icon/b.png").toEncoded() + "\"";
         answer("7//1", FakeResponse::json(
-                           envelope({node("none", R"("videoId":1)"),
+                           treeEnvelope({node("none", R"("videoId":1)"),
                                      node("one", R"("videoId":2,"icon":[)" + a + "]"),
                                      node("two", R"("videoId":3,"icon":[)" + a + "," + b + "]")})));
         auto tree = openTree(300);
@@ -540,13 +540,13 @@ private slots:
     // Requests of the previous channel never reach the new tree, and a next page that was
     // loading goes with its strip.
     void aChannelSwitchDropsEverythingStillLoading() {
-        answer("7//1", FakeResponse::json(envelope(leaves("a", 30))));
-        answer("7//2", FakeResponse::json(envelope(leaves("late", 30))).delayed(400));
-        answer("8//1", FakeResponse::json(envelope(leaves("b", 30))).delayed(100));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("a", 30))));
+        answer("7//2", FakeResponse::json(treeEnvelope(leaves("late", 30))).delayed(400));
+        answer("8//1", FakeResponse::json(treeEnvelope(leaves("b", 30))).delayed(100));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(30));
         scrollToBottom(*tree);
-        QVERIFY(m_service.waitForRequests(kTreePath, 2));
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
         QVERIFY(tree->loading()->isVisible());
 
         tree->didAppear(channel(8));
@@ -562,7 +562,7 @@ private slots:
     }
 
     void noChannelEmptiesTheTreeAndAsksForNothing() {
-        answer("7//1", FakeResponse::json(envelope(leaves("a", 2))));
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("a", 2))));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(2));
         tree->didAppear(std::shared_ptr<ChannelData>());

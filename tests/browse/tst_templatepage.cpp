@@ -33,7 +33,7 @@ namespace {
 
 const char *kDetailPath = "/v1/channel/getMinorDetail";
 
-class RecordingJumps : public MainWindowAccess {
+class TemplateJumps : public MainWindowAccess {
 public:
     QStringList calls;
     void playVideo(const QString &id) override { calls << "video:" + id; }
@@ -65,7 +65,7 @@ QString firstName(TemplateViewController &page) {
 class TestTemplatePage : public QObject {
     Q_OBJECT
     FakeService m_service;
-    RecordingJumps m_jumps;
+    TemplateJumps m_jumps;
 
     std::shared_ptr<TemplateViewController> openPage() {
         auto page = CocoaBaseViewController::create<TemplateViewController>();

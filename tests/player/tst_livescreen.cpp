@@ -43,7 +43,7 @@ const char *kSourcePath = "/v2/live/getSource";
 const char *kListPath = "/v2/live/getList";
 constexpr double kSlideScale = 0.2;
 
-class RecordingAccess : public MainWindowAccess {
+class LiveScreenAccess : public MainWindowAccess {
 public:
     QStringList calls;
     void backFromPlayer() override { calls << "back"; }
@@ -66,7 +66,7 @@ class TestLiveScreen : public QObject {
     FakeService m_service;
     PrivateBus m_bus;
     std::unique_ptr<FakeScreenSaver> m_saver;
-    RecordingAccess m_access;
+    LiveScreenAccess m_access;
     int m_connections = 0;
     QList<ScriptedPlayer *> m_cores;
     QStringList m_coreLog;

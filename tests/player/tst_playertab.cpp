@@ -28,7 +28,7 @@
 
 namespace {
 
-class RecordingAccess : public MainWindowAccess {
+class TabAccess : public MainWindowAccess {
 public:
     QStringList calls;
     void playVideo(const QString &id) override { calls << "video:" + id; }
@@ -79,7 +79,7 @@ void answerNextAlert(int index, QStringList *seen) {
 
 class TestPlayerTab : public QObject {
     Q_OBJECT
-    RecordingAccess m_access;
+    TabAccess m_access;
 
     std::shared_ptr<PlayerViewController> openTab() {
         auto tab = CocoaBaseViewController::create<PlayerViewController>();

@@ -27,9 +27,9 @@
 namespace {
 
 const char *kRelativePath = "/v1/video/getRelative";
-constexpr double kSlideScale = 0.2;
+constexpr double kVideoSlideScale = 0.2;
 
-class RecordingAccess : public MainWindowAccess {
+class VideoScreenAccess : public MainWindowAccess {
 public:
     QStringList calls;
     void backFromPlayer() override { calls << "back"; }
@@ -50,7 +50,7 @@ class TestVideoScreen : public QObject {
     FakeService m_service;
     PrivateBus m_bus;
     std::unique_ptr<FakeScreenSaver> m_saver;
-    RecordingAccess m_access;
+    VideoScreenAccess m_access;
     int m_connections = 0;
 
     std::shared_ptr<PlayerViewController> openTab() {
@@ -84,7 +84,7 @@ private slots:
         m_service.route("GET", "/v2/video/getSource", FakeResponse::hanging());
         QVERIFY(m_bus.start());
         MainWindowAccess::setShared(&m_access);
-        VideoViewController::setSlideScale(kSlideScale);
+        VideoViewController::setSlideScale(kVideoSlideScale);
     }
     void init() {
         m_service.clearLog();
@@ -213,7 +213,7 @@ private slots:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           QPoint(250, int(list->rectOfRow(2).center().y() - list->scrollY())));
         QCOMPARE(screen->videoId(), QStringLiteral("3"));
-        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kSlideScale) + 50);
+        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kVideoSlideScale) + 50);
         QCOMPARE(screen->videoAssembleVC(), panel);
         QVERIFY(!screen->animating());
     }
@@ -225,7 +225,7 @@ private slots:
         QTest::qWait(30);
         screen->playerControlEvent(PlayerScreenEventVolume, {});
         QVERIFY(waitClosed(screen));
-        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kSlideScale) + 50);
+        QTest::qWait(int(VideoViewController::kSlideMilliseconds * kVideoSlideScale) + 50);
         // The replaced slide-in never completed: the panel asked for nothing.
         QCOMPARE(m_service.requests(kRelativePath).size(), 0);
     }

@@ -41,7 +41,7 @@
 namespace {
 constexpr double kDelayScale = 0.02;
 
-class Screen : public QObject, public VHPlayerViewDelegate {
+class ViewScreen : public QObject, public VHPlayerViewDelegate {
 public:
     QList<qint64> events;
     void playerControlEvent(qint64 event, const QVariant &info) override {
@@ -116,7 +116,7 @@ class TestVideoView : public QObject {
 
     ScriptedPlayer *core() const { return m_cores.last(); }
 
-    std::unique_ptr<VideoView> makeView(Screen *screen) {
+    std::unique_ptr<VideoView> makeView(ViewScreen *screen) {
         auto view = std::make_unique<VideoView>();
         view->setDelegate(screen);
         view->resize(640, 360);
@@ -229,7 +229,7 @@ private slots:
 
     void goodAnswerPlaysItsTrack() {
         answerVideo("11", "12");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "11", 0, 95));
         VideoPlayerTrack *track = view->currentVideoTrack();
@@ -254,7 +254,7 @@ private slots:
     void staleAndLateAnswersAreIgnored() {
         answerVideo("21", {}, 300);
         answerVideo("22");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         // Replaced while in flight: only the second answer counts.
         view->playVideoById("21");
@@ -281,7 +281,7 @@ private slots:
 
     void failedRequestsRetryThreeTimesThenStop() {
         answer("31", FakeResponse::withStatus(500));
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         view->playVideoById("31");
         QVERIFY(m_fake->waitForRequests("/v2/video/getSource", 4, 5000));
@@ -305,7 +305,7 @@ private slots:
         answer("33", FakeResponse::withStatus(500));
         VideoView::setDelayScale(0.2);
         {
-            Screen screen;
+            ViewScreen screen;
             auto view = makeView(&screen);
             view->playVideoById("33");
             QVERIFY(m_fake->waitForRequest("/v2/video/getSource"));
@@ -332,7 +332,7 @@ private slots:
         QFETCH(int, button);
         answerCode("41", code, "<b>不可播放</b>");
         m_alertAnswer = button;
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         view->playVideoById("41");
         QFETCH(QList<qint64>, events);
@@ -356,7 +356,7 @@ private slots:
     }
 
     void deferredAlertsOfAGoneViewShowNothing() {
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         view->defaultErrorHandle();
         view.reset();
@@ -370,7 +370,7 @@ private slots:
 
     void goodCodeWithoutDataPlaysNothing() {
         answer("43", FakeResponse::json(R"({"err_code": 200, "err_msg": "ok"})"));
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         view->playVideoById("43");
         QTRY_VERIFY(view->currentVideoTrack());
@@ -383,7 +383,7 @@ private slots:
 
     void callsAfterLeavingReachNothing() {
         answerVideo("44");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "44", 5));
         VideoPlayerTrack *track = view->currentVideoTrack();
@@ -430,7 +430,7 @@ private slots:
         QFETCH(int, excludedBefore);
         QFETCH(int, newDispatches);
         answerVideo("51");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "51", 10));
         VideoPlayerTrack *track = view->currentVideoTrack();
@@ -458,7 +458,7 @@ private slots:
 
     void timeOutStopsTheEngine() {
         answerVideo("52");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         view->playVideoById("52");
         QTRY_COMPARE(core()->openCount > 0, true);
@@ -474,7 +474,7 @@ private slots:
         answerVideo("53");
         answerVideo("54", {}, 200);
         VideoView::setDelayScale(0.1);
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "53"));
         VideoPlayerTrack *old = view->currentVideoTrack();
@@ -512,7 +512,7 @@ private slots:
     void controlEventsReachEngineAndScreen() {
         QFETCH(qint32, event);
         answerVideo("61");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "61", 5));
         view->controlEvent(event);
@@ -529,7 +529,7 @@ private slots:
 
     void pickedDefinitionTravelsAsItsCode() {
         answerVideo("62");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "62", 5));
         m_fake->clearLog();
@@ -547,7 +547,7 @@ private slots:
     void nextWithAndWithoutANextVideo() {
         answerVideo("71", "72");
         answerVideo("72");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "71", 5));
         takeEvents();
@@ -576,7 +576,7 @@ private slots:
 
     void firstPlayingSendsPlayAndHeartbeatWithTheRecord() {
         answerVideo("81");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "81", 0, 95.6));
         QCOMPARE(takeEventsKeepMaps(), (QStringList{"play 0", "heartbeat 0"}));
@@ -626,7 +626,7 @@ private slots:
         QFETCH(QString, step);
         answerVideo("91");
         answerVideo("92");
-        Screen screen;
+        ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "91", 0));
         QKVideoPlayer *engine = view->videoPlayer();

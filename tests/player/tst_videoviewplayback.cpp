@@ -30,7 +30,7 @@
 #include "support/TempHome.h"
 
 namespace {
-class Screen : public QObject, public VHPlayerViewDelegate {
+class PlaybackScreen : public QObject, public VHPlayerViewDelegate {
 public:
     QList<qint64> events;
     void playerControlEvent(qint64 event, const QVariant &) override { events << event; }
@@ -104,7 +104,7 @@ private slots:
     }
 
     void playsSeeksAndMovesOnToTheNextVideo() {
-        Screen screen;
+        PlaybackScreen screen;
         VideoView view;
         view.setDelegate(&screen);
         view.resize(640, 360);

@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(Scroll)
 namespace {
 
 // A measurer that reads the width from the text itself: "w12.5" is 12.5 wide.
-qreal widthFromName(const QString &text, qreal) {
+qreal ruleWidthFromName(const QString &text, qreal) {
     return text.mid(1).toDouble();
 }
 
@@ -193,7 +193,7 @@ private slots:
     void filterRowLineCount() {
         QFETCH(QStringList, names);
         QFETCH(int, lines);
-        QCOMPARE(LibFilterLayout::lineCount(names, widthFromName), lines);
+        QCOMPARE(LibFilterLayout::lineCount(names, ruleWidthFromName), lines);
         QCOMPARE(LibFilterLayout::rowHeight(lines), lines * 26 + 5);
     }
 

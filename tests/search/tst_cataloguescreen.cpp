@@ -34,8 +34,8 @@
 
 namespace {
 
-const char *kCategoriesPath = "/v1/channel/getLibraryCategories";
-const char *kListPath = "/v1/channel/getLibraryList";
+const char *kScreenCategoriesPath = "/v1/channel/getLibraryCategories";
+const char *kScreenListPath = "/v1/channel/getLibraryList";
 constexpr double kTimeScale = 0.05;
 
 QByteArray categories() {
@@ -64,7 +64,7 @@ QByteArray library(int posters) {
         .toJson(QJsonDocument::Compact);
 }
 
-class Recorder : public MainWindowAccess {
+class ScreenRecorder : public MainWindowAccess {
 public:
     QStringList calls;
     void playVideo(const QString &id) override { calls << "video:" + id; }
@@ -76,7 +76,7 @@ public:
 class TestCatalogueScreen : public QObject {
     Q_OBJECT
     FakeService m_service;
-    Recorder m_access;
+    ScreenRecorder m_access;
     std::atomic<int> m_listDelay{0};
     QByteArray m_library;
 
@@ -99,7 +99,7 @@ class TestCatalogueScreen : public QObject {
     }
     void serveList(const QByteArray &whole) {
         m_library = whole;
-        m_service.route("GET", kListPath, [this, whole](const FakeRequest &request) {
+        m_service.route("GET", kScreenListPath, [this, whole](const FakeRequest &request) {
             if (request.queryItem("areaId") == "99")
                 return FakeResponse::json(R"({"err_code":200,"data":{"total":0,"items":[]}})")
                     .delayed(m_listDelay);
@@ -134,19 +134,19 @@ private slots:
     void init() {
         m_service.clearRoutes();
         m_service.clearLog();
-        m_service.route("GET", kCategoriesPath, FakeResponse::json(categories()));
+        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(categories()));
         serveList(library(60));
         m_listDelay = 0;
         m_access.calls.clear();
     }
 
     void opensALibraryWithExactlyItsFirstPage() {
-        m_service.route("GET", kCategoriesPath, FakeResponse::json(categories()).delayed(200));
+        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(categories()).delayed(200));
         auto screen = openScreen();
         QVERIFY(spinning(screen->view())); // with its mask, while the categories load
-        const auto first = m_service.waitForRequest(kListPath);
+        const auto first = m_service.waitForRequest(kScreenListPath);
         QVERIFY(first);
-        QCOMPARE(m_service.requestCount(kCategoriesPath), 1);
+        QCOMPARE(m_service.requestCount(kScreenCategoriesPath), 1);
         QCOMPARE(first->ownQueryItems(),
                  (QMap<QString, QString>{{"libId", "3"}, {"pageCount", "1"}, {"pageSize", "24"}}));
         QCOMPARE(first->queryItem("osType"), QStringLiteral("MacOSX"));
@@ -177,7 +177,7 @@ private slots:
         screen->setTimeScale(0.5); // lists 0.4 s
         screen->view()->resize(1280, 700);
         screen->resetWithLibId(3);
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
         QTest::qWait(150);
         QVERIFY(!screen->initFinish());
         QTRY_VERIFY_WITH_TIMEOUT(screen->initFinish(), 3000);
@@ -186,18 +186,18 @@ private slots:
     // A library no category carries asks for no list, and the spinner stays.
     void libraryWithoutACategoryKeepsItsSpinner() {
         auto screen = openScreen(42);
-        QVERIFY(m_service.waitForRequest(kCategoriesPath));
+        QVERIFY(m_service.waitForRequest(kScreenCategoriesPath));
         QTest::qWait(300);
-        QCOMPARE(m_service.requestCount(kListPath), 0);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 0);
         QVERIFY(spinning(screen->view()));
         QVERIFY(!screen->initFinish());
     }
 
     void failedCategoriesLeaveAnEmptyScreen() {
-        m_service.route("GET", kCategoriesPath, FakeResponse::json(R"({"err_code":500})"));
+        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(R"({"err_code":500})"));
         auto screen = openScreen();
         QTRY_VERIFY(!spinning(screen->view()));
-        QCOMPARE(m_service.requestCount(kListPath), 0);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 0);
         QVERIFY(!screen->libViewConditionFilterView());
     }
 
@@ -208,7 +208,7 @@ private slots:
         m_listDelay = 300;
 
         QTest::mouseClick(hot(*screen), Qt::LeftButton);
-        auto request = m_service.waitForRequest(kListPath);
+        auto request = m_service.waitForRequest(kScreenListPath);
         QVERIFY(request);
         QCOMPARE(
             request->ownQueryItems(),
@@ -229,14 +229,14 @@ private slots:
                  QStringLiteral("LibChooseType2.png"));
         QVERIFY(!value(*screen, "typeId", 1)->isChoose());
         QTRY_VERIFY(!screen->isRequest());
-        QCOMPARE(m_service.requestCount(kListPath), 1);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 1);
         QVERIFY(!list(*screen)->isHidden());
 
         // A new filter value: page 1 with the order and the filter.
         m_listDelay = 0;
         QTest::mouseClick(value(*screen, "typeId", 1), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequests(kListPath, 2));
-        QCOMPARE(m_service.requests(kListPath).at(1).ownQueryItems(),
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
+        QCOMPARE(m_service.requests(kScreenListPath).at(1).ownQueryItems(),
                  (QMap<QString, QString>{{"libId", "3"},
                                          {"orderType", "hot"},
                                          {"pageCount", "1"},
@@ -246,10 +246,10 @@ private slots:
         // The chosen value again asks nothing; the chosen order again does.
         QTest::mouseClick(value(*screen, "typeId", 1), Qt::LeftButton);
         QTest::mouseClick(hot(*screen), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequests(kListPath, 3));
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 3));
         QTRY_VERIFY(!screen->isRequest());
         QTest::qWait(100);
-        QCOMPARE(m_service.requestCount(kListPath), 3);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 3);
         QCOMPARE(list(*screen)->numberOfRows(), 6);
     }
 
@@ -264,9 +264,9 @@ private slots:
         QCOMPARE(rows->numberOfRows(), 6);
 
         rows->scrollToY(rows->documentHeight());
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
         QCOMPARE(
-            m_service.requests(kListPath).at(0).ownQueryItems(),
+            m_service.requests(kScreenListPath).at(0).ownQueryItems(),
             (QMap<QString, QString>{
                 {"libId", "3"}, {"orderType", "newest"}, {"pageCount", "2"}, {"pageSize", "24"}}));
         QTRY_COMPARE(rows->numberOfRows(), 12);
@@ -275,15 +275,15 @@ private slots:
         QCOMPARE(rows->viewAtRow(0), firstRow); // the first rows were not built again
 
         rows->scrollToY(rows->documentHeight());
-        QVERIFY(m_service.waitForRequests(kListPath, 2));
-        QCOMPARE(m_service.requests(kListPath).at(1).queryItem("pageCount"), QStringLiteral("3"));
-        QCOMPARE(m_service.requests(kListPath).at(1).queryItem("pageSize"), QStringLiteral("2"));
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
+        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageCount"), QStringLiteral("3"));
+        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageSize"), QStringLiteral("2"));
         QTRY_COMPARE(rows->numberOfRows(), 13);
         QTRY_VERIFY(!screen->isRequest());
         rows->scrollToY(0);
         rows->scrollToY(rows->documentHeight());
         QTest::qWait(100);
-        QCOMPARE(m_service.requestCount(kListPath), 2);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 2);
     }
 
     void emptyAnswers() {
@@ -325,10 +325,10 @@ private slots:
         serveList(library(60));
         auto screen = openedScreen();
         QVERIFY(screen);
-        m_service.route("GET", kListPath,
+        m_service.route("GET", kScreenListPath,
                         FakeResponse::json(R"({"err_code":200,"data":{"total":0,"items":[]}})"));
         list(*screen)->scrollToY(list(*screen)->documentHeight());
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
         QTRY_VERIFY(!screen->isRequest());
         QTest::qWait(100);
         QCOMPARE(list(*screen)->numberOfRows(), 6);
@@ -342,17 +342,17 @@ private slots:
     void failedListKeepsTheContent() {
         auto screen = openedScreen();
         QVERIFY(screen);
-        m_service.route("GET", kListPath, FakeResponse::withStatus(500));
+        m_service.route("GET", kScreenListPath, FakeResponse::withStatus(500));
         QTest::mouseClick(value(*screen, "typeId", 2), Qt::LeftButton);
         QVERIFY(screen->isRequest());
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
         QTRY_VERIFY(!screen->isRequest());
         QVERIFY(!spinning(screen->libViewTableViewController()->view()));
         QVERIFY(!list(*screen)->isHidden());
         QCOMPARE(list(*screen)->numberOfRows(), 6);
         serveList(library(60));
         QTest::mouseClick(hot(*screen), Qt::LeftButton); // usable again
-        QVERIFY(m_service.waitForRequests(kListPath, 2));
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
     }
 
     // Taken down with a request in flight: the request is cancelled, its report takes the
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(screen);
         m_listDelay = 300;
         QTest::mouseClick(hot(*screen), Qt::LeftButton);
-        QVERIFY(m_service.waitForRequest(kListPath));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
         screen->didDisappear();
         QVERIFY(screen->isDisAppear());
         QVERIFY(!screen->libViewListOperation());
@@ -374,12 +374,12 @@ private slots:
         QVERIFY(!screen->isRequest());
 
         // The same with the first requests in flight.
-        m_service.route("GET", kCategoriesPath, FakeResponse::json(categories()).delayed(300));
+        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(categories()).delayed(300));
         auto opening = openScreen();
         opening->didDisappear();
         QVERIFY(!opening->listCategoryOperation());
         QTest::qWait(600);
-        QCOMPARE(m_service.requestCount(kListPath), 1);
+        QCOMPARE(m_service.requestCount(kScreenListPath), 1);
         QVERIFY(!opening->libViewConditionFilterView());
     }
 

@@ -48,7 +48,7 @@ QString firstName(QWidget *cell) {
     return poster ? poster->itemViews()[0]->name()->text() : QString();
 }
 
-class Grid : public QObject, public LibViewTableViewControllerDelegate {
+class TableGrid : public QObject, public LibViewTableViewControllerDelegate {
 public:
     int asks = 0;
     void updateMoreData() override { ++asks; }
@@ -159,7 +159,7 @@ private slots:
 
     void scrollingToTheLastLoadedRowAsksForMore() {
         auto table = openTable(400); // a little more than two 160-point rows
-        Grid grid;
+        TableGrid grid;
         table->setDelegate(&grid);
         RowListView *list = table->tableView();
         table->setContent(rows(6), {}, 12, false);
@@ -187,7 +187,7 @@ private slots:
 
     void delegateIsHeldWeakly() {
         auto table = openTable(400);
-        auto grid = std::make_unique<Grid>();
+        auto grid = std::make_unique<TableGrid>();
         table->setDelegate(grid.get());
         table->setContent(rows(6), {}, 12, false);
         grid.reset();

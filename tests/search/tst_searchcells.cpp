@@ -24,7 +24,7 @@
 
 namespace {
 
-class Recorder : public MainWindowAccess {
+class CellRecorder : public MainWindowAccess {
 public:
     QStringList played;
     void playVideo(const QString &id) override { played << id; }
@@ -89,7 +89,7 @@ QList<BaseButton *> buttonsOf(SearchResultArtCell &cell) {
 
 class TestSearchCells : public QObject {
     Q_OBJECT
-    Recorder m_access;
+    CellRecorder m_access;
     FakeService m_service;
 
 private slots:

@@ -16,7 +16,7 @@
 #include "support/TempHome.h"
 
 namespace {
-class Recorder : public QObject, public JsonHttpOperationDelegate {
+class EndpointRecorder : public QObject, public JsonHttpOperationDelegate {
 public:
     QList<QVariant> answers;
     void didDownloadedJsonData(JsonHttpOperation *, const QVariant &object,
@@ -26,7 +26,7 @@ public:
 };
 
 template <class T>
-std::shared_ptr<T> runAndMap(const std::shared_ptr<MacJsonHttpOperation> &op, Recorder &r) {
+std::shared_ptr<T> runAndMap(const std::shared_ptr<MacJsonHttpOperation> &op, EndpointRecorder &r) {
     op->startOperation();
     if (!QTest::qWaitFor([&] { return !r.answers.isEmpty(); }, 10000))
         return nullptr;
@@ -54,7 +54,7 @@ private slots:
     }
 
     void hotWords() {
-        Recorder d;
+        EndpointRecorder d;
         auto op = SearchViewHotWordsOperation::getHotWordsWithDelegate(&d);
         QVERIFY(!op->enableCache());
         auto answer = runAndMap<SearchViewHotWordsOperation>(op, d);
@@ -67,7 +67,7 @@ private slots:
     }
 
     void autoComplete() {
-        Recorder d;
+        EndpointRecorder d;
         auto answer = runAndMap<SearchViewAutoCompleteOperation>(
             SearchViewAutoCompleteOperation::getAutoCompleteWithDelegate(&d, "山 河&"), d);
         QVERIFY(answer);
@@ -79,7 +79,7 @@ private slots:
 
     void resultTakesExtraParametersAndFeedsTheBackStack() {
         SearchWordBuffer::singleton().initData();
-        Recorder d;
+        EndpointRecorder d;
         auto op = SearchViewResultOperation::getResultWithDelegate(
             &d, "a", {{"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}});
         QCOMPARE(SearchWordBuffer::singleton().words(), QStringList({"a"})); // before any start
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(sent->queryItem("cols"), QString("4"));
 
         // An extra "keywords" replaces the first; paging repeats add nothing to the stack.
-        Recorder second;
+        EndpointRecorder second;
         QVERIFY(runAndMap<SearchViewResultOperation>(
             SearchViewResultOperation::getResultWithDelegate(&second, "b", {{"keywords", "c"}}),
             second));

@@ -31,8 +31,8 @@
 
 namespace {
 
-const char *kResultPath = "/v1/search/getResult";
-constexpr double kTimeScale = 0.05;
+const char *kPageResultPath = "/v1/search/getResult";
+constexpr double kPageTimeScale = 0.05;
 
 QJsonObject programme(const QString &templateType) {
     return {{"templateType", templateType}, {"title", templateType}, {"videos", QJsonArray{}}};
@@ -66,7 +66,7 @@ QByteArray answer(const QJsonArray &related, const QJsonArray &otherRows, int to
         .toJson(QJsonDocument::Compact);
 }
 
-class Recorder : public MainWindowAccess {
+class PageRecorder : public MainWindowAccess {
 public:
     QStringList calls;
     void showHome() override { calls << "home"; }
@@ -86,7 +86,7 @@ QStringList rowTypes(const SearchViewController &page) {
 class TestSearchPage : public QObject {
     Q_OBJECT
     FakeService m_service;
-    Recorder m_access;
+    PageRecorder m_access;
     std::mutex m_lock;
     QByteArray m_body; // guarded by m_lock
     std::atomic<int> m_delay{0};
@@ -96,7 +96,7 @@ class TestSearchPage : public QObject {
         std::lock_guard guard(m_lock);
         m_body = body;
     }
-    std::shared_ptr<SearchViewController> openPage(double timeScale = kTimeScale) {
+    std::shared_ptr<SearchViewController> openPage(double timeScale = kPageTimeScale) {
         auto page = CocoaBaseViewController::create<SearchViewController>();
         page->setTimeScale(timeScale);
         page->view()->resize(1280, 800);
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         MainWindowAccess::setShared(&m_access);
-        m_service.route("GET", kResultPath, [this](const FakeRequest &) {
+        m_service.route("GET", kPageResultPath, [this](const FakeRequest &) {
             std::lock_guard guard(m_lock);
             return FakeResponse::json(m_body, m_status).delayed(m_delay);
         });
@@ -183,7 +183,7 @@ private slots:
         QVERIFY(page->getIsRequest());
         QVERIFY(busy(page->view()));
         page->requestSearchResultByKeyWord(QStringLiteral("other"), {});
-        const auto first = m_service.waitForRequest(kResultPath);
+        const auto first = m_service.waitForRequest(kPageResultPath);
         QVERIFY(first);
         QCOMPARE(first->ownQueryItems(),
                  (QMap<QString, QString>{
@@ -191,13 +191,13 @@ private slots:
         // The first answer is applied as it arrives.
         QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
         QVERIFY(!busy(page->view()));
-        QCOMPARE(m_service.requestCount(kResultPath), 1);
+        QCOMPARE(m_service.requestCount(kPageResultPath), 1);
         QCOMPARE(SearchWordBuffer::singleton().words(), QStringList{word});
 
         // A later answer waits 0.8 s.
         m_delay = 0;
         page->requestSearchResultByKeyWord(QStringLiteral("b"), {});
-        QVERIFY(m_service.waitForRequests(kResultPath, 2));
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
         QTest::qWait(400);
         QVERIFY(page->getIsRequest());
         QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
@@ -235,11 +235,11 @@ private slots:
         bar->textField()->clear();
         QTest::keyClick(bar->textField(), Qt::Key_Return);
         QTest::qWait(50);
-        QCOMPARE(m_service.requestCount(kResultPath), 0);
+        QCOMPARE(m_service.requestCount(kPageResultPath), 0);
         bar->textField()->setText(QStringLiteral("  "));
         QTest::keyClick(bar->textField(), Qt::Key_Return);
-        QVERIFY(m_service.waitForRequest(kResultPath));
-        QCOMPARE(m_service.lastRequest(kResultPath)->ownQueryItems(),
+        QVERIFY(m_service.waitForRequest(kPageResultPath));
+        QCOMPARE(m_service.lastRequest(kPageResultPath)->ownQueryItems(),
                  (QMap<QString, QString>{
                      {"keywords", "  "}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}}));
         QCOMPARE(m_access.calls, QStringList{"box:  "});
@@ -250,8 +250,8 @@ private slots:
         QVERIFY(search(*page, QStringLiteral("b")));
         QCOMPARE(SearchWordBuffer::singleton().words(), (QStringList{"  ", "b"}));
         QTest::mouseClick(bar->backBtn(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(m_service.requestCount(kResultPath) == 3, 3000);
-        QCOMPARE(m_service.lastRequest(kResultPath)->queryItem("keywords"), QStringLiteral("  "));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requestCount(kPageResultPath) == 3, 3000);
+        QCOMPARE(m_service.lastRequest(kPageResultPath)->queryItem("keywords"), QStringLiteral("  "));
         QCOMPARE(bar->getKeyWords(), QStringLiteral("  "));
         QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
         m_access.calls.clear();
@@ -292,7 +292,7 @@ private slots:
         serve(answer({}, others(12, 8000), 36));
         m_service.clearLog();
         grid->updateMoreData();
-        auto more = m_service.waitForRequest(kResultPath);
+        auto more = m_service.waitForRequest(kPageResultPath);
         QVERIFY(more);
         QCOMPARE(more->ownQueryItems(), (QMap<QString, QString>{{"keywords", "山河"},
                                                                 {"orderType", "newest"},
@@ -308,7 +308,7 @@ private slots:
         // A filter: page 1 again with the chosen value's id.
         m_service.clearLog();
         QTest::mouseClick(kind->btnArr().at(1), Qt::LeftButton);
-        auto filtered = m_service.waitForRequest(kResultPath);
+        auto filtered = m_service.waitForRequest(kPageResultPath);
         QVERIFY(filtered);
         QCOMPARE(filtered->ownQueryItems(), (QMap<QString, QString>{{"keywords", "山河"},
                                                                     {"orderType", "newest"},
@@ -336,7 +336,7 @@ private slots:
         serve(answer({}, others(12, 9000), 36));
         m_service.clearLog();
         grid->updateMoreData();
-        QVERIFY(m_service.waitForRequest(kResultPath));
+        QVERIFY(m_service.waitForRequest(kPageResultPath));
         m_delay = 0;
         serve(answer({}, others(8, 5000), 8));
         QVERIFY(search(*page, QStringLiteral("second")));

@@ -55,8 +55,10 @@ private:
 // The folder's tests share one program (TestRegistry.h): the test's file name, without
 // its extension, is the first argument that picks it; one test still runs per process.
 #include "support/TestRegistry.h"
+// The registration variable is named after the test class: a folder's test files may be
+// compiled together in one batch (a unity build), where a fixed name would clash.
 #define VYRO_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
-    [[maybe_unused]] static const bool vyroTestRegistered =                                        \
+    [[maybe_unused]] static const bool vyroTestRegistered_##TestObject =                           \
         vyro::test::registerTest(__FILE__, [](int argc, char *argv[]) -> int {                     \
             VYRO_TEST_RUN(AppClass, TestObject, argc, argv)                                        \
         });

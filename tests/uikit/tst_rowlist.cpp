@@ -30,7 +30,7 @@ public:
 };
 
 // Row 0 uses the first height; odd rows are poster cells.
-class Source : public QObject, public RowListDataSource {
+class RowSource : public QObject, public RowListDataSource {
     Q_OBJECT
 public:
     int rows = 100;
@@ -83,7 +83,7 @@ private slots:
     }
 
     void buildsOnlyTheRowsInViewWithPerRowHeights() {
-        Source source;
+        RowSource source;
         RowListView list;
         list.resize(300, 400);
         list.setHasVerticalScroller(false);
@@ -112,7 +112,7 @@ private slots:
 
     // Rows draw with the colours they set, on the list's background colour.
     void rowsDrawOnTheListsBackgroundWithTheirOwnColours() {
-        Source source;
+        RowSource source;
         source.rows = 1;
         RowListView list;
         list.resize(300, 200);
@@ -133,7 +133,7 @@ private slots:
     }
 
     void scrollingReusesViewsByIdentifier() {
-        Source source;
+        RowSource source;
         RowListView list;
         list.resize(300, 400);
         list.show();
@@ -164,7 +164,7 @@ private slots:
     }
 
     void reloadKeepsThePositionAndFollowsTheData() {
-        Source source;
+        RowSource source;
         RowListView list;
         list.resize(300, 400);
         list.show();
@@ -185,7 +185,7 @@ private slots:
     }
 
     void selectionAsksTheDataSource() {
-        Source source;
+        RowSource source;
         RowListView list;
         list.resize(300, 400);
         list.setDataSource(&source);
@@ -240,7 +240,7 @@ private slots:
     }
 
     void dataSourceGoingAwayDetachesIt() {
-        auto source = std::make_unique<Source>();
+        auto source = std::make_unique<RowSource>();
         RowListView list;
         list.resize(300, 200);
         list.setDataSource(source.get());
