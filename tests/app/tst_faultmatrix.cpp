@@ -6,8 +6,9 @@
 // quits cleanly, and the stores it had are still there, unchanged or readable.
 //
 // Each row runs the real client (built with its test hooks) in a home of its own, seeded by
-// one fault-free run, against a fake service of its own serving the demo catalogue; several
-// rows run at once. Time-outs are scaled down through the hooks, so a hang takes seconds.
+// one fault-free run, against a fake service of its own serving the demo catalogue and its
+// live stream; several rows run at once. Time-outs are scaled down through the hooks, so a
+// hang takes seconds.
 #include "account/VyroTVMyFavorites.h"
 #include "account/VyroTVPlayRecords.h"
 #include "player/VyroTVWatchedStartTimes.h"
@@ -361,8 +362,7 @@ public:
         env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
         env.insert("VYROTV_TEST_COMMANDS", "1");
         env.insert("VYROTV_TIMEOUT_SCALE", QString::number(m_endpoint.timeoutScale));
-        // Sound and pictures go nowhere: the player opens no output at all, so a live
-        // channel is playing within its scaled loading time-out.
+        // Sound and pictures go nowhere: the player opens no output at all.
         env.insert("PULSE_SERVER", "unix:/nonexistent");
         env.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
         m_client.setProcessEnvironment(env);
