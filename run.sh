@@ -8,8 +8,10 @@ cd "$(dirname "$0")"
 bash scripts/install-deps.sh
 
 BUILD=build
+# VYRO_BUILD_JOBS caps the compile jobs (every core by default) on a shared machine.
+JOBS=${VYRO_BUILD_JOBS:-$(nproc)}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_BUILD_TESTS=ON -DVYRO_BUILD_BENCH=OFF -DVYRO_TEST_HOOKS=OFF
-cmake --build "$BUILD" -j "$(nproc)" --target VyroTV vyro_fakeservice
+cmake --build "$BUILD" -j "$JOBS" --target VyroTV vyro_fakeservice
 bash scripts/make-demo-media.sh "$BUILD/demo-media"
 
 WORK=$(mktemp -d -t vyrotv-demo.XXXXXX)
@@ -87,8 +89,8 @@ cat >"$BUNDLE/StatisticsConfig.plist" <<PLIST
   <key>developmentBaseUrl</key><string>$BASE/stat/</string>
 </dict></plist>
 PLIST
-plist ServiceConfig guidBaseUrl "$BASE" liveLogBaseUrl "$BASE/livelog/" \
-    cdnStatisticsBaseUrl "$BASE/cdnstat/" crashReportUrl "$BASE/crash/report" \
+plist ServiceConfig guidBaseUrl "$BASE" liveLogBaseUrl "$BASE/livelog" \
+    cdnStatisticsBaseUrl "$BASE/cdnstat" crashReportUrl "$BASE/crash/report" \
     accountWebBaseUrl "$BASE/account/" purchaseUrl "$BASE/purchase/" \
     rsaCertificateSha256 "$PIN"
 

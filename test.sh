@@ -21,7 +21,7 @@ cpu=$(mktemp -d)
 trap 'rm -rf "$cpu"' EXIT
 times >"$cpu/before"
 started=$SECONDS
-cmake --build "$BUILD" -j "$(nproc)"
+cmake --build "$BUILD" -j "${VYRO_BUILD_JOBS:-$(nproc)}"
 times >"$cpu/after"
 awk -v wall=$((SECONDS - started)) '
     function seconds(t, p) { split(t, p, /[ms]/); return p[1] * 60 + p[2] }

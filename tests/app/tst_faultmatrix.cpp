@@ -6,8 +6,9 @@
 // quits cleanly, and the stores it had are still there, unchanged or readable.
 //
 // Each row runs the real client (built with its test hooks) in a home of its own, seeded by
-// one fault-free run, against a fake service of its own serving the demo catalogue; several
-// rows run at once. Time-outs are scaled down through the hooks, so a hang takes seconds.
+// one fault-free run, against a fake service of its own serving the demo catalogue and its
+// live stream; several rows run at once. Time-outs are scaled down through the hooks, so a
+// hang takes seconds.
 #include "account/VyroTVMyFavorites.h"
 #include "account/VyroTVPlayRecords.h"
 #include "player/VyroTVWatchedStartTimes.h"
@@ -15,6 +16,7 @@
 #include "search/VyroTVSearchRecords.h"
 
 #include "support/FakeDirectory.h"
+#include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/PrivateNetwork.h"
@@ -49,6 +51,11 @@ constexpr int kSettleMs = 1000;
 constexpr int kStartupMs = 2000;
 constexpr int kHangSettleMs = 4000;
 constexpr int kInstallerHangSettleMs = 7000;
+// The live log is first sent once a channel plays, so its rows give the player's loading
+// time-out (60 s) 12 s rather than 3 s, enough for a live stream while other clients run; a
+// hanging log request then times out after 6 s.
+constexpr double kLiveTimeoutScale = 0.2;
+constexpr int kLiveHangSettleMs = 8000;
 
 enum class Fault { None, NotFound, ServerError, NotItsFormat, WrongTypes, Truncated, Hang, Reset };
 
@@ -143,14 +150,14 @@ struct Endpoint {
     QString name;
     QString path; // the faulted path, or a prefix ending in "/"
     bool json;
-    bool node;    // answered by the CDN node on port 80
-    QString skip; // why the rows cannot run yet
+    bool node; // answered by the CDN node on port 80
     int hangSettleMs;
+    double timeoutScale;
 
-    Endpoint(QString n, QString p, bool j = true, bool onNode = false, QString why = {},
-             int hangMs = kHangSettleMs)
-        : name(std::move(n)), path(std::move(p)), json(j), node(onNode), skip(std::move(why)),
-          hangSettleMs(hangMs) {}
+    Endpoint(QString n, QString p, bool j = true, bool onNode = false, int hangMs = kHangSettleMs,
+             double scale = kTimeoutScale)
+        : name(std::move(n)), path(std::move(p)), json(j), node(onNode), hangSettleMs(hangMs),
+          timeoutScale(scale) {}
 };
 
 QString matrixDemoRoot() {
@@ -242,9 +249,10 @@ void copyTree(const QString &from, const QString &to) {
 // dispatcher and a clip, with one endpoint answering with one fault.
 class Run {
 public:
-    Run(const QString &name, const Endpoint &endpoint, Fault fault, const QString &clip)
-        : m_name(name), m_endpoint(endpoint), m_fault(fault), m_clip(clip), m_directory(matrixDemoRoot()),
-          m_uuid(QString::number(qHash(name), 16)) {}
+    Run(const QString &name, const Endpoint &endpoint, Fault fault, const QString &clip,
+        std::shared_ptr<const FakeLiveStream> live)
+        : m_name(name), m_endpoint(endpoint), m_fault(fault), m_clip(clip), m_live(std::move(live)),
+          m_directory(matrixDemoRoot()), m_uuid(QString::number(qHash(name), 16)) {}
 
     QString name() const { return m_name; }
     QString failure() const { return m_failure; }
@@ -283,7 +291,7 @@ public:
             const bool otherCDN = request.queryItem("id") == QLatin1String("3");
             return FakeResponse::json(
                 QJsonDocument(QJsonObject{{"status", "OK"},
-                                          {"isOtherCDN", otherCDN ? 1 : 0},
+                                          {"isothercdn", otherCDN},
                                           {"info", base + "/media/clip.mp4?uuid=" + m_uuid}})
                     .toJson(QJsonDocument::Compact));
         }
@@ -308,6 +316,9 @@ public:
         if (!m_service.start())
             return fail("the fake service does not start");
         m_service.routePrefix("*", "/", [this](const FakeRequest &r) { return answer(r); });
+        // The demo's live cameras dispatch to this stream.
+        if (m_live)
+            m_live->install(m_service, QStringLiteral("/live/"));
         if (!seedHome.isEmpty())
             copyTree(seedHome, m_home.path());
         const QString ini = m_home.path() + "/.config/VyroTV/VyroTV.ini";
@@ -338,8 +349,8 @@ public:
                         "<key>enableCatchException</key><true/>\n"));
         writeFile(bundle + "/ServiceConfig.plist",
                   plist({{"guidBaseUrl", base},
-                         {"liveLogBaseUrl", base + "/livelog/"},
-                         {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
+                         {"liveLogBaseUrl", base + "/livelog"},
+                         {"cdnStatisticsBaseUrl", base + "/cdnstat"},
                          {"crashReportUrl", base + "/crash/report"},
                          {"accountWebBaseUrl", base + "/account/"},
                          {"purchaseUrl", base + "/purchase/"}}));
@@ -350,9 +361,10 @@ public:
         env.insert("VYROTV_BUNDLE_DIR", bundle);
         env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
         env.insert("VYROTV_TEST_COMMANDS", "1");
-        env.insert("VYROTV_TIMEOUT_SCALE", QString::number(kTimeoutScale));
-        // Sound and pictures go nowhere.
+        env.insert("VYROTV_TIMEOUT_SCALE", QString::number(m_endpoint.timeoutScale));
+        // Sound and pictures go nowhere: the player opens no output at all.
         env.insert("PULSE_SERVER", "unix:/nonexistent");
+        env.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
         m_client.setProcessEnvironment(env);
         QObject::connect(&m_client, &QProcess::readyReadStandardOutput, &m_client,
                          [this] { m_out += m_client.readAllStandardOutput(); });
@@ -480,6 +492,13 @@ private:
         if (problem.isEmpty())
             problem = storeProblem(m_home.path(), m_stores);
         m_failure = problem;
+        // What reached the service goes with a failed row's error output, to tell a
+        // request never sent from one the row looked for in vain.
+        if (!problem.isEmpty()) {
+            m_err += "\n--- requests to the service (ms since it started) ---\n";
+            for (const FakeRequest &r : m_service.requests())
+                m_err += QByteArray::number(r.receivedMs) + ' ' + r.requestLine.left(200) + '\n';
+        }
         m_service.stop();
     }
 
@@ -487,6 +506,7 @@ private:
     Endpoint m_endpoint;
     Fault m_fault;
     QString m_clip;
+    std::shared_ptr<const FakeLiveStream> m_live;
     FakeDirectory m_directory;
     QString m_uuid; // names the row in the stream URL, so the shared node can tell rows apart
     FakeService m_service;
@@ -509,6 +529,7 @@ class TestFaultMatrix : public QObject {
     Q_OBJECT
 
     QString m_clip;
+    std::shared_ptr<const FakeLiveStream> m_live; // the demo's live cameras
     QTemporaryDir m_seed;
     // The CDN node the node reports reach: port 80 of the stream's host, inside a network
     // of the test's own; the row is found by the stream's "uuid".
@@ -529,16 +550,14 @@ class TestFaultMatrix : public QObject {
             {"help messages", "/v1/helper/feedback"},
             {"VOD source", "/v2/video/getSource"},
             {"live source", "/v2/live/getSource"},
-            {"live log", "/livelog/", true, false,
-             "the matrix's service serves no live stream, so no live play reaches its log"},
+            {"live log", "/livelog/", true, false, kLiveHangSettleMs, kLiveTimeoutScale},
             {"pictures", "/poster/", false},
             {"GUID", "/pcc/distribute.do"},
             {"statistics", "/stat/"},
             {"CDN dispatch", "/dispatch/"},
-            {"CDN statistics", "/cdnstat/", true, false,
-             "the other CDN's start report does not reach the service yet"},
+            {"CDN statistics", "/cdnstat/"},
             {"CDN node reports", "/offline.do", true, true},
-            {"installer", "/installer/", false, false, {}, kInstallerHangSettleMs},
+            {"installer", "/installer/", false, false, kInstallerHangSettleMs},
             {"media", "/media/clip.mp4", false},
         };
     }
@@ -558,7 +577,7 @@ class TestFaultMatrix : public QObject {
             steps << run.command(QStringLiteral("trigger 帮助与反馈"));
         else if (name == "VOD source" || name == "CDN dispatch" || name == "media")
             steps << run.command("play 1");
-        else if (name == "live source")
+        else if (name == "live source" || name == "live log")
             steps << run.command("live 501 1");
         else if (name == "CDN statistics")
             steps << run.command("play 3");
@@ -630,6 +649,9 @@ private slots:
             m_noNode = "no network of our own for a CDN node on port 80 (" + m_noNode + ")";
         m_clip = MediaFixtures::clip(6.0);
         QVERIFY2(!m_clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        const QString segments = MediaFixtures::liveSegments(6, 1);
+        QVERIFY2(!segments.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        m_live = std::make_shared<const FakeLiveStream>(segments, 1);
         if (m_noNode.isEmpty()) {
             m_node = std::make_unique<FakeService>();
             if (!m_node->start(80)) {
@@ -647,7 +669,7 @@ private slots:
         // The seed: a fault-free run plays a video and searches, leaving the stores a
         // user's home has.
         Endpoint none{"seed", "/none"};
-        Run seed("seed", none, Fault::None, m_clip);
+        Run seed("seed", none, Fault::None, m_clip, m_live);
         QVERIFY2(seed.start({}, {}), qPrintable(seed.failure()));
         seed.setSteps({seed.ping(), seed.command(QStringLiteral("search 片名")),
                        seed.requested("/v1/search/getResult"), seed.command("play 1"),
@@ -668,9 +690,7 @@ private slots:
         // VYRO_FAULT_ROWS picks rows by a pattern, to run one again by hand.
         const QRegularExpression only(qEnvironmentVariable("VYRO_FAULT_ROWS"));
         for (const Endpoint &endpoint : endpoints()) {
-            const QString skip = !endpoint.skip.isEmpty()   ? endpoint.skip
-                                 : endpoint.node && !m_node ? m_noNode
-                                                            : QString();
+            const QString skip = endpoint.node && !m_node ? m_noNode : QString();
             for (const auto &[fault, faultName] : kFaults) {
                 if (fault == Fault::WrongTypes && !endpoint.json)
                     continue; // a picture, a clip or an installer has no types
@@ -681,7 +701,7 @@ private slots:
                     skipped << name + ": " + skip;
                     continue;
                 }
-                auto run = std::make_shared<Run>(name, endpoint, fault, m_clip);
+                auto run = std::make_shared<Run>(name, endpoint, fault, m_clip, m_live);
                 runs << run;
             }
         }
