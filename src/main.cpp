@@ -5,7 +5,6 @@
 #include "app/VyroApplication.h"
 #include "platform/SingleInstance.h"
 #ifdef VYRO_TEST_HOOKS
-#include "testhooks/CommandControlFile.h"
 #include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
 #include "testhooks/TestCommandChannel.h"
@@ -44,7 +43,7 @@ int main(int argc, char *argv[]) {
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
     HeadlessPlayer::installFromEnvironment();
-    TestCommandChannel::installFromEnvironment();
+    TestCommandChannel::applyTimeoutScale();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
@@ -52,7 +51,7 @@ int main(int argc, char *argv[]) {
     });
     delegate.applicationDidFinishLaunching();
 #ifdef VYRO_TEST_HOOKS
-    CommandControlFile::installFromEnvironment();
+    TestCommandChannel::installFromEnvironment();
 #endif
     return app.exec();
 }

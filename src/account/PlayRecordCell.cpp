@@ -19,6 +19,7 @@ void setColor(QLabel *label, const QColor &color) {
 
 BaseButton *rowButton(QWidget *parent, const char *image) {
     auto *button = new BaseButton(parent);
+    button->setObjectName(QString::fromLatin1(image));
     button->setImage(ImageRegistry::shared().imageNamed(QString::fromLatin1(image)));
     button->resize(ImageRegistry::shared().sizeOfImage(QString::fromLatin1(image)));
     button->hide();

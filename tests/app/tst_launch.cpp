@@ -54,8 +54,8 @@ void writeBundle(const QString &folder, const FakeService &service) {
 }
 
 // The client started with its test hooks against a fake service: the network counts as up,
-// the device already has its GUID, the player has no outputs; commands go in through a
-// file, and what the client reports comes back through another.
+// the device already has its GUID, the player has no outputs; commands go in on its
+// standard input, and what the client reports comes back on its standard output.
 class HookedClient {
 public:
     HookedClient(const TempHome &home, const FakeService &service) {
@@ -64,14 +64,12 @@ public:
         QSettings defaults(home.configHome() + "/VyroTV/VyroTV.ini", QSettings::IniFormat);
         defaults.setValue("vyrotv.mac.guid", "G-1");
         defaults.sync();
-        writeFile(commandPath(), {});
         m_environment = TempHome::environment(home.path());
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_environment.insert("VYROTV_BUNDLE_DIR", m_bundle.path());
         m_environment.insert("VYROTV_REACHABILITY_FILE", m_bundle.filePath("network"));
         m_environment.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
-        m_environment.insert("VYROTV_TEST_COMMAND_FILE", commandPath());
-        m_environment.insert("VYROTV_TEST_REPORT_FILE", m_bundle.filePath("report"));
+        m_environment.insert("VYROTV_TEST_COMMANDS", "1");
         process.setProcessEnvironment(m_environment);
     }
     ~HookedClient() {
@@ -84,17 +82,17 @@ public:
         process.start(ProcessRunner::clientPath(), {});
         return process.waitForStarted();
     }
-    void send(const QByteArray &command) {
-        QFile file(commandPath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(command + '\n');
+    void send(const QByteArray &command) { process.write(command + '\n'); }
+    // The lines the client has reported so far, without their "hook: ".
+    QList<QByteArray> reports() {
+        m_out += process.readAllStandardOutput();
+        QList<QByteArray> lines;
+        for (const QByteArray &line : m_out.split('\n'))
+            if (line.startsWith(kReportPrefix))
+                lines << line.mid(qsizetype(qstrlen(kReportPrefix)));
+        return lines;
     }
-    // The lines the client has reported so far.
-    QList<QByteArray> reports() const {
-        QFile file(m_bundle.filePath("report"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
-    }
-    bool waitForReport(const QByteArray &line, int timeoutMs = 20000, int after = 0) const {
+    bool waitForReport(const QByteArray &line, int timeoutMs = 20000, int after = 0) {
         QElapsedTimer clock;
         clock.start();
         while (!reports().mid(after).contains(line)) {
@@ -124,9 +122,10 @@ private:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    QString commandPath() const { return m_bundle.filePath("commands"); }
+    static constexpr const char *kReportPrefix = "hook: ";
 
     QTemporaryDir m_bundle;
+    QByteArray m_out;
     QProcessEnvironment m_environment;
 };
 } // namespace
