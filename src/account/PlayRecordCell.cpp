@@ -31,6 +31,7 @@ PlayRecordCell::PlayRecordCell(QWidget *parent)
     : CocoaXIBCell(parent), m_videoTitle(new QLabel(this)), m_videoStatusDes(new QLabel(this)),
       m_playBtn(rowButton(this, "PlayRecordPlay")),
       m_deleteBtn(rowButton(this, "PlayRecordDelete")) {
+    setObjectName(QStringLiteral("PlayRecordCell"));
     resize(kSize);
     for (QLabel *label : {m_videoTitle.data(), m_videoStatusDes.data()}) {
         label->setTextFormat(Qt::PlainText);

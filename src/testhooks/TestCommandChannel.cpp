@@ -17,11 +17,11 @@
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,8 @@ QString widgetText(const QWidget *widget) {
 }
 
 QString oneLine(QString text) {
-    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
 
 // Makes the window the active one, as the user's first click does where a window manager
@@ -243,12 +244,16 @@ void TestCommandChannel::run(const QString &line) {
             reply(line, QStringLiteral("not-found"));
             return;
         }
-        reply(line, QStringLiteral("ok visible=%1 enabled=%2 focus=%3 fullscreen=%4 text=%5")
+        const QPoint at = widget->mapTo(widget->window(), QPoint());
+        reply(line, QStringLiteral("ok visible=%1 enabled=%2 focus=%3 fullscreen=%4 at=%6,%7 "
+                                   "text=%5")
                         .arg(int(widget->isVisible()))
                         .arg(int(widget->isEnabled()))
                         .arg(int(widget->hasFocus()))
                         .arg(int(widget->window()->isFullScreen()))
-                        .arg(oneLine(widgetText(widget))));
+                        .arg(oneLine(widgetText(widget)))
+                        .arg(at.x())
+                        .arg(at.y()));
         return;
     }
     if (command == QLatin1String("widgets")) {
@@ -256,8 +261,7 @@ void TestCommandChannel::run(const QString &line) {
             if (widget->isVisible())
                 std::fprintf(stderr, "widget %s \"%s\" \"%s\" \"%s\" %d,%d %dx%d in %s\n",
                              widget->metaObject()->className(), qPrintable(widget->objectName()),
-                             qPrintable(oneLine(widgetText(widget))),
-                             qPrintable(widget->toolTip()),
+                             qPrintable(oneLine(widgetText(widget))), qPrintable(widget->toolTip()),
                              widget->mapTo(widget->window(), QPoint()).x(),
                              widget->mapTo(widget->window(), QPoint()).y(), widget->width(),
                              widget->height(), qPrintable(widget->window()->objectName()));
@@ -341,9 +345,8 @@ void TestCommandChannel::run(const QString &line) {
                 if (auto *area = qobject_cast<QAbstractScrollArea *>(found.data()))
                     target = area->viewport();
                 const QPointF pos = target->mapFrom(found, centre);
-                QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(0, delta),
-                                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
+                QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(0, delta), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                 // As from the window system: only then does a view that leaves the turn
                 // pass it on to its parents.
                 QSpontaneKeyEvent::setSpontaneous(&wheel);

@@ -23,7 +23,8 @@
 //   key <keys>             a key combination ("Return", "Ctrl+F") pressed and released
 //   shot <path>            the main window with every child window over it, as a PNG
 //   state <name>           "ok visible=<0|1> enabled=<0|1> focus=<0|1> fullscreen=<0|1>
-//                          text=<text>" (fullscreen: of the widget's window)
+//                          at=<x>,<y> text=<text>" (fullscreen: of the widget's window;
+//                          at: where it stands in its window)
 //   widgets                every visible widget (class, name, text, frame) on stderr
 //   close                  closes the main window, as its close button does
 //   quit                   the menu's quit
