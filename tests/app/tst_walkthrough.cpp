@@ -4,6 +4,8 @@
 // keys, a menu item) and waits for the requests that must reach the service; a picture of
 // the windows after each step is kept under <build>/walkthrough/. The walk fails on a step
 // whose request never comes, on a crash, on a sanitizer's report, or on an unclean quit.
+#include "ClientBundle.h"
+
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
@@ -34,20 +36,6 @@ QString demoRoot() {
 
 QString walkFolder() {
     return QDir(ProcessRunner::binaryDir()).absoluteFilePath(QStringLiteral("walkthrough"));
-}
-
-void writeFile(const QString &path, const QByteArray &data) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-}
-
-QByteArray plist(const QList<QPair<QString, QString>> &values, const QByteArray &extra = {}) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const auto &[key, value] : values)
-        xml += "<key>" + key.toUtf8() + "</key><string>" + value.toHtmlEscaped().toUtf8() +
-               "</string>\n";
-    return xml + extra + "</dict></plist>\n";
 }
 
 // The resident memory of a running process, in kB; 0 when unknown.
@@ -142,31 +130,8 @@ public:
         m_signIn->install(m_service);
 
         const QString bundle = m_bundle.path();
-        writeFile(
-            bundle + "/NetworkConfig.plist",
-            plist({{"version", "1.0"}, {"baseUrl", base + "/"}, {"developmentBaseUrl", base + "/"}},
-                  "<key>reviewMode</key><integer>0</integer>"
-                  "<key>developmentEnvironment</key><false/>"
-                  "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
-                  "<key>requestTiemout</key><integer>30</integer>"
-                  "<key>canStatistics</key><true/>\n"));
-        writeFile(bundle + "/StatisticsConfig.plist",
-                  plist({{"version", "1.0"},
-                         {"baseUrl", base + "/stat/"},
-                         {"developmentBaseUrl", base + "/stat/"}},
-                        "<key>reviewMode</key><integer>0</integer>"
-                        "<key>developmentEnvironment</key><false/>"
-                        "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
-                        "<key>enableCatchException</key><true/>\n"));
-        writeFile(bundle + "/ServiceConfig.plist",
-                  plist({{"guidBaseUrl", base},
-                         {"liveLogBaseUrl", base + "/livelog/"},
-                         {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
-                         {"crashReportUrl", base + "/crash/report"},
-                         {"accountWebBaseUrl", base + "/account/"},
-                         {"purchaseUrl", base + "/purchase/"},
-                         {"rsaCertificateSha256", certificate.sha256}}));
-        writeFile(bundle + "/network", "online\n");
+        if (!ClientBundle::write(bundle, base, {{"rsaCertificateSha256", certificate.sha256}}))
+            return (*why = "the bundle cannot be written"), false;
 
         QProcessEnvironment env = TempHome::environment(m_home.path());
         env.insert("VYROTV_BUNDLE_DIR", bundle);
@@ -565,11 +530,11 @@ private slots:
         const bool ended = QTest::qWaitFor([&] { return !walk.running(); }, 60000);
         // The client's whole error output stays beside the pictures.
         const QString log = walkFolder() + "/client-stderr.log";
-        writeFile(log, walk.errors());
+        ClientBundle::writeFile(log, walk.errors());
         QByteArray requests;
         for (const FakeRequest &request : walk.service().requests())
             requests += request.requestLine + '\n';
-        writeFile(walkFolder() + "/requests.log", requests);
+        ClientBundle::writeFile(walkFolder() + "/requests.log", requests);
         if (!ended)
             problem("the client did not quit");
         else if (const QString exit = walk.exitProblem(); !exit.isEmpty())
