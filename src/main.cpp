@@ -3,6 +3,7 @@
 // message), then the application's start-up and its event loop.
 #include "app/AppDelegate.h"
 #include "app/VyroApplication.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #ifdef VYRO_TEST_HOOKS
 #include "testhooks/HeadlessPlayer.h"
@@ -39,6 +40,9 @@ int main(int argc, char *argv[]) {
                      qPrintable(instance.error()));
         return 1;
     }
+
+    // Log-out and a terminal's Ctrl+C quit as the menu does.
+    QuitSignals::install([] { QApplication::quit(); });
 
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();

@@ -3,13 +3,10 @@
 // the store, so any thread may use it; nothing reaches the file until save().
 #pragma once
 
-#include "BaseKit/utils/Archivable.h"
+#include "account/KeyedEntryList.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QMutexLocker>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
@@ -62,9 +59,8 @@ public:
     Entry objectAtKey(const QString &key) const;
     // The entries of class T or a subclass of it, in list order.
     template <class T> QList<Entry> getDataWithType() const {
-        QMutexLocker locker(&m_lock);
         QList<Entry> found;
-        for (const Entry &entry : m_favorites)
+        for (const Entry &entry : m_favorites.entries())
             if (std::dynamic_pointer_cast<T>(entry))
                 found.append(entry);
         return found;
@@ -75,12 +71,6 @@ public:
     QList<Entry> getObjectsByStartPos(qint64 start, qint64 end) const;
 
 private:
-    void load();
-    void removeAt(qsizetype position);
-    void unindex(const Entry &entry);
-
-    mutable QRecursiveMutex m_lock;
     QString m_filePath;
-    QList<Entry> m_favorites;
-    QHash<QString, Entry> m_favoritesIds;
+    KeyedEntryList<Archivable> m_favorites;
 };

@@ -3,12 +3,11 @@
 // any thread may use it; nothing reaches the file until save().
 #pragma once
 
+#include "account/KeyedEntryList.h"
 #include "account/UserPlayRecordVideo.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <memory>
@@ -55,12 +54,6 @@ public:
     bool save();
 
 private:
-    void load();
-    void removeAt(qsizetype position);
-    void unindex(const Record &record);
-
-    mutable QRecursiveMutex m_lock;
     QString m_filePath;
-    QList<Record> m_playRecords;
-    QHash<QString, Record> m_playRecordIds;
+    KeyedEntryList<UserPlayRecordVideo> m_playRecords;
 };

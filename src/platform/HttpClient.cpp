@@ -20,11 +20,20 @@ HttpClient &HttpClient::shared() {
 
 QNetworkAccessManager *HttpClient::networkAccessManager() {
     if (!m_manager) {
-        // Owned by the application so it goes away before Qt does.
         m_manager = new QNetworkAccessManager(QCoreApplication::instance());
         m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // Freed first thing in the application's destructor, while its event dispatcher still
+        // runs: left to the application's deletion of its children, a manager with requests
+        // in flight loses the objects its HTTP thread holds for them (the thread's clean-up of
+        // them never runs once the dispatcher is gone). The tasks in flight are its children
+        // and go with it, their completions unrun.
+        qAddPostRoutine(&HttpClient::releaseManager);
     }
     return m_manager;
+}
+
+void HttpClient::releaseManager() {
+    delete shared().m_manager.data();
 }
 
 HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion completion) {

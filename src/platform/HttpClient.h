@@ -42,5 +42,6 @@ public:
 
 private:
     HttpClient() = default;
+    static void releaseManager();
     QPointer<QNetworkAccessManager> m_manager;
 };

@@ -288,6 +288,18 @@ private slots:
         QCOMPARE(e.code, code);
         QCOMPARE(e.isError(), code != 0);
     }
+
+    // Left for the end of the program: requests still waiting for their answers when the
+    // application object goes. The check is the sanitizer's at exit: nothing of the network
+    // manager or of its HTTP thread may be left behind.
+    void requestsInFlightAtTheEndOfTheApplication() {
+        auto *server = new RawServer;
+        server->setParent(QCoreApplication::instance());
+        for (int i = 0; i < 4; ++i)
+            HttpClient::shared().start(get(server->url(QString("/hang"))));
+        QTRY_COMPARE(server->requestLines.size(), 4);
+        QCOMPARE(HttpTask::tasksInFlight(), 4);
+    }
 };
 
 VYRO_TEST_MAIN_CORE(TestHttpClient)

@@ -11,6 +11,7 @@
 #include "FakeService.h"
 #include "FakeSignIn.h"
 #include "MediaFixtures.h"
+#include "platform/QuitSignals.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,38 +20,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char *kMediaPrefix = "/media/";
-
-int g_signalFds[2] = {-1, -1};
-
-void onSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalFds[0], &byte, 1);
-}
-
-// SIGINT and SIGTERM end the event loop from the loop itself, not from the handler.
-void quitOnSignals(QCoreApplication &app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 // A root with "live.json" ({"segments": N, "segmentSeconds": S, "window": W}) gets the
 // live stream of FakeLiveStream under /live/. Its segments are made once per build folder
@@ -172,7 +149,8 @@ int main(int argc, char *argv[]) {
     std::fflush(stdout);
 
     serveLiveStream(app, service, root);
-    quitOnSignals(app);
+    // SIGINT and SIGTERM end the event loop from the loop itself, not from the handler.
+    QuitSignals::install([&app] { app.quit(); });
     const int code = app.exec();
     service.stop();
     if (!portFile.isEmpty())
