@@ -8,7 +8,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #ifdef VYRO_TEST_HOOKS
-#include "testhooks/CommandControlFile.h"
 #include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
 #include "testhooks/TestCommandChannel.h"
@@ -55,7 +54,7 @@ int main(int argc, char *argv[]) {
 #ifdef VYRO_TEST_HOOKS
     ReachabilityControlFile::installFromEnvironment();
     HeadlessPlayer::installFromEnvironment();
-    TestCommandChannel::installFromEnvironment();
+    TestCommandChannel::applyTimeoutScale();
 #endif
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, [&delegate] {
@@ -66,7 +65,7 @@ int main(int argc, char *argv[]) {
         QMetaObject::invokeMethod(
             &app, [] { StartupTrace::mark("event loop running"); }, Qt::QueuedConnection);
 #ifdef VYRO_TEST_HOOKS
-    CommandControlFile::installFromEnvironment();
+    TestCommandChannel::installFromEnvironment();
 #endif
     return app.exec();
 }

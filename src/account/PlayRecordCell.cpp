@@ -19,6 +19,7 @@ void setColor(QLabel *label, const QColor &color) {
 
 BaseButton *rowButton(QWidget *parent, const char *image) {
     auto *button = new BaseButton(parent);
+    button->setObjectName(QString::fromLatin1(image));
     button->setImage(ImageRegistry::shared().imageNamed(QString::fromLatin1(image)));
     button->resize(ImageRegistry::shared().sizeOfImage(QString::fromLatin1(image)));
     button->hide();
@@ -30,6 +31,7 @@ PlayRecordCell::PlayRecordCell(QWidget *parent)
     : CocoaXIBCell(parent), m_videoTitle(new QLabel(this)), m_videoStatusDes(new QLabel(this)),
       m_playBtn(rowButton(this, "PlayRecordPlay")),
       m_deleteBtn(rowButton(this, "PlayRecordDelete")) {
+    setObjectName(QStringLiteral("PlayRecordCell"));
     resize(kSize);
     for (QLabel *label : {m_videoTitle.data(), m_videoStatusDes.data()}) {
         label->setTextFormat(Qt::PlainText);

@@ -5,10 +5,13 @@
 #include <QString>
 
 void HeadlessPlayer::installFromEnvironment() {
-    if (qEnvironmentVariable(kEnvironmentVariable) != QLatin1String("1"))
+    const QString mode = qEnvironmentVariable(kEnvironmentVariable);
+    const bool headless = mode == QLatin1String("1");
+    if (!headless && mode != QLatin1String("silent"))
         return;
     MpvPlayer::Options options = MpvPlayer::defaultOptions();
-    options.videoOutput = QStringLiteral("null");
+    if (headless)
+        options.videoOutput = QStringLiteral("null");
     options.audioOutput = QStringLiteral("null");
     MpvPlayer::setDefaultOptions(options);
 }

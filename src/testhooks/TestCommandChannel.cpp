@@ -1,17 +1,27 @@
 #include "testhooks/TestCommandChannel.h"
 
+#include "StatisticsModel/StatisticsModel.h"
 #include "platform/HttpTask.h"
+#include "platform/NotificationBus.h"
 #include "player/QKVideoPlayer.h"
 #include "uikit/MainWindowAccess.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QPointer>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QSocketNotifier>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +30,9 @@
 #include <unistd.h>
 
 namespace {
+// The window menu's quit item (its shortcut is the platform's, which may have none).
+const QString kQuitItemText = QStringLiteral("退出 VyroTV");
+
 // Every action the widgets carry, the window's menu shortcuts included.
 QAction *findAction(const QString &text) {
     for (QWidget *widget : QApplication::allWidgets())
@@ -36,21 +49,116 @@ QAbstractButton *findVisibleButton(const QString &text) {
                 return button;
     return nullptr;
 }
+
+QString widgetText(const QWidget *widget);
+
+// The visible widget of that object name, tool tip or text; one in the active window (a
+// modal child window, a popup) before the others. "<name>@<container>" looks only inside
+// the visible widget named <container>.
+QWidget *findVisibleWidget(const QString &name) {
+    QWidget *container = nullptr;
+    const QString own = name.section(QLatin1Char('@'), 0, 0);
+    if (name.contains(QLatin1Char('@'))) {
+        container = findVisibleWidget(name.section(QLatin1Char('@'), 1));
+        if (!container)
+            return nullptr;
+    }
+    QWidget *found = nullptr;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->isVisible() ||
+            (widget->objectName() != own && widget->toolTip() != own && widgetText(widget) != own))
+            continue;
+        if (container && !container->isAncestorOf(widget))
+            continue;
+        if (widget->window() == QApplication::activeWindow())
+            return widget;
+        if (!found)
+            found = widget;
+    }
+    return found;
+}
+
+QString widgetText(const QWidget *widget) {
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *field = qobject_cast<const QLineEdit *>(widget))
+        return field->text();
+    return widget->windowTitle();
+}
+
+QString oneLine(QString text) {
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+// Makes the window the active one, as the user's first click does where a window manager
+// runs (there may be none): only the active window has a focus widget that takes keys.
+void activate(QWidget *top) {
+    if (top->isActiveWindow())
+        return;
+    top->activateWindow();
+    (void)QTest::qWaitForWindowActive(top, 2000);
+}
+
+// A left click at `pos` of `widget`, entering through its window as a user's click does.
+void clickAt(QWidget *widget, QPoint pos) {
+    QWidget *top = widget->window();
+    activate(top);
+    QWindow *window = top->windowHandle();
+    if (!window)
+        return;
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, pos));
+}
+
+// The widget that takes the keys: the one with the focus, else the active or main window.
+QWidget *keyTarget() {
+    if (!QApplication::activeWindow())
+        if (QWidget *main = MainWindowAccess::shared()->mainWindow())
+            activate(main);
+    if (QWidget *focus = QApplication::focusWidget())
+        return focus;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return MainWindowAccess::shared()->mainWindow();
+}
+
+// The main window as shown, with every other visible window (child windows, popups,
+// drop-downs) drawn over it where it stands on the screen.
+QImage windowPicture(QWidget *mainWindow) {
+    QList<QWidget *> windows{mainWindow};
+    QRect area = mainWindow->geometry();
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget != mainWindow && widget->isVisible() && !widget->size().isEmpty()) {
+            windows << widget;
+            area = area.united(widget->geometry());
+        }
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    for (QWidget *window : windows)
+        painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    return image;
+}
 } // namespace
 
-void TestCommandChannel::installFromEnvironment() {
+void TestCommandChannel::applyTimeoutScale() {
     bool ok = false;
     const double scale = qEnvironmentVariable(kTimeoutScaleVariable).toDouble(&ok);
-    if (ok && scale > 0) {
-        HttpTask::setTimeoutScale(scale);
-        // The player counts its time-outs in whole seconds.
-        const auto scaled = [scale](quint64 seconds) {
-            return std::max<quint64>(1, quint64(std::llround(double(seconds) * scale)));
-        };
-        QKVideoPlayer::setLoadingTimeOutTime(scaled(QKVideoPlayer::loadingTimeOutTime()));
-        QKVideoPlayer::setSeekTimeOutTime(scaled(QKVideoPlayer::seekTimeOutTime()));
-        QKVideoPlayer::setSuspendTimeOutTime(scaled(QKVideoPlayer::suspendTimeOutTime()));
-    }
+    if (!ok || scale <= 0)
+        return;
+    HttpTask::setTimeoutScale(scale);
+    // The player counts its time-outs in whole seconds.
+    const auto scaled = [scale](quint64 seconds) {
+        return std::max<quint64>(1, quint64(std::llround(double(seconds) * scale)));
+    };
+    QKVideoPlayer::setLoadingTimeOutTime(scaled(QKVideoPlayer::loadingTimeOutTime()));
+    QKVideoPlayer::setSeekTimeOutTime(scaled(QKVideoPlayer::seekTimeOutTime()));
+    QKVideoPlayer::setSuspendTimeOutTime(scaled(QKVideoPlayer::suspendTimeOutTime()));
+}
+
+void TestCommandChannel::installFromEnvironment() {
     if (!qEnvironmentVariableIsEmpty(kEnvironmentVariable))
         new TestCommandChannel;
 }
@@ -59,6 +167,27 @@ TestCommandChannel::TestCommandChannel()
     : QObject(QCoreApplication::instance()),
       m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this)) {
     connect(m_notifier, &QSocketNotifier::activated, this, &TestCommandChannel::readCommands);
+    m_window = MainWindowAccess::shared()->mainWindow();
+    if (m_window) {
+        m_window->installEventFilter(this);
+        if (m_window->isVisible())
+            report(QStringLiteral("window shown"));
+    }
+    NotificationBus::shared().subscribe(
+        StatisticsModel::PlayerNotification, this, [](const Notification &n) {
+            report(QStringLiteral("player ") +
+                   n.object.toMap().value(QStringLiteral("act")).toString());
+        });
+}
+
+bool TestCommandChannel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_window) {
+        if (event->type() == QEvent::Show)
+            report(QStringLiteral("window shown"));
+        else if (event->type() == QEvent::Hide)
+            report(QStringLiteral("window hidden"));
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TestCommandChannel::readCommands() {
@@ -79,7 +208,11 @@ void TestCommandChannel::readCommands() {
 }
 
 void TestCommandChannel::reply(const QString &command, const QString &result) {
-    std::printf("hook: %s %s\n", qPrintable(command), qPrintable(result));
+    report(command + QLatin1Char(' ') + result);
+}
+
+void TestCommandChannel::report(const QString &event) {
+    std::printf("hook: %s\n", qPrintable(event));
     std::fflush(stdout);
 }
 
@@ -87,8 +220,8 @@ void TestCommandChannel::run(const QString &line) {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
     MainWindowAccess *access = MainWindowAccess::shared();
+    QWidget *window = access->mainWindow();
     if (command == QLatin1String("ping")) {
-        QWidget *window = access->mainWindow();
         if (!window) {
             reply(line, QStringLiteral("no-window"));
             return;
@@ -100,6 +233,48 @@ void TestCommandChannel::run(const QString &line) {
             target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier));
         // Posted after the keys, so it runs once they were delivered.
         QTimer::singleShot(0, this, [line] { reply(line, QStringLiteral("ok")); });
+        return;
+    }
+    // What only reads the client answers at once.
+    if (command == QLatin1String("state")) {
+        QWidget *widget = findVisibleWidget(argument);
+        if (!widget)
+            widget = findVisibleButton(argument);
+        if (!widget) {
+            reply(line, QStringLiteral("not-found"));
+            return;
+        }
+        const QPoint at = widget->mapTo(widget->window(), QPoint());
+        reply(line, QStringLiteral("ok visible=%1 enabled=%2 focus=%3 fullscreen=%4 at=%6,%7 "
+                                   "text=%5")
+                        .arg(int(widget->isVisible()))
+                        .arg(int(widget->isEnabled()))
+                        .arg(int(widget->hasFocus()))
+                        .arg(int(widget->window()->isFullScreen()))
+                        .arg(oneLine(widgetText(widget)))
+                        .arg(at.x())
+                        .arg(at.y()));
+        return;
+    }
+    if (command == QLatin1String("widgets")) {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->isVisible())
+                std::fprintf(stderr, "widget %s \"%s\" \"%s\" \"%s\" %d,%d %dx%d in %s\n",
+                             widget->metaObject()->className(), qPrintable(widget->objectName()),
+                             qPrintable(oneLine(widgetText(widget))), qPrintable(widget->toolTip()),
+                             widget->mapTo(widget->window(), QPoint()).x(),
+                             widget->mapTo(widget->window(), QPoint()).y(), widget->width(),
+                             widget->height(), qPrintable(widget->window()->objectName()));
+        reply(line, QStringLiteral("ok"));
+        return;
+    }
+    if (command == QLatin1String("shot")) {
+        if (!window) {
+            reply(line, QStringLiteral("no-window"));
+            return;
+        }
+        const bool saved = windowPicture(window).save(argument, "PNG");
+        reply(line, saved ? QStringLiteral("ok") : QStringLiteral("not-saved"));
         return;
     }
     // The answer goes out first: a command may start a modal run (an alert, a child
@@ -125,13 +300,94 @@ void TestCommandChannel::run(const QString &line) {
                     found->trigger();
             };
     } else if (command == QLatin1String("click")) {
-        if (QPointer<QAbstractButton> found = findVisibleButton(argument))
+        if (QPointer<QAbstractButton> button = findVisibleButton(argument)) {
+            action = [button] {
+                if (button)
+                    button->click();
+            };
+        } else if (QPointer<QWidget> found = findVisibleWidget(argument)) {
             action = [found] {
                 if (found)
-                    found->click();
+                    clickAt(found, found->rect().center());
+            };
+        }
+    } else if (command == QLatin1String("clickat")) {
+        const QPoint pos(argument.section(QLatin1Char(' '), 1, 1).toInt(),
+                         argument.section(QLatin1Char(' '), 2, 2).toInt());
+        if (QPointer<QWidget> found = findVisibleWidget(argument.section(QLatin1Char(' '), 0, 0)))
+            action = [found, pos] {
+                if (found)
+                    clickAt(found, pos);
+            };
+    } else if (command == QLatin1String("hover")) {
+        if (QPointer<QWidget> found = findVisibleWidget(argument))
+            action = [found] {
+                if (!found)
+                    return;
+                QWidget *top = found->window();
+                QWindow *handle = top->windowHandle();
+                if (!handle)
+                    return;
+                // From the window's corner, so the widget sees the pointer come in even
+                // where it already was.
+                QTest::mouseMove(handle, QPoint(0, 0));
+                QTest::mouseMove(handle, found->mapTo(top, found->rect().center()));
+            };
+    } else if (command == QLatin1String("wheel")) {
+        const int delta = argument.section(QLatin1Char(' '), 1, 1).toInt();
+        if (QPointer<QWidget> found = findVisibleWidget(argument.section(QLatin1Char(' '), 0, 0)))
+            action = [found, delta] {
+                if (!found)
+                    return;
+                const QPoint centre = found->rect().center();
+                // A scrolling view takes the turn on its viewport.
+                QWidget *target = found->childAt(centre) ? found->childAt(centre) : found.data();
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(found.data()))
+                    target = area->viewport();
+                const QPointF pos = target->mapFrom(found, centre);
+                QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(0, delta), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                // As from the window system: only then does a view that leaves the turn
+                // pass it on to its parents.
+                QSpontaneKeyEvent::setSpontaneous(&wheel);
+                QApplication::sendEvent(target, &wheel);
+            };
+    } else if (command == QLatin1String("type")) {
+        action = [argument] {
+            // Key by key, each with its text (QTest's own typing knows only ASCII).
+            for (const QChar c : argument) {
+                QWidget *target = keyTarget();
+                if (!target)
+                    return;
+                const Qt::Key key = c.unicode() < 0x80 && c.isLetterOrNumber()
+                                        ? Qt::Key(c.toUpper().unicode())
+                                        : Qt::Key_unknown;
+                QTest::sendKeyEvent(QTest::Click, target, key, QString(c), Qt::NoModifier);
+            }
+        };
+    } else if (command == QLatin1String("key")) {
+        const QKeySequence keys = QKeySequence::fromString(argument);
+        if (!keys.isEmpty())
+            action = [combination = keys[0]] {
+                if (QWidget *target = keyTarget())
+                    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+            };
+    } else if (command == QLatin1String("close")) {
+        if (QPointer<QWidget> main = window)
+            action = [main] {
+                if (main)
+                    main->close();
             };
     } else if (command == QLatin1String("quit")) {
-        action = [] { QCoreApplication::quit(); };
+        if (QPointer<QAction> item = findAction(kQuitItemText))
+            action = [item] {
+                if (item)
+                    item->trigger();
+                else
+                    QCoreApplication::quit();
+            };
+        else
+            action = [] { QCoreApplication::quit(); };
     } else {
         reply(line, QStringLiteral("unknown"));
         return;

@@ -1,8 +1,9 @@
 // Lets a test drive the running client through its standard input, one command a line,
-// and answers each on standard output as "hook: <command> <result>" once the event loop
-// has carried it out. Used only when VYROTV_TEST_COMMANDS is set, and built only into
-// clients made for tests (VYRO_TEST_HOOKS). It also applies the tests' time-out scale
-// (VYROTV_TIMEOUT_SCALE) to the requests and the player, so a hang times out in seconds.
+// and answers each on standard output as "hook: <command> <result>" (result "ok", perhaps
+// followed by what the command reports, or "not-found", "no-window", "unknown"). Used only
+// when VYROTV_TEST_COMMANDS is set, and built only into clients made for tests
+// (VYRO_TEST_HOOKS). It also applies the tests' time-out scale (VYROTV_TIMEOUT_SCALE) to
+// the requests and the player, so a hang times out in seconds.
 //
 // Commands:
 //   ping <n>               a key press and release go through the main window first
@@ -12,27 +13,54 @@
 //   search <words>         the search page searches
 //   home                   back to the home page
 //   trigger <text>         the window's menu action of that text
-//   click <text>           the visible button of that text (a child window's too)
+//   click <name>           the visible button of that text, or else the visible widget of
+//                          that object name, tool tip or text, clicked in its middle;
+//                          "<name>@<container>" looks only inside the widget <container>
+//   clickat <name> <x> <y> a click at that point of the visible widget of that name
+//   hover <name>           the pointer moved over the middle of that widget
+//   wheel <name> <dy>      a wheel turn (in eighths of a degree) over that widget's middle
+//   type <text>            the text typed, key by key, into the widget with the focus
+//   key <keys>             a key combination ("Return", "Ctrl+F") pressed and released
+//   shot <path>            the main window with every child window over it, as a PNG
+//   state <name>           "ok visible=<0|1> enabled=<0|1> focus=<0|1> fullscreen=<0|1>
+//                          at=<x>,<y> text=<text>" (fullscreen: of the widget's window;
+//                          at: where it stands in its window)
+//   widgets                every visible widget (class, name, text, frame) on stderr
+//   close                  closes the main window, as its close button does
 //   quit                   the menu's quit
+// Clicks, keys and wheel turns go to the widget's window through the window system's entry,
+// the way a user's do. Besides the answers, it reports "hook: window shown" and
+// "hook: window hidden" as the main window appears and goes, and "hook: player <act>" for
+// each statistics event of the on-demand player (so "hook: player play" once a video plays).
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QSocketNotifier;
+class QWidget;
 
 class TestCommandChannel : public QObject {
 public:
     static constexpr const char *kEnvironmentVariable = "VYROTV_TEST_COMMANDS";
     static constexpr const char *kTimeoutScaleVariable = "VYROTV_TIMEOUT_SCALE";
 
+    // Scales the time-outs; call before the first request.
+    static void applyTimeoutScale();
+    // Starts reading commands when the variable is set. Call it once the main window exists.
     static void installFromEnvironment();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TestCommandChannel();
     void readCommands();
     void run(const QString &line);
     static void reply(const QString &command, const QString &result);
+    static void report(const QString &event);
 
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;
+    QPointer<QWidget> m_window;
 };

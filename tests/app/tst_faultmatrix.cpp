@@ -15,6 +15,8 @@
 #include "player/VyroTVWathedSerieEpsions.h"
 #include "search/VyroTVSearchRecords.h"
 
+#include "ClientBundle.h"
+
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
@@ -162,20 +164,6 @@ struct Endpoint {
 
 QString matrixDemoRoot() {
     return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
-}
-
-void writeFile(const QString &path, const QByteArray &data) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(data);
-}
-
-QByteArray plist(const QList<QPair<QString, QString>> &values, const QByteArray &extra = {}) {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const auto &[key, value] : values)
-        xml += "<key>" + key.toUtf8() + "</key><string>" + value.toHtmlEscaped().toUtf8() +
-               "</string>\n";
-    return xml + extra + "</dict></plist>\n";
 }
 
 // The store files of a home: the archived stores and the settings.
@@ -329,32 +317,9 @@ public:
         }
         m_stores = storeFiles(m_home.path());
 
-        const QString base = m_service.baseUrl().toString();
         const QString bundle = m_bundle.path();
-        writeFile(
-            bundle + "/NetworkConfig.plist",
-            plist({{"version", "1.0"}, {"baseUrl", base + "/"}, {"developmentBaseUrl", base + "/"}},
-                  "<key>reviewMode</key><integer>0</integer>"
-                  "<key>developmentEnvironment</key><false/>"
-                  "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
-                  "<key>requestTiemout</key><integer>30</integer>"
-                  "<key>canStatistics</key><true/>\n"));
-        writeFile(bundle + "/StatisticsConfig.plist",
-                  plist({{"version", "1.0"},
-                         {"baseUrl", base + "/stat/"},
-                         {"developmentBaseUrl", base + "/stat/"}},
-                        "<key>reviewMode</key><integer>0</integer>"
-                        "<key>developmentEnvironment</key><false/>"
-                        "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
-                        "<key>enableCatchException</key><true/>\n"));
-        writeFile(bundle + "/ServiceConfig.plist",
-                  plist({{"guidBaseUrl", base},
-                         {"liveLogBaseUrl", base + "/livelog"},
-                         {"cdnStatisticsBaseUrl", base + "/cdnstat"},
-                         {"crashReportUrl", base + "/crash/report"},
-                         {"accountWebBaseUrl", base + "/account/"},
-                         {"purchaseUrl", base + "/purchase/"}}));
-        writeFile(bundle + "/network", "online\n");
+        if (!ClientBundle::write(bundle, m_service.baseUrl().toString()))
+            return fail("the bundle cannot be written");
 
         QProcessEnvironment env = TempHome::environment(m_home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -626,7 +591,7 @@ class TestFaultMatrix : public QObject {
                         QString(active[i]->name()).replace(QRegularExpression("\\W+"), "-") +
                         ".log";
                     QDir().mkpath(QFileInfo(log).path());
-                    writeFile(log, active[i]->errors());
+                    ClientBundle::writeFile(log, active[i]->errors());
                     failures << active[i]->name() + ": " + active[i]->failure() + " (" + log + ")";
                 } else {
                     qInfo().noquote() << active[i]->name() << "held";

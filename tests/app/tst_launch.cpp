@@ -1,4 +1,5 @@
 // The real client started as a program of its own, with a fresh HOME and runtime folder.
+#include "ClientBundle.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/ProcessRunner.h"
@@ -17,61 +18,27 @@
 #include <QTest>
 
 namespace {
-// Writes a property list of text values.
-void writePlist(const QString &path, const QList<QPair<QString, QString>> &values) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    for (const auto &[key, value] : values)
-        xml += "<key>" + key.toUtf8() + "</key><string>" + value.toHtmlEscaped().toUtf8() +
-               "</string>\n";
-    xml += "</dict></plist>\n";
-    file.write(xml);
-}
-
-// A bundle folder whose lists point every address at the fake service.
+// A bundle folder whose lists point every address at the fake service, with the network up.
 void writeBundle(const QString &folder, const FakeService &service) {
-    const QString base = service.baseUrl().toString();
-    QFile network(folder + "/NetworkConfig.plist");
-    QVERIFY(network.open(QIODevice::WriteOnly));
-    network.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                  "<key>version</key><string>1.0</string>"
-                  "<key>reviewMode</key><integer>0</integer>"
-                  "<key>developmentEnvironment</key><false/>"
-                  "<key>logLevel</key><integer>0</integer><key>logEnabled</key><false/>"
-                  "<key>baseUrl</key><string>" +
-                  base.toUtf8() + "/</string><key>developmentBaseUrl</key><string>" +
-                  base.toUtf8() +
-                  "/</string>"
-                  "<key>canStatistics</key><true/></dict></plist>\n");
-    network.close();
-    writePlist(folder + "/ServiceConfig.plist", {{"guidBaseUrl", base},
-                                                 {"liveLogBaseUrl", base + "/livelog/"},
-                                                 {"cdnStatisticsBaseUrl", base + "/cdnstat/"},
-                                                 {"crashReportUrl", base + "/crash/report"},
-                                                 {"accountWebBaseUrl", base + "/account/"},
-                                                 {"purchaseUrl", base + "/purchase/"}});
+    QVERIFY(ClientBundle::write(folder, service.baseUrl().toString()));
 }
 
 // The client started with its test hooks against a fake service: the network counts as up,
-// the device already has its GUID, the player has no outputs; commands go in through a
-// file, and what the client reports comes back through another.
+// the device already has its GUID, the player has no outputs; commands go in on its
+// standard input, and what the client reports comes back on its standard output.
 class HookedClient {
 public:
     HookedClient(const TempHome &home, const FakeService &service) {
         writeBundle(m_bundle.path(), service);
-        writeFile(m_bundle.filePath("network"), "online\n");
         QSettings defaults(home.configHome() + "/VyroTV/VyroTV.ini", QSettings::IniFormat);
         defaults.setValue("vyrotv.mac.guid", "G-1");
         defaults.sync();
-        writeFile(commandPath(), {});
         m_environment = TempHome::environment(home.path());
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
         m_environment.insert("VYROTV_BUNDLE_DIR", m_bundle.path());
         m_environment.insert("VYROTV_REACHABILITY_FILE", m_bundle.filePath("network"));
         m_environment.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
-        m_environment.insert("VYROTV_TEST_COMMAND_FILE", commandPath());
-        m_environment.insert("VYROTV_TEST_REPORT_FILE", m_bundle.filePath("report"));
+        m_environment.insert("VYROTV_TEST_COMMANDS", "1");
         process.setProcessEnvironment(m_environment);
     }
     ~HookedClient() {
@@ -84,17 +51,17 @@ public:
         process.start(ProcessRunner::clientPath(), {});
         return process.waitForStarted();
     }
-    void send(const QByteArray &command) {
-        QFile file(commandPath());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(command + '\n');
+    void send(const QByteArray &command) { process.write(command + '\n'); }
+    // The lines the client has reported so far, without their "hook: ".
+    QList<QByteArray> reports() {
+        m_out += process.readAllStandardOutput();
+        QList<QByteArray> lines;
+        for (const QByteArray &line : m_out.split('\n'))
+            if (line.startsWith(kReportPrefix))
+                lines << line.mid(qsizetype(qstrlen(kReportPrefix)));
+        return lines;
     }
-    // The lines the client has reported so far.
-    QList<QByteArray> reports() const {
-        QFile file(m_bundle.filePath("report"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>{};
-    }
-    bool waitForReport(const QByteArray &line, int timeoutMs = 20000, int after = 0) const {
+    bool waitForReport(const QByteArray &line, int timeoutMs = 20000, int after = 0) {
         QElapsedTimer clock;
         clock.start();
         while (!reports().mid(after).contains(line)) {
@@ -119,14 +86,10 @@ public:
     QProcess process;
 
 private:
-    static void writeFile(const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QString commandPath() const { return m_bundle.filePath("commands"); }
+    static constexpr const char *kReportPrefix = "hook: ";
 
     QTemporaryDir m_bundle;
+    QByteArray m_out;
     QProcessEnvironment m_environment;
 };
 } // namespace
@@ -193,18 +156,13 @@ private slots:
         service.route(
             "GET", "/v1/detect/update",
             FakeResponse::json(R"({"err_code":200,"err_msg":"ok","data":{"needUpdate":0}})"));
-        writeBundle(bundle.path(), service);
-        // The network counts as up from the start.
-        QFile network(bundle.filePath("network"));
-        QVERIFY(network.open(QIODevice::WriteOnly));
-        network.write("online\n");
-        network.close();
+        writeBundle(bundle.path(), service); // the network counts as up from the start
 
         QProcess client;
         QProcessEnvironment env = TempHome::environment(home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VYROTV_BUNDLE_DIR", bundle.path());
-        env.insert("VYROTV_REACHABILITY_FILE", network.fileName());
+        env.insert("VYROTV_REACHABILITY_FILE", bundle.filePath("network"));
         client.setProcessEnvironment(env);
         client.start(ProcessRunner::clientPath(), {});
         QVERIFY(client.waitForStarted());
@@ -215,7 +173,8 @@ private slots:
         // hot words and the update check, each exactly once.
         QStringList order;
         for (const FakeRequest &r : service.requests())
-            order << r.path;
+            if (!r.path.startsWith(QLatin1String("/stat/"))) // statistics go their own way
+                order << r.path;
         QCOMPARE(order.mid(0, 2), (QStringList{"/pcc/distribute.do", "/v1/search/getHotWords"}));
         QCOMPARE(service.requestCount("/pcc/distribute.do"), 1);
         QCOMPARE(service.requestCount("/v1/search/getHotWords"), 1);
