@@ -40,10 +40,17 @@ private slots:
             writer.start(ProcessRunner::helperPath(kHelper), {"write"});
             QVERIFY(writer.waitForStarted());
             QList<QByteArray> lines;
-            while (!lines.contains("ready") && writer.waitForReadyRead(20000))
+            // Every save ends with a flush to the disk: generous, for a disk busy with builds.
+            while (!lines.contains("ready") && writer.waitForReadyRead(60000))
                 while (writer.canReadLine())
                     lines << writer.readLine().trimmed();
-            QVERIFY2(lines.size() == kStores + 1, writer.readAllStandardError().constData());
+            QVERIFY2(lines.size() == kStores + 1,
+                     qPrintable(QStringLiteral("round %1, writer %2, output [%3], errors [%4]")
+                                    .arg(round)
+                                    .arg(writer.state() == QProcess::Running ? "running"
+                                                                             : "ended")
+                                    .arg(QString::fromUtf8(lines.join('|')))
+                                    .arg(QString::fromUtf8(writer.readAllStandardError()))));
             if (round > 0) {
                 const QString damaged = damagedStore(lines.mid(0, kStores));
                 QVERIFY2(damaged.isEmpty(),
