@@ -607,6 +607,9 @@ bool FakeService::start(quint16 port) {
             p->port = p->server->serverPort();
             QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
                 while (QTcpSocket *socket = p->server->nextPendingConnection()) {
+                    // As HTTP servers do: an answer's last piece goes out without waiting
+                    // for the client's acknowledgement of the one before (up to 40 ms).
+                    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
                     auto *c = new FakeConnection(p, socket, ++p->nextConnection);
                     c->setParent(p->context);
                     p->connections.append(c);
