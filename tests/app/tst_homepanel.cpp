@@ -5,6 +5,7 @@
 #include "app/HomeViewController.h"
 
 #include "browse/ChannelViewController.h"
+#include "platform/HttpTask.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
@@ -77,6 +78,8 @@ private slots:
         m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
     }
     void init() {
+        // A request of the test before may still be on its way: it must not count here.
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
         m_service.clearLog();
         JsonDataCache::singleton().clear();
     }
