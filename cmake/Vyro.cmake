@@ -10,8 +10,8 @@
 # -DVYRO_TEST_UNITY_BATCH_SIZE=0 to compile each as one batch and see every clash). A source
 # that cannot join sets SKIP_UNITY_BUILD_INCLUSION.
 option(VYRO_UNITY_BUILD "Compile the libraries in batches of sources" ON)
-set(VYRO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-set(VYRO_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test files per batch of a folder's test program")
+set(VYRO_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a unity build")
+set(VYRO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test files per batch of a folder's test program")
 
 function(vyro_unity target)
     set(batch ${VYRO_UNITY_BATCH_SIZE})

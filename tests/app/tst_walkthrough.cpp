@@ -30,7 +30,7 @@ namespace {
 constexpr int kStepTimeoutMs = 20000;
 const QString kPassword = QStringLiteral("vyrotv");
 
-QString demoRoot() {
+QString walkDemoRoot() {
     return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
 }
 
@@ -108,7 +108,7 @@ public:
             return (*why = "the fake service does not start"), false;
         const QString base = m_service.baseUrl().toString();
         // The demo's answers; every video it names plays one small clip.
-        FakeDirectory(demoRoot()).install(m_service);
+        FakeDirectory(walkDemoRoot()).install(m_service);
         const QString clip = MediaFixtures::clip(20.0, 640, 360);
         if (clip.isEmpty())
             return (*why = MediaFixtures::lastError()), false;
