@@ -71,24 +71,34 @@ for name in NetworkConfig StatisticsConfig ServiceConfig; do
     } >"$WORK/bundle/$name.plist"
 done
 
+# start <program> <home> <trace>: starts a program in the background the one way both the
+# client and the empty window are started, so that the launch costs each the same; the
+# time of the launch is taken just before the shell forks.
+start() {
+    local start
+    start=$(now_ns)
+    HOME="$2" XDG_RUNTIME_DIR="$2/runtime" XDG_CONFIG_HOME="$2/.config" \
+        XDG_CACHE_HOME="$2/.cache" XDG_STATE_HOME="$2/.local/state" \
+        VYROTV_BUNDLE_DIR="$WORK/bundle" VYROTV_STARTUP_TRACE="$start" \
+        "$1" >/dev/null 2>"$3" &
+    CLIENT_PID=$!
+}
+
 # launch <kind> <run> <home>: one client launch until the service has seen its hot-words
 # request; the trace goes to $WORK/<kind>.<run>.trace, the wall time to $WORK/<kind>.wall.
 launch() {
-    local kind=$1 run=$2 home=$3 before start seen=
-    before=$(grep -c "getHotWords" "$WORK/service.log" || true)
+    local kind=$1 run=$2 home=$3 start seen=
+    # One watcher waits for the request's line in the service's log. It is set up before
+    # the launch and forks nothing while the client starts: a loop that polled the log
+    # with a process every few milliseconds slowed the client's own start by a third.
+    # (tail ends with this script at the latest.)
+    coproc WATCH {
+        grep -m1 -q "getHotWords" < <(exec tail -n0 --pid=$$ -f "$WORK/service.log") && now_ns
+    }
+    sleep 0.2
     start=$(now_ns)
-    HOME="$home" XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/.config" \
-        XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" \
-        VYROTV_BUNDLE_DIR="$WORK/bundle" VYROTV_STARTUP_TRACE="$start" \
-        "$CLIENT" >/dev/null 2>"$WORK/$kind.$run.trace" &
-    CLIENT_PID=$!
-    for _ in $(seq 2000); do
-        if (($(grep -c "getHotWords" "$WORK/service.log" || true) > before)); then
-            seen=$(now_ns)
-            break
-        fi
-        sleep 0.002
-    done
+    start "$CLIENT" "$home" "$WORK/$kind.$run.trace"
+    read -t 4 -r seen <&"${WATCH[0]}" || true
     [[ -n "$seen" ]] || { echo "$kind run $run: no hot-words request within 4 s" >&2; exit 1; }
     echo $(((seen - start) / 1000000)) >>"$WORK/$kind.wall"
     sleep 0.3 # the trace's last lines
@@ -112,7 +122,9 @@ for run in $(seq "$RUNS"); do
         rss_kb=$(awk '/VmRSS/ {print $2}' "/proc/$CLIENT_PID/status")
     fi
     stop_client
-    HOME="$home" VYROTV_STARTUP_TRACE="$(now_ns)" "$EMPTY" >/dev/null 2>"$WORK/empty.$run.trace"
+    start "$EMPTY" "$home" "$WORK/empty.$run.trace"
+    wait "$CLIENT_PID"
+    CLIENT_PID=
 done
 
 # The medians of each milestone over the runs (time since the launch, processor time used
