@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 BUILD=build-test
 # -g1 keeps function names, files and lines (with inlined frames) for sanitizer traces
 # at a fraction of the cost of full debug information.
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -Og" \
     -DVYRO_SANITIZE=ON -DVYRO_TEST_HOOKS=ON -DVYRO_BUILD_BENCH=OFF
 python3 scripts/check-layers.py "$BUILD"  # the libraries under src/ point one way; fails before the build
 

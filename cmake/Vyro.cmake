@@ -28,13 +28,11 @@ function(vyro_unity target)
     endif()
 endfunction()
 
-# Test code (the test programs, their helpers, the test support) compiles without
-# optimisation in the debug build: it is most of what the test build compiles, and
-# optimising it buys little run time, since the tests spend theirs in the libraries (still
-# -O1 there: the sanitizers make unoptimised library code slow) and in waiting for events.
+# Test code (the test programs, their helpers, the test support) builds as the libraries do:
+# in the debug build -Og, which with the sanitizers compiles faster than -O0 (less code for
+# the sanitizers to instrument and the assembler to read) and runs faster too.
 function(vyro_test_defaults target)
     vyro_target_defaults(${target})
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
 endfunction()
 
 function(vyro_target_defaults target)
@@ -143,4 +141,32 @@ function(vyro_tests)
             add_dependencies(${target} ${helper_targets})
         endif()
     endforeach()
+endfunction()
+
+# Every target that runs moc runs it through cmake/moc-own-headers.sh.in (which says why).
+# Called once, at the end of the top-level CMakeLists.txt, when every target exists.
+option(VYRO_QUICK_MOC "Run moc with this project's include folders only" ON)
+function(vyro_quick_moc)
+    if(NOT VYRO_QUICK_MOC)
+        return()
+    endif()
+    get_target_property(VYRO_QT_MOC Qt6::moc IMPORTED_LOCATION)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/moc-own-headers.sh.in
+        ${PROJECT_BINARY_DIR}/moc-own-headers.sh @ONLY
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                         WORLD_READ WORLD_EXECUTE)
+    set(folders ${PROJECT_SOURCE_DIR})
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target ${targets})
+            get_target_property(automoc ${target} AUTOMOC)
+            if(automoc)
+                set_target_properties(${target} PROPERTIES
+                    AUTOMOC_EXECUTABLE ${PROJECT_BINARY_DIR}/moc-own-headers.sh)
+            endif()
+        endforeach()
+        get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${children})
+    endwhile()
 endfunction()
