@@ -1,7 +1,10 @@
 #include "platform/PropertyList.h"
 
+#include "platform/StartupTrace.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <plist/plist.h>
 
@@ -129,5 +132,9 @@ std::optional<QVariantMap> PropertyList::readDictionary(const QString &path, QSt
             *error = QStringLiteral("the top level is not a dictionary");
         return std::nullopt;
     }
+    // The bundle's configuration files are read during the launch: the start-up trace
+    // shows when.
+    if (StartupTrace::isEnabled())
+        StartupTrace::mark(("property list read: " + QFileInfo(path).fileName().toUtf8()).constData());
     return value->toMap();
 }
