@@ -16,6 +16,7 @@
 #include "search/VyroTVSearchRecords.h"
 
 #include "ClientBundle.h"
+#include "HookedClient.h"
 
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
@@ -250,7 +251,7 @@ public:
     FakeService &service() { return m_service; }
     QString homePath() const { return m_home.path(); }
     bool finished() const { return m_finished; }
-    QByteArray errors() const { return m_err; }
+    QByteArray errors() { return m_client.errors(); }
 
     // The answer as the fault-free service gives it.
     FakeResponse normalAnswer(const FakeRequest &request) const {
@@ -321,29 +322,21 @@ public:
         if (!ClientBundle::write(bundle, m_service.baseUrl().toString()))
             return fail("the bundle cannot be written");
 
-        QProcessEnvironment env = TempHome::environment(m_home.path());
+        QProcessEnvironment env = HookedClient::environment(m_home.path(), bundle);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VYROTV_BUNDLE_DIR", bundle);
-        env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
-        env.insert("VYROTV_TEST_COMMANDS", "1");
         env.insert("VYROTV_TIMEOUT_SCALE", QString::number(m_endpoint.timeoutScale));
         // Sound and pictures go nowhere: the player opens no output at all.
         env.insert("PULSE_SERVER", "unix:/nonexistent");
         env.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
-        m_client.setProcessEnvironment(env);
-        QObject::connect(&m_client, &QProcess::readyReadStandardOutput, &m_client,
-                         [this] { m_out += m_client.readAllStandardOutput(); });
-        QObject::connect(&m_client, &QProcess::readyReadStandardError, &m_client,
-                         [this] { m_err += m_client.readAllStandardError(); });
-        m_client.start(ProcessRunner::clientPath(), {});
-        if (!m_client.waitForStarted(10000))
+        if (!m_client.launch(env))
             return fail("the client does not start");
         return true;
     }
 
-    void send(const QString &command) { m_client.write(command.toUtf8() + '\n'); }
-    bool answered(const QString &command, const QString &result = QStringLiteral("ok")) const {
-        return m_out.contains(QStringLiteral("hook: %1 %2\n").arg(command, result).toUtf8());
+    void send(const QString &command) { m_client.send(command); }
+    bool answered(const QString &command, const QString &result = QStringLiteral("ok")) {
+        return m_client.output().contains(
+            QStringLiteral("hook: %1 %2\n").arg(command, result).toUtf8());
     }
 
     // Sends `command` until the client answers it "ok" (a window or button that has yet to
@@ -359,8 +352,8 @@ public:
                         return true;
                     for (const char *notYet : {"not-found", "no-window"}) {
                         const QByteArray line = "hook: " + command.toUtf8() + ' ' + notYet + '\n';
-                        if (m_out.contains(line) && m_retryClock.elapsed() > 300) {
-                            m_out.replace(line, "");
+                        if (m_client.output().contains(line) && m_retryClock.elapsed() > 300) {
+                            m_client.output().replace(line, "");
                             send(command);
                             m_retryClock.start();
                         }
@@ -445,14 +438,13 @@ private:
             m_client.kill();
             m_client.waitForFinished(5000);
         }
-        m_err += m_client.readAllStandardError();
         static const QRegularExpression sanitizer(
             QStringLiteral("ERROR: (Address|Leak)Sanitizer|runtime error:"));
         if (problem.isEmpty() && m_client.exitStatus() != QProcess::NormalExit)
             problem = QStringLiteral("the client crashed");
         else if (problem.isEmpty() && m_client.exitCode() != 0)
             problem = QStringLiteral("the client exited with %1").arg(m_client.exitCode());
-        if (problem.isEmpty() && sanitizer.match(QString::fromUtf8(m_err)).hasMatch())
+        if (problem.isEmpty() && sanitizer.match(QString::fromUtf8(m_client.errors())).hasMatch())
             problem = QStringLiteral("a sanitizer report");
         if (problem.isEmpty())
             problem = storeProblem(m_home.path(), m_stores);
@@ -460,9 +452,10 @@ private:
         // What reached the service goes with a failed row's error output, to tell a
         // request never sent from one the row looked for in vain.
         if (!problem.isEmpty()) {
-            m_err += "\n--- requests to the service (ms since it started) ---\n";
+            m_client.errors() += "\n--- requests to the service (ms since it started) ---\n";
             for (const FakeRequest &r : m_service.requests())
-                m_err += QByteArray::number(r.receivedMs) + ' ' + r.requestLine.left(200) + '\n';
+                m_client.errors() +=
+                    QByteArray::number(r.receivedMs) + ' ' + r.requestLine.left(200) + '\n';
         }
         m_service.stop();
     }
@@ -477,8 +470,7 @@ private:
     FakeService m_service;
     QTemporaryDir m_home;
     QTemporaryDir m_bundle;
-    QProcess m_client;
-    QByteArray m_out, m_err;
+    HookedClient m_client;
     QMap<QString, QByteArray> m_stores;
     QList<Step> m_steps;
     qsizetype m_index = 0;

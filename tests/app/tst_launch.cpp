@@ -1,5 +1,6 @@
 // The real client started as a program of its own, with a fresh HOME and runtime folder.
 #include "ClientBundle.h"
+#include "HookedClient.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
 #include "support/ProcessRunner.h"
@@ -26,37 +27,23 @@ void writeBundle(const QString &folder, const FakeService &service) {
 // The client started with its test hooks against a fake service: the network counts as up,
 // the device already has its GUID, the player has no outputs; commands go in on its
 // standard input, and what the client reports comes back on its standard output.
-class HookedClient {
+class LaunchedClient {
 public:
-    HookedClient(const TempHome &home, const FakeService &service) {
+    LaunchedClient(const TempHome &home, const FakeService &service) {
         writeBundle(m_bundle.path(), service);
         QSettings defaults(home.configHome() + "/VyroTV/VyroTV.ini", QSettings::IniFormat);
         defaults.setValue("vyrotv.mac.guid", "G-1");
         defaults.sync();
-        m_environment = TempHome::environment(home.path());
+        m_environment = HookedClient::environment(home.path(), m_bundle.path());
         m_environment.insert("QT_QPA_PLATFORM", "offscreen");
-        m_environment.insert("VYROTV_BUNDLE_DIR", m_bundle.path());
-        m_environment.insert("VYROTV_REACHABILITY_FILE", m_bundle.filePath("network"));
         m_environment.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
-        m_environment.insert("VYROTV_TEST_COMMANDS", "1");
-        process.setProcessEnvironment(m_environment);
     }
-    ~HookedClient() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    bool start() {
-        process.start(ProcessRunner::clientPath(), {});
-        return process.waitForStarted();
-    }
-    void send(const QByteArray &command) { process.write(command + '\n'); }
+    bool start() { return process.launch(m_environment); }
+    void send(const QByteArray &command) { process.send(QString::fromUtf8(command)); }
     // The lines the client has reported so far, without their "hook: ".
     QList<QByteArray> reports() {
-        m_out += process.readAllStandardOutput();
         QList<QByteArray> lines;
-        for (const QByteArray &line : m_out.split('\n'))
+        for (const QByteArray &line : process.output().split('\n'))
             if (line.startsWith(kReportPrefix))
                 lines << line.mid(qsizetype(qstrlen(kReportPrefix)));
         return lines;
@@ -75,7 +62,7 @@ public:
     QString cleanExitProblem() {
         if (!process.waitForFinished(20000))
             return "still running";
-        const QByteArray err = process.readAllStandardError();
+        const QByteArray err = process.errors();
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return QStringLiteral("exit code %1: %2").arg(process.exitCode()).arg(err);
         if (err.contains("Sanitizer") || err.contains("runtime error:"))
@@ -83,13 +70,12 @@ public:
         return {};
     }
 
-    QProcess process;
+    HookedClient process;
 
 private:
     static constexpr const char *kReportPrefix = "hook: ";
 
     QTemporaryDir m_bundle;
-    QByteArray m_out;
     QProcessEnvironment m_environment;
 };
 } // namespace
@@ -230,7 +216,7 @@ private slots:
         TempHome home;
         FakeService service;
         QVERIFY(service.start());
-        HookedClient client(home, service);
+        LaunchedClient client(home, service);
         QVERIFY(client.start());
         QVERIFY(client.waitForReport("window shown"));
         client.send("close");
@@ -289,7 +275,7 @@ private slots:
             service.route("GET", "/media/clip.mp4", media.throttle(100000));
         }
 
-        HookedClient client(home, service);
+        LaunchedClient client(home, service);
         QVERIFY(client.start());
         QVERIFY(client.waitForReport("window shown"));
         client.send("play 1");

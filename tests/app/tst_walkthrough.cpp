@@ -5,6 +5,7 @@
 // the windows after each step is kept under <build>/walkthrough/. The walk fails on a step
 // whose request never comes, on a crash, on a sanitizer's report, or on an unclean quit.
 #include "ClientBundle.h"
+#include "HookedClient.h"
 
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
@@ -133,30 +134,14 @@ public:
         if (!ClientBundle::write(bundle, base, {{"rsaCertificateSha256", certificate.sha256}}))
             return (*why = "the bundle cannot be written"), false;
 
-        QProcessEnvironment env = TempHome::environment(m_home.path());
-        env.insert("VYROTV_BUNDLE_DIR", bundle);
-        env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
-        env.insert("VYROTV_TEST_COMMANDS", "1");
+        QProcessEnvironment env = HookedClient::environment(m_home.path(), bundle);
         // Pictures but no sound: there is no sound server to play it.
         env.insert("VYROTV_TEST_HEADLESS_PLAYER", "silent");
         // A leak report leaves the exit status alone; the walk reads the report itself.
         env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") + ":exitcode=0");
-        m_client.setProcessEnvironment(env);
-        QObject::connect(&m_client, &QProcess::readyReadStandardOutput, &m_client,
-                         [this] { m_out += m_client.readAllStandardOutput(); });
-        QObject::connect(&m_client, &QProcess::readyReadStandardError, &m_client,
-                         [this] { m_err += m_client.readAllStandardError(); });
-        m_client.start(ProcessRunner::clientPath(), {});
-        if (!m_client.waitForStarted(10000))
+        if (!m_client.launch(env))
             return (*why = "the client does not start"), false;
         return true;
-    }
-
-    ~Walk() {
-        if (m_client.state() != QProcess::NotRunning) {
-            m_client.kill();
-            m_client.waitForFinished(5000);
-        }
     }
 
     bool running() const { return m_client.state() == QProcess::Running; }
@@ -169,7 +154,7 @@ public:
         return {};
     }
     qint64 pid() const { return m_client.processId(); }
-    QByteArray errors() const { return m_err; }
+    QByteArray errors() { return m_client.errors(); }
     FakeService &service() { return m_service; }
 
     // Sends `command` until the client carries it out (a widget that has yet to appear is
@@ -179,16 +164,16 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (running() && clock.elapsed() < timeoutMs) {
-            const qsizetype from = m_out.size();
-            m_client.write(command.toUtf8() + '\n');
+            const qsizetype from = m_client.output().size();
+            m_client.send(command);
             QElapsedTimer wait;
             wait.start();
             while (running() && wait.elapsed() < 5000) {
-                const qsizetype at = m_out.indexOf(prefix, from);
-                const qsizetype end = at < 0 ? -1 : m_out.indexOf('\n', at);
+                const qsizetype at = m_client.output().indexOf(prefix, from);
+                const qsizetype end = at < 0 ? -1 : m_client.output().indexOf('\n', at);
                 if (end >= 0) {
-                    const QString result =
-                        QString::fromUtf8(m_out.mid(at + prefix.size(), end - at - prefix.size()));
+                    const QString result = QString::fromUtf8(
+                        m_client.output().mid(at + prefix.size(), end - at - prefix.size()));
                     if (result == QLatin1String("ok") || result.startsWith(QLatin1String("ok ")))
                         return result.mid(3);
                     break;
@@ -205,12 +190,14 @@ public:
         QElapsedTimer clock;
         clock.start();
         while (running() && clock.elapsed() < timeoutMs) {
-            const qsizetype from = m_out.size();
+            const qsizetype from = m_client.output().size();
             m_client.write("state " + name.toUtf8() + '\n');
             if (QTest::qWaitFor(
-                    [&] { return m_out.indexOf("hook: state " + name.toUtf8(), from) >= 0; },
+                    [&] {
+                        return m_client.output().indexOf("hook: state " + name.toUtf8(), from) >= 0;
+                    },
                     5000) &&
-                m_out.indexOf("hook: state " + name.toUtf8() + " not-found", from) >= 0)
+                m_client.output().indexOf("hook: state " + name.toUtf8() + " not-found", from) >= 0)
                 return true;
             QTest::qWait(200);
         }
@@ -219,7 +206,9 @@ public:
 
     bool waitForEvent(const QByteArray &event, int timeoutMs = kStepTimeoutMs) {
         return QTest::qWaitFor(
-                   [&] { return !running() || m_out.contains("hook: " + event + '\n'); },
+                   [&] {
+                       return !running() || m_client.output().contains("hook: " + event + '\n');
+                   },
                    timeoutMs) &&
                running();
     }
@@ -246,8 +235,7 @@ private:
     std::unique_ptr<FakeSignIn> m_signIn;
     TempHome m_home;
     QTemporaryDir m_bundle;
-    QProcess m_client;
-    QByteArray m_out, m_err;
+    HookedClient m_client;
 };
 
 } // namespace
