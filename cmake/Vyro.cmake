@@ -142,4 +142,3 @@ function(vyro_tests)
         endif()
     endforeach()
 endfunction()
-

@@ -135,6 +135,7 @@ std::optional<QVariantMap> PropertyList::readDictionary(const QString &path, QSt
     // The bundle's configuration files are read during the launch: the start-up trace
     // shows when.
     if (StartupTrace::isEnabled())
-        StartupTrace::mark(("property list read: " + QFileInfo(path).fileName().toUtf8()).constData());
+        StartupTrace::mark(
+            ("property list read: " + QFileInfo(path).fileName().toUtf8()).constData());
     return value->toMap();
 }
