@@ -83,6 +83,19 @@ private:
 class TestLaunch : public QObject {
     Q_OBJECT
 private slots:
+    // Libraries the launch does not need are opened when first used: linked, they and what
+    // they pull in would be loaded before main at every launch.
+    void librariesOpenedOnFirstUseAreNotLinked() {
+        QProcess readelf;
+        readelf.start("readelf", {"--dynamic", "--wide", ProcessRunner::clientPath()});
+        QVERIFY2(readelf.waitForFinished(30000) && readelf.exitCode() == 0,
+                 readelf.readAllStandardError().constData());
+        const QByteArray dynamic = readelf.readAllStandardOutput();
+        QVERIFY(dynamic.contains("(NEEDED)"));
+        for (const char *late : {"[libpulse.so", "[libsecret-1.so", "[libcrypto.so", "[libmpv.so"})
+            QVERIFY2(!dynamic.contains(late), late);
+    }
+
     void secondLaunchOfTheClientEndsAndTheFirstKeepsRunning() {
         TempHome home;
         const QProcessEnvironment env = TempHome::environment(home.path());
