@@ -41,9 +41,11 @@ QWidget *AssembleListViewController::loadView() {
     m_backView->setGeometry(0, 0, kWidth, kHeight);
     auto *retract = new BaseButton(m_backView);
     retract->setObjectName(QStringLiteral("retractButton"));
-    retract->setImage(ImageRegistry::shared().imageNamed(QStringLiteral("ChannelRetractNor")));
+    // A round button with an arrow towards the edge the panel slides out to; the channel
+    // drawer's tab-shaped picture is made for a drawer's edge, not for a corner.
+    retract->setImage(ImageRegistry::shared().imageNamed(QStringLiteral("AssembleRetractNor")));
     retract->cell()->setHoverImage(
-        ImageRegistry::shared().imageNamed(QStringLiteral("ChannelRetractHov")));
+        ImageRegistry::shared().imageNamed(QStringLiteral("AssembleRetractHov")));
     retract->setGeometry(kWidth - kRetractSize - 6, 6, kRetractSize, kRetractSize);
     retract->awakeFromNib();
     m_retractButton = retract;
