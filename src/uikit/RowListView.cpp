@@ -17,6 +17,16 @@ RowListView::RowListView(QWidget *parent) : QAbstractScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
+    // A slim bar without the desktop's arrows and track, in a grey that reads on the light
+    // pages and on the dark translucent panels alike.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 3px;"
+        " min-height: 24px; }"
+        "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 200); }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+        " background: transparent; }"));
     viewport()->setAutoFillBackground(false);
     // A scroll area's viewport paints the Base role, and rows inherit it: their texts
     // would take the Text colour and filled views the Base colour, whatever Window and
