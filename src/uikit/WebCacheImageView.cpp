@@ -2,8 +2,29 @@
 
 #include "uikit/OTWebImageDownloadRequest.h"
 
+#include <QCache>
+#include <QCryptographicHash>
 #include <QPainter>
 #include <QVariantAnimation>
+
+namespace {
+
+// Pictures decoded before, by the digest of the bytes they came from, up to 32 MiB of
+// pixels: a poster shown again (a page opened again, a row scrolled back) is drawn at once
+// instead of being decoded again, and the views showing it share one image. Keyed by the
+// bytes rather than the address, so an address whose picture changed decodes the new one.
+QImage decodedPicture(const QByteArray &data) {
+    static QCache<QByteArray, QImage> decoded(32 * 1024 * 1024);
+    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
+    if (const QImage *known = decoded.object(key))
+        return *known;
+    const QImage image = QImage::fromData(data);
+    if (!image.isNull())
+        decoded.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
+    return image;
+}
+
+} // namespace
 
 WebCacheImageView::WebCacheImageView(QWidget *parent) : QWidget(parent) {
     m_fade = new QVariantAnimation(this);
@@ -64,7 +85,7 @@ void WebCacheImageView::otWebImageDownloadRequestDownloadSuccessed(
     if (request != m_load)
         return; // an earlier load's answer
     forgetLoad();
-    const QImage image = QImage::fromData(data);
+    const QImage image = decodedPicture(data);
     fadeTo(image); // bytes that are no picture clear the view
     if (auto *d = webCacheDelegate())
         d->imageViewDownloadImageSuccessed(this, image, data);

@@ -96,6 +96,32 @@ private slots:
         QVERIFY(r2.events[0].success && r2.events[0].duringCall);
         QVERIFY(second.isFading()); // a cached picture fades in like a downloaded one
         QCOMPARE(service.requestCount("/p/a.png"), 1);
+        // Not decoded again: both views hold the one image.
+        QCOMPARE(second.image().cacheKey(), first.image().cacheKey());
+    }
+
+    // The decoded pictures are known by their bytes, not their address: an address whose
+    // answer changed shows the new picture, and the same bytes under another address are
+    // decoded once.
+    void decodedPicturesFollowTheBytes() {
+        const QByteArray blue = png(Qt::blue, {120, 90});
+        service.route("GET", "/p/changing.png", FakeResponse::bytes(blue, "image/png"));
+        service.route("GET", "/p/same-bytes.png", FakeResponse::bytes(blue, "image/png"));
+        WebCacheImageView first;
+        first.setImageURL(service.url("/p/changing.png"));
+        QTRY_COMPARE(centre(first), QColor(Qt::blue));
+        WebCacheImageView twin;
+        twin.setImageURL(service.url("/p/same-bytes.png"));
+        QTRY_COMPARE(centre(twin), QColor(Qt::blue));
+        QCOMPARE(twin.image().cacheKey(), first.image().cacheKey());
+
+        // The picture cache forgets the address; its next answer is another picture.
+        OTWebImageDownloadRequest::fileCacheManagerInstance().clearAllCache();
+        service.route("GET", "/p/changing.png",
+                      FakeResponse::bytes(png(Qt::green, {120, 90}), "image/png"));
+        WebCacheImageView again;
+        again.setImageURL(service.url("/p/changing.png"));
+        QTRY_COMPARE(centre(again), QColor(Qt::green));
     }
 
     void cancelledLoadReportsNothing() {
