@@ -141,7 +141,7 @@ void HomeViewController::showLibrary(int libId) {
 
 void HomeViewController::startOperation() {
     cancelOperation();
-    m_answerPending = false;
+    m_handover.settle();
     m_channelOperation = ChannelMinor::buildOperation(this);
     m_channelOperation->startOperation();
 }
@@ -163,13 +163,12 @@ void HomeViewController::didDownloadedJsonData(JsonHttpOperation *operation, con
     auto answer = std::dynamic_pointer_cast<ChannelMinor>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    const double delay = m_channel || m_answerPending ? kReplaceDelaySeconds : 0.0;
-    m_answerPending = true;
+    const double delay = m_handover.handOver(bool(m_channel), kReplaceDelaySeconds);
     complete(&HomeViewController::process, answer, delay);
 }
 
 void HomeViewController::process(std::shared_ptr<ChannelMinor> answer) {
-    m_answerPending = false;
+    m_handover.settle();
     m_channel = std::move(answer);
     const auto items = m_channel->items();
     m_homeTopVC->setContent(items);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/HomeTopViewController.h"
+#include "uikit/AnswerHandover.h"
 
 #include "browse/ChannelViewController.h"
 
@@ -100,9 +101,7 @@ private:
 
     std::shared_ptr<ChannelMinor> m_channel;
     std::shared_ptr<MacJsonHttpOperation> m_channelOperation;
-    // An answer handed over and not shown yet: the cached one, while the network's may
-    // already have arrived.
-    bool m_answerPending = false;
+    AnswerHandover m_handover;
     std::shared_ptr<HomeTopViewController> m_homeTopVC;
     CocoaBaseViewController::Ptr m_contentVC;
     qint64 m_selectedIndex = -1;

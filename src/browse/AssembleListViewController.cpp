@@ -86,7 +86,7 @@ void AssembleListViewController::didDisappear() {
 
 void AssembleListViewController::startOperation() {
     cancelOperation();
-    m_answerPending = false;
+    m_handover.settle();
     m_assembleOperation = buildFirstPageOperation();
     if (m_assembleOperation)
         m_assembleOperation->startOperation();
@@ -110,8 +110,7 @@ void AssembleListViewController::didDownloadedJsonData(JsonHttpOperation *operat
             return;
         // A list already shown or handed over is the cached one: the network's changed list
         // follows later.
-        const double delay = m_assemble || m_answerPending ? kReplaceDelaySeconds : 0.0;
-        m_answerPending = true;
+        const double delay = m_handover.handOver(bool(m_assemble), kReplaceDelaySeconds);
         std::weak_ptr<MacJsonHttpOperation> current = m_assembleOperation;
         completeCall(
             [this, answer, current] {
@@ -126,7 +125,7 @@ void AssembleListViewController::didDownloadedJsonData(JsonHttpOperation *operat
 }
 
 void AssembleListViewController::process(std::shared_ptr<Assemble> answer) {
-    m_answerPending = false;
+    m_handover.settle();
     setCurrentIndex(answer, 0);
     m_assemble = std::dynamic_pointer_cast<Assemble>(answer->mutableCopy());
     reloadList();

@@ -5,6 +5,7 @@
 // (row, column), found in each list by the subclass's rule and moved without reloading.
 #pragma once
 
+#include "uikit/AnswerHandover.h"
 #include "uikit/CocoaTableViewController.h"
 #include "uikit/RowListDataSource.h"
 
@@ -90,9 +91,7 @@ protected:
 
 private:
     std::shared_ptr<MacJsonHttpOperation> m_assembleOperation;
-    // An answer handed over and not shown yet: the cached one, while the network's may
-    // already have arrived.
-    bool m_answerPending = false;
+    AnswerHandover m_handover;
     qint64 m_currentRow = -1;
     qint64 m_currentColumn = -1;
     QPointer<QWidget> m_backView;

@@ -137,7 +137,7 @@ void ChannelViewController::didDisappear() {
 
 void ChannelViewController::startOperation() {
     cancelOperation();
-    m_answerPending = false;
+    m_handover.settle();
     m_channelOperation = ChannelMajor::buildOperation(this);
     m_channelOperation->startOperation();
 }
@@ -159,8 +159,7 @@ void ChannelViewController::didDownloadedJsonData(JsonHttpOperation *operation,
     auto answer = std::dynamic_pointer_cast<ChannelMajor>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    const double delay = m_channel || m_answerPending ? kReplaceDelaySeconds : 0.0;
-    m_answerPending = true;
+    const double delay = m_handover.handOver(bool(m_channel), kReplaceDelaySeconds);
     // A panel that has slid out meanwhile shows nothing more and asks for no tree.
     completeCall(
         [this, answer, operation = m_channelOperation] {
@@ -171,7 +170,7 @@ void ChannelViewController::didDownloadedJsonData(JsonHttpOperation *operation,
 }
 
 void ChannelViewController::process(std::shared_ptr<ChannelMajor> answer) {
-    m_answerPending = false;
+    m_handover.settle();
     m_channel = std::move(answer);
     m_channelListVC->didAppear(m_channel);
     const auto items = m_channel->items();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "browse/ChannelListViewController.h"
+#include "uikit/AnswerHandover.h"
 
 #include "uikit/BaseButton.h"
 #include "uikit/CocoaBaseViewController.h"
@@ -82,9 +83,7 @@ protected:
 private:
     std::shared_ptr<ChannelMajor> m_channel;
     std::shared_ptr<MacJsonHttpOperation> m_channelOperation;
-    // An answer handed over and not shown yet: the cached one, while the network's may
-    // already have arrived.
-    bool m_answerPending = false;
+    AnswerHandover m_handover;
     std::shared_ptr<ChannelListViewController> m_channelListVC;
     std::shared_ptr<ChannelTreeViewController> m_channelTreeVC;
     std::unique_ptr<NSEventMontor> m_eventMontor;

@@ -62,7 +62,7 @@ void TemplateViewController::requestByChannelId(qint64 channelId) {
 }
 
 void TemplateViewController::startOperation() {
-    m_answerPending = false;
+    m_handover.settle();
     m_templateOperation = Template::buildOperation(this, QString::number(qint32(m_channelId)));
     m_templateOperation->startOperation();
 }
@@ -84,13 +84,12 @@ void TemplateViewController::didDownloadedJsonData(JsonHttpOperation *operation,
     auto answer = std::dynamic_pointer_cast<Template>(object.value<ArchivablePtr>());
     if (!answer)
         return;
-    const double delay = m_template || m_answerPending ? kReplaceDelaySeconds : 0.0;
-    m_answerPending = true;
+    const double delay = m_handover.handOver(bool(m_template), kReplaceDelaySeconds);
     complete(&TemplateViewController::process, answer, delay);
 }
 
 void TemplateViewController::process(std::shared_ptr<Template> answer) {
-    m_answerPending = false;
+    m_handover.settle();
     m_template = std::move(answer);
     if (RowListView *list = tableView())
         list->reloadData();

@@ -4,6 +4,7 @@
 // the catalogue page, a web page in the browser.
 #pragma once
 
+#include "uikit/AnswerHandover.h"
 #include "uikit/CocoaTableViewController.h"
 #include "uikit/RowListDataSource.h"
 
@@ -69,8 +70,6 @@ private:
 
     std::shared_ptr<Template> m_template;
     std::shared_ptr<MacJsonHttpOperation> m_templateOperation;
-    // An answer handed over and not shown yet: the cached one, while the network's may
-    // already have arrived.
-    bool m_answerPending = false;
+    AnswerHandover m_handover;
     qint64 m_channelId = 0;
 };
