@@ -88,7 +88,8 @@ public:
     bool failed = false;
 };
 
-// Sleeps in the event loop until `done` holds.
+// Sleeps in the event loop until `done` holds, woken by the next event (BenchSupport's
+// waitUntil polls every 5 ms, which would add up to that to a timed trip).
 template <typename Predicate> void waitUntil(Predicate done) {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -153,15 +154,20 @@ void BM_ParseAndMap(benchmark::State &state) {
     }
 }
 
+// Starts the operation and waits until `done` holds: the seconds that took.
+template <typename Done> double startAndTime(MacJsonHttpOperation &op, Done done) {
+    QElapsedTimer t;
+    t.start();
+    op.startOperation();
+    waitUntil(done);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 void BM_RoundTripOperation(benchmark::State &state) {
     for (auto _ : state) {
         Waiter waiter;
         auto op = makeOperation(&waiter, "/trip", false);
-        QElapsedTimer t;
-        t.start();
-        op->startOperation();
-        waitUntil([&] { return waiter.calls > 0; });
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(startAndTime(*op, [&] { return waiter.calls > 0; }));
         if (waiter.failed)
             state.SkipWithError("the operation failed");
         settle();
@@ -176,11 +182,7 @@ void BM_RoundTripCachedUnchanged(benchmark::State &state) {
     for (auto _ : state) {
         Waiter waiter;
         auto op = makeOperation(&waiter, "/trip", true);
-        QElapsedTimer t;
-        t.start();
-        op->startOperation();
-        waitUntil([&] { return op->isFinished(); });
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(startAndTime(*op, [&] { return op->isFinished(); }));
         if (waiter.calls != 1 || waiter.failed)
             state.SkipWithError("expected the cached answer only");
         settle();
@@ -198,11 +200,7 @@ void BM_RoundTripCachedChanged(benchmark::State &state) {
     for (auto _ : state) {
         Waiter waiter;
         auto op = makeOperation(&waiter, "/changing", true);
-        QElapsedTimer t;
-        t.start();
-        op->startOperation();
-        waitUntil([&] { return waiter.calls == 2; });
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(startAndTime(*op, [&] { return waiter.calls == 2; }));
         if (waiter.failed)
             state.SkipWithError("the operation failed");
         waitUntil([&] { return op->isFinished(); });
@@ -221,11 +219,7 @@ void BM_CachedAnswerReachesDelegate(benchmark::State &state) {
             JsonDataCache::singleton().clearMemory();
         Waiter waiter;
         auto op = makeOperation(&waiter, "/cached", true);
-        QElapsedTimer t;
-        t.start();
-        op->startOperation();
-        waitUntil([&] { return waiter.calls > 0; });
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(startAndTime(*op, [&] { return waiter.calls > 0; }));
         op->cancel();
         waitUntil([&] { return op->isFinished() || waiter.calls > 1; });
         settle();
