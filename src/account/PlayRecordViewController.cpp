@@ -141,11 +141,16 @@ void PlayRecordViewController::close() {
 
 void PlayRecordViewController::handleNoContain(QWidget *window, const QPointF &locationInWindow) {
     QWidget *main = mainView();
-    if (!main || !window || !isViewLoaded() || !view()->parentWidget())
+    if (!main || !isViewLoaded() || !view()->parentWidget())
         return;
-    const QPoint inMain = main->mapFrom(window, locationInWindow.toPoint());
-    if (view()->geometry().contains(inMain) || m_btnFrame.contains(inMain))
-        return;
+    // A click in another window (the clear-all alert, the help or update window) is
+    // outside the panel.
+    if (const std::optional<QPointF> inMain =
+            NSEventMontor::locationInView(main, window, locationInWindow)) {
+        const QPoint point = inMain->toPoint();
+        if (view()->geometry().contains(point) || m_btnFrame.contains(point))
+            return;
+    }
     if (m_isShowAlert)
         return;
     close();

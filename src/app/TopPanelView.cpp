@@ -113,18 +113,17 @@ SearchFlexPanelViewController *TopPanelView::dropDown() {
 
 void TopPanelView::handlePointContain(const QPointF &point, const QWidget *eventWindow) {
     // Clicks in other windows (a modal dialog, a menu) are outside the box.
-    const bool sameWindow = eventWindow && eventWindow == window();
-    const QPointF local = mapFrom(window(), point);
-    SearchFlexPanelViewController *panel = dropDown();
+    const std::optional<QPointF> local = NSEventMontor::locationInView(this, eventWindow, point);
     bool inDropDown = false;
-    if (panel && sameWindow) {
+    if (SearchFlexPanelViewController *panel = dropDown()) {
         QWidget *panelView = panel->view();
-        if (panelView && panelView->isVisible() && panelView->parentWidget()) {
-            const QPointF inMain = panelView->parentWidget()->mapFrom(window(), point);
-            inDropDown = panelView->geometry().contains(inMain.toPoint());
+        if (panelView && panelView->isVisible()) {
+            const std::optional<QPointF> inMain =
+                NSEventMontor::locationInView(panelView->parentWidget(), eventWindow, point);
+            inDropDown = inMain && panelView->geometry().contains(inMain->toPoint());
         }
     }
-    const bool inBox = sameWindow && rect().contains(local.toPoint());
+    const bool inBox = local && rect().contains(local->toPoint());
     if (!inDropDown && !inBox)
         SearchFlexPanelViewController::closeDropDown();
     if (inBox) {

@@ -60,6 +60,13 @@ unsigned NSEventMontor::eventTypeOf(const QMouseEvent *event) {
     }
 }
 
+std::optional<QPointF> NSEventMontor::locationInView(const QWidget *view, const QWidget *window,
+                                                     const QPointF &locationInWindow) {
+    if (!view || !window || view->window() != window)
+        return std::nullopt;
+    return view->mapFrom(window, locationInWindow);
+}
+
 namespace {
 QWidget *widgetOfWindow(const QWindow *window) {
     for (QWidget *w : QApplication::topLevelWidgets())

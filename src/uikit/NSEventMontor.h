@@ -49,6 +49,13 @@ public:
     // The platform type of a Qt mouse event, or 0 for one a monitor does not see.
     static unsigned eventTypeOf(const QMouseEvent *event);
 
+    // Where an event reported in `window` at `locationInWindow` lies in `view`'s
+    // coordinates; nothing when it happened in another window than the view's (a dialog,
+    // an alert, a menu): its coordinates say nothing about the view, and that window is
+    // no ancestor the view could map from.
+    static std::optional<QPointF> locationInView(const QWidget *view, const QWidget *window,
+                                                 const QPointF &locationInWindow);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "app/MainWindowController.h"
 #include "app/TopViewController.h"
 #include "search/SearchFlexPanelViewController.h"
+#include "support/PointerEvents.h"
 
 #include <QTest>
 #include <QWidget>
@@ -27,10 +28,7 @@ inline SearchFlexPanelViewController *dropDown() {
 }
 // Pressed and released over `widget` (its centre by default).
 inline void clickAt(QWidget *widget, QPoint p = QPoint(-1, -1)) {
-    if (p == QPoint(-1, -1))
-        p = widget->rect().center();
-    QWidget *top = widget->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, p));
+    PointerEvents::clickThroughWindow(widget, p);
 }
 
 } // namespace searchboxrig

@@ -1,11 +1,13 @@
 // Pointer events as the window system delivers them, for widget tests: a button press,
-// drag or release sent straight to a widget, and a double click as its four events.
+// drag or release sent straight to a widget, a double click as its four events, and a
+// click that enters through the widget's window.
 #pragma once
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace PointerEvents {
 
@@ -24,6 +26,15 @@ inline void doubleClick(QWidget *w, QPoint p = {}) {
     QTest::mouseRelease(w, Qt::LeftButton, {}, p);
     QTest::mouseDClick(w, Qt::LeftButton, {}, p);
     QTest::mouseRelease(w, Qt::LeftButton, {}, p);
+}
+
+// A left click at `p` of `w` (its centre by default) that enters through w's window, as
+// a user's click does: event monitors, modal blocking and click-to-focus all see it.
+inline void clickThroughWindow(QWidget *w, QPoint p = QPoint(-1, -1)) {
+    if (p == QPoint(-1, -1))
+        p = w->rect().center();
+    QWidget *top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, p));
 }
 
 } // namespace PointerEvents
