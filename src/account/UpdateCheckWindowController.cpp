@@ -19,21 +19,21 @@ public:
 };
 } // namespace
 
-UpdateCheckWindowController *UpdateCheckWindowController::create() {
+std::shared_ptr<UpdateCheckWindowController> UpdateCheckWindowController::create() {
     return run(false);
 }
 
-UpdateCheckWindowController *UpdateCheckWindowController::createNoNetwork() {
+std::shared_ptr<UpdateCheckWindowController> UpdateCheckWindowController::createNoNetwork() {
     return run(true);
 }
 
-UpdateCheckWindowController *UpdateCheckWindowController::run(bool noNetwork) {
+std::shared_ptr<UpdateCheckWindowController> UpdateCheckWindowController::run(bool noNetwork) {
     auto controller = CocoaBaseWindowController::create<UpdateCheckWindowController>();
     controller->window();
     if (noNetwork)
         controller->showNoNetwork();
     MainWindowAccess::shared()->runModalChildWindow(controller);
-    return controller.get();
+    return controller;
 }
 
 QWidget *UpdateCheckWindowController::loadWindow() {

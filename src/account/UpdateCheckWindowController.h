@@ -9,16 +9,19 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <memory>
+
 class UpdateCheckWindowController : public CocoaBaseWindowController {
     Q_OBJECT
 public:
     static constexpr const char *kNoNetwork = "当前网络不可用";
     static constexpr const char *kUpToDate = "当前已是最新版本";
 
-    // Creates the window and runs it modally; returns after its close button.
-    static UpdateCheckWindowController *create();
+    // Creates the window and runs it modally; returns after its close button, handing
+    // the controller to the caller.
+    static std::shared_ptr<UpdateCheckWindowController> create();
     // The same, with the no-network notice in place before the run starts.
-    static UpdateCheckWindowController *createNoNetwork();
+    static std::shared_ptr<UpdateCheckWindowController> createNoNetwork();
 
     void showNoNetwork();
     void clickClose();
@@ -30,7 +33,7 @@ protected:
     QWidget *loadWindow() override;
 
 private:
-    static UpdateCheckWindowController *run(bool noNetwork);
+    static std::shared_ptr<UpdateCheckWindowController> run(bool noNetwork);
     QPointer<QLabel> m_noticeText;
     QPointer<QPushButton> m_closeBtn;
 };

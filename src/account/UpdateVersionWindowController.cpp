@@ -47,14 +47,14 @@ QList<QWidget *> UpdateVersionWindowController::panels() const {
     return all;
 }
 
-UpdateVersionWindowController *
+std::shared_ptr<UpdateVersionWindowController>
 UpdateVersionWindowController::createWithInfo(const std::shared_ptr<UpdateVersionInfo> &info) {
     auto controller = CocoaBaseWindowController::create<UpdateVersionWindowController>();
     controller->window();
     controller->setUpdateVersionInfo(info);
     ++g_created;
     MainWindowAccess::shared()->runModalChildWindow(controller);
-    return controller.get();
+    return controller;
 }
 
 int UpdateVersionWindowController::createdCount() {

@@ -26,8 +26,9 @@ public:
 
     ~UpdateVersionWindowController() override;
 
-    // Creates the window for the answer, runs it modally and returns after it was closed.
-    static UpdateVersionWindowController *
+    // Creates the window for the answer, runs it modally and returns after it was
+    // closed, handing the controller to the caller.
+    static std::shared_ptr<UpdateVersionWindowController>
     createWithInfo(const std::shared_ptr<UpdateVersionInfo> &info);
     static int createdCount();
 

@@ -27,10 +27,10 @@ public:
 };
 } // namespace
 
-SuggestionWindowController *SuggestionWindowController::create() {
+std::shared_ptr<SuggestionWindowController> SuggestionWindowController::create() {
     auto controller = CocoaBaseWindowController::create<SuggestionWindowController>();
     MainWindowController::singleton()->runModalChildWindow(controller);
-    return controller.get();
+    return controller;
 }
 
 QWidget *SuggestionWindowController::loadWindow() {

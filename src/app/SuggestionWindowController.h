@@ -20,8 +20,9 @@ class SuggestionWindowController : public CocoaBaseWindowController,
 public:
     static constexpr const char *kInitialText = "暂无帮助信息";
 
-    // Creates the window, runs it modally and returns after it was closed.
-    static SuggestionWindowController *create();
+    // Creates the window, runs it modally and returns after it was closed; the caller
+    // holds the controller from then on (the main window's child list let it go).
+    static std::shared_ptr<SuggestionWindowController> create();
 
     void requestSuggestionInfo();
     // Applied at once, also during the modal run: the window's own answer does not wait

@@ -375,10 +375,16 @@ private slots:
             if (auto *check = dynamic_cast<UpdateCheckWindowController *>(child.get()))
                 atRun << check->noticeText()->text();
         };
-        UpdateCheckWindowController::create();
-        UpdateCheckWindowController::createNoNetwork();
+        const auto upToDate = UpdateCheckWindowController::create();
+        const auto noNetwork = UpdateCheckWindowController::createNoNetwork();
+        const auto offered = UpdateVersionWindowController::createWithInfo(info(0, url()));
         m_access.onModal = {};
         QCOMPARE(atRun, (QStringList{"当前已是最新版本", "当前网络不可用"}));
+        // The callers hold the controllers they ran, also after deferred deletions ran.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(upToDate->noticeText()->text(), QString("当前已是最新版本"));
+        QCOMPARE(noNetwork->noticeText()->text(), QString("当前网络不可用"));
+        QCOMPARE(offered->currentPanel(), offered->updateVersionNoticeView());
 
         auto check = CocoaBaseWindowController::create<UpdateCheckWindowController>();
         check->window();

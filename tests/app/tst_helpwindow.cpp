@@ -105,9 +105,13 @@ private slots:
             help->okBtn()->click();
         });
         poll.start(20);
-        SuggestionWindowController::create();
+        const auto help = SuggestionWindowController::create();
         QVERIFY(wasModal);
         QCOMPARE(shown, QString("欢迎使用 VyroTV。\n按空格键暂停或继续播放。"));
+        // The caller holds the controller it ran, also after deferred deletions ran.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(help->textField()->toPlainText(), shown);
+        QVERIFY(!help->window()->isVisible());
         QCOMPARE(mwc->userWindowModalCode(), 0);
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
