@@ -18,6 +18,9 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 void cancel(std::shared_ptr<MacJsonHttpOperation> &slot) {
@@ -120,6 +123,7 @@ void UserInfoMgr::setPassword(const QString &password) {
 
 void UserInfoMgr::requestPublicKey() {
     cancel(m_userPublicKeyOperation);
+    m_publicKeyRefreshing = false;
     m_userPublicKeyOperation = UserPublicKeyOperation::getUserPublicKeyWithDelegate(this);
     m_userPublicKeyOperation->startOperation();
 }
@@ -127,6 +131,7 @@ void UserInfoMgr::requestPublicKey() {
 void UserInfoMgr::refreshPublicKey() {
     m_publicKeyMayAutoLogin = false;
     requestPublicKey();
+    m_publicKeyRefreshing = true;
 }
 
 void UserInfoMgr::requestLogin() {
@@ -168,7 +173,14 @@ void UserInfoMgr::didDownloadedJsonData(JsonHttpOperation *operation, const QVar
         return true;
     };
     if (ends(m_userPublicKeyOperation)) {
-        if (delivered)
+        const bool refreshed = std::exchange(m_publicKeyRefreshing, false);
+        if (!delivered)
+            return;
+        // The login window that asked again runs modally, which holds default-mode work
+        // until it closes: its next try needs the key now.
+        if (refreshed)
+            QTimer::singleShot(0, this, [this, answer] { processPublicKeyOperation(answer); });
+        else
             complete(&UserInfoMgr::processPublicKeyOperation, answer, kAnswerDelay);
     } else if (ends(m_userLoginOperation)) {
         if (delivered)

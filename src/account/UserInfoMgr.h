@@ -65,8 +65,9 @@ public:
     bool isRequestAutoLogin() const { return m_requestAutoLogin; }
 
     void requestPublicKey();
-    // Asks for the key again after a sign-in found none it could use; its answer never
-    // starts a sign-in of its own.
+    // Asks for the key again after a sign-in found none it could use; its answer is
+    // taken at once, also while the login window runs modally, and never starts a
+    // sign-in of its own.
     void refreshPublicKey();
     void requestLogin();
     // Sends the sign-out with the ticket stored now (the caller clears it afterwards).
@@ -109,6 +110,8 @@ private:
     std::shared_ptr<MacJsonHttpOperation> m_userPublicKeyOperation;
     // Only the key asked for at start-up may start the sign-in without window.
     bool m_publicKeyMayAutoLogin = false;
+    // The key operation under way was asked for by refreshPublicKey.
+    bool m_publicKeyRefreshing = false;
     QString m_publicKey;
     bool m_requestAutoLogin = false;
     QPointer<WebCacheImageView> m_userCenterBtnImageView;

@@ -1,8 +1,8 @@
 // Signing in through the real main window against the fake service and the keyring: the
 // user button, the login window's form rules and its modal runs (each answer ends the
 // run, a window that stays open runs again), refusals, failures and late answers, a
-// sign-in the client cannot encrypt, the popover and sign-out, and the sign-in without
-// window at start-up.
+// sign-in the client cannot encrypt and its retry, the popover and sign-out, and the
+// sign-in without window at start-up.
 #include "SignInRig.h"
 
 #include "BaseKit/utils/UserDefaults.h"
@@ -11,6 +11,7 @@
 #include "account/UserLoginWindow.h"
 #include "app/ContentViewController.h"
 #include "app/MainViewController.h"
+#include "support/PointerEvents.h"
 #include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/ImageRegistry.h"
@@ -56,6 +57,12 @@ void type(QLineEdit *field, const QString &text) {
         else
             QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+// Clicks into a field and types plain ASCII text, key by key, through its window.
+void typeThroughWindow(QLineEdit *field, const QString &text) {
+    PointerEvents::clickThroughWindow(field);
+    for (const QChar c : text)
+        QTest::keyClick(field->window()->windowHandle(), char(c.unicode()));
 }
 } // namespace
 
@@ -318,8 +325,9 @@ private slots:
     }
 
     // Without a key the client can use, nothing is sent: the tip, and the key asked for
-    // again. That key answer starts no sign-in of its own.
-    void noUsableKeySendsNothing_data() {
+    // again, which is taken while the window runs. That key answer starts no sign-in of
+    // its own; the next try in the same window signs in.
+    void noUsableKeyThenTheNextTrySignsIn_data() {
         QTest::addColumn<FakeResponse>("keyAnswer");
         QTest::newRow("key request failed") << FakeResponse::withStatus(503);
         const TestCertificate other =
@@ -329,28 +337,42 @@ private slots:
                 QJsonObject{{"err_code", 200}, {"data", QJsonObject{{"publicKey", other.pem}}}})
                 .toJson());
     }
-    void noUsableKeySendsNothing() {
+    void noUsableKeyThenTheNextTrySignsIn() {
         QFETCH(FakeResponse, keyAnswer);
         m_rig.fake.route("GET", FakeSignIn::PublicKeyPath, keyAnswer);
         SignInRig::mgr()->loadData();
         QVERIFY(m_rig.fake.waitForRequest(FakeSignIn::PublicKeyPath));
-        QTest::qWait(1200);
+        QTest::qWait(1200); // the start-up key answer is handled
+        const QString serviceKey = m_rig.signIn->certificate().pem;
+        QVERIFY(SignInRig::mgr()->getRSAKey() != serviceKey);
+        m_rig.signIn->install(m_rig.fake); // the service's own key from now on
         m_rig.fake.clearLog();
+        bool keyArrived = false;
         ModalSteps steps({[&] {
             UserLoginWindowController *c = SignInRig::loginWindow();
-            type(c->userNameText(), QStringLiteral("小明"));
-            type(c->passwordText(), QStringLiteral("right-pw"));
-            clickOn(c->loginBtn());
-            QCOMPARE(c->errorText()->text(), UserLoginWindowController::NetworkErrorTip);
-            QVERIFY(c->passwordText()->isEnabled());
-            QVERIFY(m_rig.fake.waitForRequest(FakeSignIn::PublicKeyPath));
-            clickOn(c->closeBtn());
+            typeThroughWindow(c->userNameText(), QStringLiteral("xiaoming"));
+            typeThroughWindow(c->passwordText(), QStringLiteral("right-pw"));
+            PointerEvents::clickThroughWindow(c->loginBtn());
+            const bool tipShown =
+                c->errorText()->text() == UserLoginWindowController::NetworkErrorTip;
+            keyArrived =
+                tipShown && c->passwordText()->isEnabled() &&
+                QTest::qWaitFor([&] { return SignInRig::mgr()->getRSAKey() == serviceKey; }, 5000);
+            if (!keyArrived || SignInRig::mgr()->isRequestAutoLogin() ||
+                m_rig.fake.requestCount(FakeSignIn::LoginPath) != 0) {
+                PointerEvents::clickThroughWindow(c->closeBtn());
+                return;
+            }
+            PointerEvents::clickThroughWindow(c->loginBtn());
         }});
-        clickOn(userButton());
-        QVERIFY(steps.done());
-        QTest::qWait(1200); // the new key answer is handled
-        QCOMPARE(m_rig.fake.requestCount(FakeSignIn::LoginPath), 0);
-        QVERIFY(!SignInRig::mgr()->isRequestAutoLogin());
+        PointerEvents::clickThroughWindow(userButton());
+        QVERIFY2(keyArrived, "the key asked for again was not taken while the window ran");
+        QVERIFY(QTest::qWaitFor([] { return popover() != nullptr; }, 5000));
+        QCOMPARE(steps.started.size(), 1);
+        QVERIFY(!SignInRig::loginWindow());
+        QCOMPARE(m_rig.signIn->decryptedPasswords(),
+                 (QList<std::optional<QByteArray>>{"right-pw"}));
+        QCOMPARE(CommUtils::getUserTicket(), FakeSignIn::ticketFor(QStringLiteral("xiaoming")));
     }
 
     // The popover of a ticket stored by an earlier run: its record's nickname as plain
