@@ -48,13 +48,6 @@ protected:
     }
 };
 
-// The record to show: the one signed in during this run, else the one an earlier run
-// stored with its ticket.
-std::shared_ptr<UserInfoData> shownRecord() {
-    if (auto record = UserInfoMgr::singleton()->getUserInfo())
-        return record;
-    return CommUtils::isLogin() ? CommUtils::getUserInfo() : nullptr;
-}
 } // namespace
 
 UserLoginViewController::~UserLoginViewController() {
@@ -164,7 +157,9 @@ void UserLoginViewController::place() {
 }
 
 void UserLoginViewController::fill() {
-    const auto record = shownRecord();
+    // Only a sign-in of this run has a record to show; a ticket an earlier run stored
+    // opens the popover with an empty nickname and the default picture.
+    const auto record = UserInfoMgr::singleton()->getUserInfo();
     m_userNameText->setText(record ? record->nickname() : QString());
     const QUrl avatar = UserInfoMgr::avatarURL(record ? record->avatar() : QString());
     if (avatar.isValid() && m_iconImageView)

@@ -57,6 +57,8 @@ private slots:
     void userPopover() {
         auto record = std::make_shared<UserInfoData>();
         record->setNickname(QStringLiteral("小明"));
+        // As after a sign-in of this run: the popover shows the manager's record.
+        SignInRig::mgr()->setUserInfo(record);
         CommUtils::saveUserData(record);
         CommUtils::saveUserTicket(QStringLiteral("TK-shot"));
         clickOn(SignInRig::top()->userCenterBtn());

@@ -375,14 +375,16 @@ private slots:
         QCOMPARE(CommUtils::getUserTicket(), FakeSignIn::ticketFor(QStringLiteral("xiaoming")));
     }
 
-    // The popover of a ticket stored by an earlier run: its record's nickname as plain
+    // The popover of a ticket stored by an earlier run: no nickname and the default
+    // picture until a sign-in of this run gives a record, whose nickname shows as plain
     // text; clicks inside keep it, a click outside closes it and still reaches its
     // target, the page buttons open their pages and close it, sign-out clears the state.
     void popoverAndSignOut() {
-        auto record = std::make_shared<UserInfoData>();
-        record->setNickname(QStringLiteral("<b>阿花</b>"));
-        record->setTicket(QStringLiteral("TK-earlier"));
-        CommUtils::saveUserData(record);
+        auto earlier = std::make_shared<UserInfoData>();
+        earlier->setNickname(QStringLiteral("早先"));
+        earlier->setAvatar(m_rig.fake.baseUrl().toString() + "/avatar.png");
+        earlier->setTicket(QStringLiteral("TK-earlier"));
+        CommUtils::saveUserData(earlier);
         CommUtils::saveUserTicket(QStringLiteral("TK-earlier"));
         ContentViewController *pages = SignInRig::mwc()->contentViewController();
         pages->switchSearchViewController();
@@ -390,6 +392,17 @@ private slots:
         clickOn(userButton());
         QVERIFY(popover());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QCOMPARE(popover()->userNameText()->text(), QString());
+        QVERIFY(popover()->iconImageView()->imageURL().isEmpty());
+        QCOMPARE(popover()->iconImageView()->image(),
+                 namedPicture(UserLoginViewController::DefaultBigIconImage));
+        clickOn(userButton());
+        QVERIFY(!popover());
+
+        auto record = std::make_shared<UserInfoData>();
+        record->setNickname(QStringLiteral("<b>阿花</b>"));
+        SignInRig::mgr()->setUserInfo(record);
+        clickOn(userButton());
         QCOMPARE(popover()->userNameText()->text(), QStringLiteral("<b>阿花</b>"));
         QCOMPARE(popover()->userNameText()->textFormat(), Qt::PlainText);
         clickOn(popover()->bgImageView());
