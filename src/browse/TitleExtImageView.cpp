@@ -11,7 +11,8 @@ TitleExtImageView::TitleExtImageView(QWidget *parent) : QWidget(parent) {
     for (int i = 0; i < kSlotCount; ++i) {
         auto *slot = new TitleItemView(this);
         slot->pic()->show();
-        slot->setWidthConstraint(kSlotWidth);
+        // Room to show and click the link before its picture arrives, or if it never does.
+        slot->setWidthConstraint(m_heightConstraint);
         slot->setHeightConstraint(m_heightConstraint);
         slot->hide();
     }
@@ -56,20 +57,29 @@ void TitleExtImageView::setContent(const std::shared_ptr<LHSafeMutableArray> &li
     m_datas = links;
     const qint64 n = links ? links->count() : 0;
     const QList<TitleItemView *> all = slotViews();
+    // Every slot is shown or hidden before any picture starts: one from the cache arrives
+    // while its load starts and sizes the strip for the slots shown at that moment.
     for (int i = 0; i < all.size(); ++i) {
         TitleItemView *slot = all[i];
         // A refilled slot never gets the picture its earlier link asked for.
         slot->pic()->cancelWebImageLoad();
-        if (i >= n) {
-            slot->hide();
-            continue;
-        }
-        // Shown first: a picture from the cache arrives while the load starts.
-        slot->show();
+        slot->setVisible(i < n);
+    }
+    updateWidthConstraint();
+    for (int i = 0; i < all.size() && i < n; ++i) {
         const auto link = links->objectAt<TemplateData>(i);
-        slot->pic()->showPicture(QPixmap(), link ? link->picUrl() : QString());
+        all[i]->pic()->showPicture(QPixmap(), link ? link->picUrl() : QString());
     }
     layoutParts();
+    emit widthConstraintChanged(m_widthConstraint);
+}
+
+void TitleExtImageView::updateWidthConstraint() {
+    QList<qreal> widths;
+    for (TitleItemView *shown : slotViews())
+        if (!shown->isHidden())
+            widths << shown->widthConstraint();
+    m_widthConstraint = stripWidth(m_leftSpaceConstraint, widths);
 }
 
 void TitleExtImageView::imageViewDownloadImageSuccessed(PosterPictureView *imageView,
@@ -84,11 +94,7 @@ void TitleExtImageView::imageViewDownloadImageSuccessed(PosterPictureView *image
     slot->setWidthConstraint(size.width());
     slot->setHeightConstraint(size.height());
     // Sized for every slot it shows, not only the one whose picture came last.
-    QList<qreal> widths;
-    for (TitleItemView *shown : slotViews())
-        if (!shown->isHidden())
-            widths << shown->widthConstraint();
-    m_widthConstraint = stripWidth(m_leftSpaceConstraint, widths);
+    updateWidthConstraint();
     slot->updateTrackingArea(
         QRect(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height()))));
     layoutParts();

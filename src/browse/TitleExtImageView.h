@@ -1,5 +1,6 @@
 // The picture links of a title row: one slot per link, each as wide as its picture and at
-// most as high as the strip; the strip holds every slot it shows. A click reports the link.
+// most as high as the strip (a square as high as the strip until a picture arrives); the
+// strip holds every slot it shows. A click reports the link.
 #pragma once
 
 #include "browse/TitleItemView.h"
@@ -26,8 +27,6 @@ class TitleExtImageView : public QWidget, public TitleItemViewDelegate {
 public:
     static constexpr int kSlotCount = 3;
     static constexpr qreal kSlotGap = 10;
-    // A slot's size before its first picture arrives.
-    static constexpr qreal kSlotWidth = 80;
 
     explicit TitleExtImageView(QWidget *parent = nullptr);
 
@@ -37,7 +36,7 @@ public:
 
     // Picture road of the slots: the slot takes the size of the picture that arrived.
     void imageViewDownloadImageSuccessed(PosterPictureView *imageView, const QSizeF &picture);
-    // A failed picture leaves the slot as it was.
+    // A failed picture leaves the slot as it was, still shown and clickable.
     void imageViewDownloadImageFailed(PosterPictureView *) {}
 
     bool answersItemClickAction() const override { return true; }
@@ -66,6 +65,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The strip's width for the slots it shows now.
+    void updateWidthConstraint();
     void layoutParts();
 
     std::shared_ptr<LHSafeMutableArray> m_datas;

@@ -218,11 +218,10 @@ private slots:
         QVERIFY(service.waitForRequest("/gone.png"));
         QTest::qWait(100);
         QCOMPARE(QSizeF(slotList[2]->widthConstraint(), slotList[2]->heightConstraint()),
-                 QSizeF(TitleExtImageView::kSlotWidth, 40));
+                 QSizeF(40, 40));
         QVERIFY(!slotList[2]->isHidden());
         // The strip holds all three shown slotList, whichever picture came last.
-        QCOMPARE(strip->widthConstraint(),
-                 20 + 200 + 10 + 120 + 10 + TitleExtImageView::kSlotWidth);
+        QCOMPARE(strip->widthConstraint(), 20.0 + 200 + 10 + 120 + 10 + 40);
         QCOMPARE(strip->width(), int(strip->widthConstraint()));
 
         // A slot refilled with a text-only row never gets its earlier link's picture.
@@ -234,6 +233,54 @@ private slots:
         QTest::qWait(500);
         QVERIFY(slotList[0]->pic()->image().isNull());
         QCOMPARE(slotList[0]->widthConstraint(), 200.0);
+    }
+
+    // A picture link takes room before its picture arrives, and keeps it when the picture
+    // never comes: square, as high as the strip, inside the strip, and a click taps it.
+    void aPictureLinkWhosePictureFailsIsShownAndClickable() {
+        FakeService service;
+        QVERIFY(service.start());
+        auto cell = makeCell<TitleCell>();
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        Taps taps;
+        const QVariantList ext{pictureLink("A", service.url("/gone.png").toString())};
+        const QVariant row = titleRow("片单", 1, ext);
+        cell->setContent(list({row}), taps.block());
+        TitleItemView *slot = cell->extImageView()->slotViews()[0];
+        QVERIFY(service.waitForRequest("/gone.png"));
+        QTRY_VERIFY(slot->pic()->imageURL().isEmpty());
+
+        QCOMPARE(slot->size(), QSize(40, 40));
+        QVERIFY(cell->extImageView()->rect().contains(slot->geometry()));
+        QTest::mouseClick(cell->windowHandle(), Qt::LeftButton, {},
+                          slot->mapTo(cell.get(), slot->rect().center()));
+        QCOMPARE(taps.calls, (QList<QPair<QVariant, QVariant>>{{row, ext[0]}}));
+    }
+
+    // A refill whose picture comes from the cache at once counts only its own slots, not
+    // those of the row before that it is about to hide.
+    void aRefillFromThePictureCacheSizesTheStripForItsOwnSlots() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/wide.png",
+                      FakeResponse::bytes(png(Qt::red, {200, 80}), "image/png"));
+        service.route("GET", "/small.png",
+                      FakeResponse::bytes(png(Qt::blue, {120, 30}), "image/png"));
+        auto cell = makeCell<TitleCell>();
+        cell->show();
+        const QString wide = service.url("/wide.png").toString();
+        cell->setContent(list({titleRow("片单", 1,
+                                        {pictureLink("A", wide),
+                                         pictureLink("B", service.url("/small.png").toString())})}),
+                         {});
+        TitleExtImageView *strip = cell->extImageView();
+        QTRY_COMPARE(strip->widthConstraint(), 20.0 + 200 + 10 + 120);
+
+        cell->setContent(list({titleRow("片单", 1, {pictureLink("C", wide)})}), {});
+        QCOMPARE(service.requests("/wide.png").size(), 1); // the cache answered
+        QCOMPARE(strip->widthConstraint(), 20.0 + 200);
+        QCOMPARE(strip->width(), 220);
     }
 
     void tapsCarryTheRowItemAndTheLink() {
