@@ -52,10 +52,12 @@ void GroupSwichView::setLook(const QColor &background, const QColor &text, const
 }
 
 void GroupSwichView::mouseEntered() {
+    m_hover = true;
     setLook(hoverColor(), Qt::black, m_hovImage);
 }
 
 void GroupSwichView::mouseExited() {
+    m_hover = false;
     setLook(restColor(), textColor(), m_norImage);
 }
 
@@ -68,6 +70,17 @@ void GroupSwichView::enterEvent(QEnterEvent *event) {
 void GroupSwichView::leaveEvent(QEvent *event) {
     QWidget::leaveEvent(event);
     mouseExited();
+}
+
+bool GroupSwichView::event(QEvent *event) {
+    // The page moved this headline from under a pointer that did not move: Qt sends no
+    // leave, so it looks where the pointer is.
+    if (event->type() == TrackingArea::updateEventType()) {
+        if (m_hover && !TrackingArea::pointerInside(this))
+            mouseExited();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void GroupSwichView::mousePressEvent(QMouseEvent *event) {

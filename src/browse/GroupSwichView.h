@@ -47,6 +47,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void setLook(const QColor &background, const QColor &text, const QPixmap &icon);
@@ -56,4 +57,5 @@ private:
     QPixmap m_norImage;
     QPixmap m_hovImage;
     GroupSwichViewDelegate *m_delegate = nullptr;
+    bool m_hover = false;
 };

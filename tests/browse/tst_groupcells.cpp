@@ -14,6 +14,8 @@
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/MaskPanelView.h"
+#include "uikit/RowListDataSource.h"
+#include "uikit/RowListView.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -167,6 +169,47 @@ private slots:
         QCoreApplication::sendEvent(slot, &leave);
         QCOMPARE(look(),
                  std::make_tuple(QColor(Qt::white), QColor(51, 51, 51), image("TemplatePlayNor")));
+    }
+
+    // A page that scrolls under a still pointer takes the hover look off the headline it
+    // carried away, as it does for the other hover views.
+    void aHeadlineLosesItsHoverLookWhenThePageScrollsFromUnderThePointer() {
+        struct GroupRows : RowListDataSource {
+            int numberOfRows(RowListView *) override { return 10; }
+            QWidget *viewForRow(RowListView *rows, int) override {
+                const QString kind = QStringLiteral("GroupRow");
+                auto *cell =
+                    qobject_cast<DoubleHorizontalGroupCell *>(rows->makeViewWithIdentifier(kind));
+                if (!cell) {
+                    cell = new DoubleHorizontalGroupCell;
+                    cell->initCell();
+                    RowListView::setViewIdentifier(cell, kind);
+                }
+                cell->setContent(list({group("a", 4), group("b", 4)}), {});
+                return cell;
+            }
+        } source;
+        RowListView page;
+        page.setRowHeight(DoubleHorizontalGroupCell::height());
+        page.resize(1280, 500);
+        page.setDataSource(&source);
+        page.reloadData();
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        GroupSwichView *slot = qobject_cast<DoubleHorizontalGroupCell *>(page.viewAtRow(0))
+                                   ->groups()[0]
+                                   ->swichArr()[1];
+        QCursor::setPos(slot->mapToGlobal(slot->rect().center()));
+        QTRY_COMPARE(slot->palette().color(QPalette::Window), QColor(242, 242, 242));
+
+        // The row moves up by two headlines; the pointer stays where it was.
+        page.scrollToY(2 * slot->height());
+        QVERIFY(!slot->rect().contains(slot->mapFromGlobal(QCursor::pos())));
+        QCOMPARE(slot->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(slot->title()->palette().color(QPalette::WindowText), QColor(51, 51, 51));
+        QCOMPARE(slot->icon()->pixmap().toImage(), image("TemplatePlayNor"));
+        QCursor::setPos(QPoint(1500, 1000));
     }
 
     void picturesTapTheirItemAndHeadlinesTheirItemWithTheHeadline() {
