@@ -92,6 +92,7 @@ void ChannelTreeViewController::didAppear(const std::shared_ptr<ChannelData> &ch
     cancelSubOperation();
     dropMoreOperation();
     m_channelData = channel;
+    m_topLevelPending = bool(channel);
     if (!channel) {
         // Nothing to show and nothing to ask for.
         removeChildren(m_root.get());
@@ -159,6 +160,9 @@ void ChannelTreeViewController::completeIfCurrent(OperationSlot slot, Processor 
 void ChannelTreeViewController::process(const std::shared_ptr<Tree> &answer) {
     QWidget *tree = view();
     ProgressIndicatorViews::removeProgressIndicator(tree);
+    // A page asked for the rows this answer replaces would land in the new tree.
+    dropMoreOperation();
+    m_topLevelPending = false;
     removeChildren(m_root.get());
     m_open.clear();
     const auto items = answer->items();
@@ -398,7 +402,7 @@ void ChannelTreeViewController::jumpToLivePlayer(const std::shared_ptr<TreeData>
 }
 
 void ChannelTreeViewController::prepareForNewDisplay() {
-    if (m_reloading || !m_outlineView)
+    if (m_reloading || m_topLevelPending || !m_outlineView)
         return;
     const auto check = ChannelTreeRows::pagingCheck(m_rows, m_outlineView->rowsInView(), m_oldRange,
                                                     bool(m_moreOperation));

@@ -155,4 +155,7 @@ private:
     // The open nodes; a node that is gone counts as closed.
     std::map<const TreeData *, std::weak_ptr<TreeData>> m_open;
     bool m_reloading = false;
+    // The rows on show belong to the channel before until its top level arrives: they
+    // page no more.
+    bool m_topLevelPending = false;
 };

@@ -513,10 +513,10 @@ private slots:
             FakeResponse::bytes(PosterRenderer::solidPng({16, 10}, Qt::blue), "image/png"));
         const QByteArray a = "\"" + m_service.url("/icon/a.png").toEncoded() + "\"";
         const QByteArray b = "\"" + m_service.url("/icon/b.png").toEncoded() + "\"";
-        answer("7//1", FakeResponse::json(
-                           treeEnvelope({node("none", R"("videoId":1)"),
-                                     node("one", R"("videoId":2,"icon":[)" + a + "]"),
-                                     node("two", R"("videoId":3,"icon":[)" + a + "," + b + "]")})));
+        answer("7//1", FakeResponse::json(treeEnvelope(
+                           {node("none", R"("videoId":1)"),
+                            node("one", R"("videoId":2,"icon":[)" + a + "]"),
+                            node("two", R"("videoId":3,"icon":[)" + a + "," + b + "]")})));
         auto tree = openTree(300);
         QTRY_COMPARE(tree->rows().size(), size_t(3));
         TreeSingleCell *none = tree->cellByItem(tree->rows()[0].node.get());
@@ -559,6 +559,40 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(tree->rows().size(), size_t(30));
         QCOMPARE(tree->rows()[29].node->nodePath(), QStringLiteral("b29"));
+    }
+
+    // A window resize while a newly chosen channel's top level loads pages nothing of the
+    // old rows; the new top level then asks each of its pages once.
+    void aResizeWhileTheTopLevelLoadsPagesNothingOfTheOldRows() {
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("a", 30))));
+        answer("8//1", FakeResponse::json(treeEnvelope(leaves("b", 30))).delayed(300));
+        answer("8//2", FakeResponse::json(treeEnvelope(leaves("b2-", 30))));
+        answer("8//3", FakeResponse::json(treeEnvelope({})));
+        auto tree = openTree(300);
+        QTRY_COMPARE(tree->rows().size(), size_t(30));
+        QVERIFY(QTest::qWaitForWindowExposed(tree->view()));
+
+        tree->didAppear(channel(8));
+        tree->view()->windowHandle()->resize(ChannelTreeViewController::kWidth, 900);
+        QTRY_COMPARE(tree->outlineView()->height(), 900);
+        QVERIFY(!tree->loading()->isVisible());
+        QTRY_COMPARE(tree->rows()[0].node->nodePath(), QStringLiteral("b0"));
+        // All 30 rows fit: page 2 comes at once, page 3 at the bottom.
+        QTRY_COMPARE(tree->rows().size(), size_t(60));
+        scrollToBottom(*tree);
+        QTRY_VERIFY(tree->root()->isEnd());
+        QTest::qWait(100);
+
+        QCOMPARE(tree->rows().size(), size_t(60));
+        QSet<QString> paths;
+        for (const auto &row : tree->rows())
+            paths << row.node->nodePath();
+        QCOMPARE(paths.size(), 60);
+        QStringList pages;
+        for (const FakeRequest &request : treeRequests())
+            if (request.queryItem("channelId") == "8")
+                pages << request.queryItem("pageCount");
+        QCOMPARE(pages, (QStringList{"1", "2", "3"}));
     }
 
     void noChannelEmptiesTheTreeAndAsksForNothing() {
