@@ -28,10 +28,6 @@ template <class T> ChannelTreeViewController::CellClass cellClass() {
             []() -> TreeSingleCell * { return CocoaXIBCell::loadCell<T>(); }};
 }
 
-bool isJumpType(const QString &jumpType, const char *type) {
-    return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 const ChannelTreeViewController::CellClass &
@@ -308,12 +304,10 @@ bool ChannelTreeViewController::shouldSelectItem(const std::shared_ptr<TreeData>
             toggleItem(item);
         return false;
     }
-    QString jumpType = item->jumpType();
-    if (jumpType.isEmpty())
-        jumpType = QString::fromLatin1(TemplateViewController::kJumpVideoPlayer);
-    if (isJumpType(jumpType, TemplateViewController::kJumpVideoPlayer))
+    const QString jumpType = TemplateViewController::jumpTypeOf(*item);
+    if (TemplateViewController::isJumpType(jumpType, TemplateViewController::kJumpVideoPlayer))
         jumpToVideoPlayer(item);
-    else if (isJumpType(jumpType, TemplateViewController::kJumpLivePlayer))
+    else if (TemplateViewController::isJumpType(jumpType, TemplateViewController::kJumpLivePlayer))
         jumpToLivePlayer(item);
     return false;
 }

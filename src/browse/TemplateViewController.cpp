@@ -7,7 +7,9 @@
 #include "browse/TemplateRowTypes.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 #include "platform/SystemOpener.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ProgressIndicatorViews.h"
@@ -132,18 +134,22 @@ double TemplateViewController::heightOfRow(RowListView *, int row) {
     return entry ? entry->height : TemplateRowTypes::kUnknownRowHeight;
 }
 
+QString TemplateViewController::jumpTypeOf(const DynamicCodingJsonData &item) {
+    const QVariant named = item.valueForKey(QStringLiteral("jumpType"));
+    return named.isValid() ? ModelValue(named).text() : QString::fromLatin1(kJumpVideoPlayer);
+}
+
+bool TemplateViewController::isJumpType(const QString &jumpType, const char *type) {
+    return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
+}
+
 void TemplateViewController::jumpHandle(const QVariant &data, const QVariant &ext) {
     const QVariant chosen = ext.isValid() ? ext : data;
     const auto target = std::dynamic_pointer_cast<TemplateData>(chosen.value<ArchivablePtr>());
     if (!target)
         return;
-    // An item that names no jump plays its video; an empty name is a jump type too, one
-    // that nothing answers to.
-    const bool named = target->valueForKey(QStringLiteral("jumpType")).isValid();
-    const QString jumpType = named ? target->jumpType() : QString::fromLatin1(kJumpVideoPlayer);
-    const auto is = [&jumpType](const char *type) {
-        return jumpType.compare(QLatin1String(type), Qt::CaseInsensitive) == 0;
-    };
+    const QString jumpType = jumpTypeOf(*target);
+    const auto is = [&jumpType](const char *type) { return isJumpType(jumpType, type); };
     if (is(kJumpVideoPlayer))
         jumpToVideoPlayer(target);
     else if (is(kJumpVideoLibrary))

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class DynamicCodingJsonData;
 class MacJsonHttpOperation;
 class Template;
 class TemplateData;
@@ -29,6 +30,11 @@ public:
     static constexpr const char *kJumpBrowser = "browser";
     static constexpr const char *kJumpLivePlayer = "liveplayer";
     static inline const QColor backgroundColor() { return QColor(245, 245, 245); }
+
+    // The jump type an item names: one that names none (no "jumpType", or null) plays its
+    // video; an empty name is a jump type too, one that nothing answers to.
+    static QString jumpTypeOf(const DynamicCodingJsonData &item);
+    static bool isJumpType(const QString &jumpType, const char *type);
 
     TemplateViewController();
     explicit TemplateViewController(qint64 channelId);

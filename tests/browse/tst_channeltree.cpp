@@ -425,6 +425,10 @@ private slots:
         QTest::newRow("video in capitals")
             << QByteArray(R"("jumpType":"VideoPlayer","videoId":123)") << QStringList{"video:123"};
         QTest::newRow("no jump type") << QByteArray(R"("videoId":123)") << QStringList{"video:123"};
+        QTest::newRow("null jump type")
+            << QByteArray(R"("jumpType":null,"videoId":123)") << QStringList{"video:123"};
+        QTest::newRow("empty jump type: nothing answers to it")
+            << QByteArray(R"("jumpType":"","videoId":123)") << QStringList{};
         QTest::newRow("live with a camera")
             << QByteArray(R"("jumpType":"liveplayer","videoId":123,"cameraId":4)")
             << QStringList{"live:123/4"};
