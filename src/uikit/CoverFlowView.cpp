@@ -140,15 +140,31 @@ void CoverFlowView::loadItem(qint64 index, qint64 position) {
     m_shown[index] = Shown{view, position};
 }
 
+qint64 CoverFlowView::firstPosition(qint64 count) const {
+    // The window whose middle lies nearest the offset. Two windows are as near when the
+    // offset is half-way between them (with an even count: at every item, so also at the
+    // start and end of each turn); the one on show stays, so an item that goes out keeps
+    // its side instead of jumping across to the other.
+    const double start = m_offset - double(count - 1) / 2.0;
+    const qint64 up = qint64(std::floor(start + 0.5));
+    if (std::abs(start - std::floor(start) - 0.5) > 1e-9 || m_shown.empty())
+        return up;
+    qint64 shownFirst = m_shown.begin()->second.position;
+    for (const auto &[index, shown] : m_shown)
+        shownFirst = std::min(shownFirst, shown.position);
+    // The current item stays in the window either way.
+    const bool holdsCurrent = shownFirst + count > qint64(std::llround(m_offset));
+    return shownFirst == up - 1 && holdsCurrent ? shownFirst : up;
+}
+
 void CoverFlowView::layOutItems(bool reportCurrent) {
     // The window of positions around the middle one, each item at most once.
     std::map<qint64, qint64> wanted; // index -> position
     if (m_count > 0) {
-        const qint64 middle = qint64(std::llround(m_offset));
         qint64 count = std::max(0, m_options.visibleItems);
         if (m_options.wrap)
             count = std::min(count, m_count);
-        const qint64 first = middle - (count - 1) / 2;
+        const qint64 first = firstPosition(count);
         for (qint64 position = first; position < first + count; ++position) {
             const qint64 index = wrapIndex(position);
             if (index >= 0)

@@ -152,6 +152,8 @@ private:
     void readOptions();
     double effectiveItemWidth() const;
     qint64 wrapIndex(qint64 position) const;
+    // The first place of the window of `count` item places around the offset.
+    qint64 firstPosition(qint64 count) const;
     void layOutItems(bool reportCurrent);
     void loadItem(qint64 index, qint64 position);
     void unloadItem(qint64 index);

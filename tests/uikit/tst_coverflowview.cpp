@@ -6,6 +6,7 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -185,6 +186,46 @@ private slots:
         QCOMPARE(carousel->scrollOffset(), 4.0);
         QCOMPARE(shownItems(*carousel), (QList<qint64>{3, 4, 0}));
         QCOMPARE(source.currentChanges, 2);
+    }
+
+    // With two items the one going out moves out on its own side through the whole turn and
+    // waits there: it never jumps across the middle half-way.
+    void withTwoItemsTheOneGoingOutMovesOutOnItsOwnSide() {
+        Source source;
+        source.count = 2;
+        auto carousel = makeCarousel(source);
+        carousel->setScrollDuration(0.2);
+        carousel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(carousel.get()));
+        const double middle = carousel->width() / 2.0;
+        const auto centreX = [&](qint64 item) {
+            return carousel->quadOfItem(item).boundingRect().center().x();
+        };
+        QVERIFY(centreX(1) > middle);
+
+        double last = centreX(0);
+        for (int step = 1; step <= 10; ++step) {
+            carousel->setScrollOffset(step / 10.0);
+            QVERIFY2(centreX(0) < last, qPrintable(QStringLiteral("step %1").arg(step)));
+            last = centreX(0);
+        }
+        QCOMPARE(carousel->currentItemIndex(), 1);
+
+        // A click on item 0, waiting on the left, turns it back; item 1 goes out to the
+        // right and stays there.
+        const QRectF left = carousel->quadOfItem(0).boundingRect();
+        const QRectF front = carousel->quadOfItem(1).boundingRect();
+        const QPoint onLeft((int(left.left()) + int(front.left())) / 2, int(left.center().y()));
+        QCOMPARE(carousel->indexOfItemAtPoint(onLeft), 0);
+        QTest::mouseClick(carousel->windowHandle(), Qt::LeftButton, {}, onLeft);
+        QDeadlineTimer deadline(10000);
+        while (carousel->isScrolling() && !deadline.hasExpired()) {
+            QVERIFY(centreX(1) > middle - 1);
+            QTest::qWait(5);
+        }
+        QVERIFY(!carousel->isScrolling());
+        QCOMPARE(carousel->currentItemIndex(), 0);
+        QVERIFY(centreX(1) > middle);
     }
 
     void clickOnASideItemSelectsItAndTurnsItToTheMiddle() {
