@@ -312,9 +312,11 @@ void RowListView::resizeEvent(QResizeEvent *event) {
 }
 
 void RowListView::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     const int row = rowAtPoint(event->position() + QPointF(0, scrollY()));
     RowListDataSource *ds = dataSource();
     if (row >= 0 && ds && ds->shouldSelectRow(this, row))
         selectRow(row);
-    event->accept();
 }

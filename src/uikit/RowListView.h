@@ -2,7 +2,8 @@
 // and reused by identifier as rows scroll out: the list behind every table and outline
 // of the screens. Row heights come from the data source per row (a class-level height, a
 // different first row, or one height for all fit). Scrolling reports `boundsChanged`, and
-// `rowsInView` tells which rows the visible part shows.
+// `rowsInView` tells which rows the visible part shows. A left click selects the row under
+// it when the data source lets it; other buttons select nothing.
 #pragma once
 
 #include "uikit/RowListDataSource.h"

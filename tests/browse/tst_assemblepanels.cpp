@@ -198,6 +198,28 @@ private slots:
         QCOMPARE(m_video.calls, (QStringList{"video:3", "video:1", "retract"}));
     }
 
+    // Through the window, as the window system delivers them: the other buttons choose
+    // nothing, and a double click chooses once.
+    void aSingleRowIsChosenOnceByTheLeftButtonOnly() {
+        m_service.route("GET", kRelativePath,
+                        FakeResponse::json(envelope({row("single", {"1"}), row("single", {"2"})})));
+        auto panel = openVideo("1");
+        RowListView *list = panel->tableView();
+        QTRY_COMPARE(list->numberOfRows(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(panel->view()));
+        QWindow *window = panel->view()->windowHandle();
+        // Beside the picture, where the row itself takes the click.
+        const QPoint point = list->viewport()->mapTo(
+            panel->view(), QPoint(250, int(list->rectOfRow(1).center().y())));
+        for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+            QTest::mouseClick(window, button, {}, point);
+        QCOMPARE(m_video.calls, QStringList());
+        QCOMPARE(mark(*panel), QStringLiteral("0,0"));
+        QTest::mouseDClick(window, Qt::LeftButton, {}, point);
+        QCOMPARE(m_video.calls, QStringList{"video:2"});
+        QCOMPARE(mark(*panel), QStringLiteral("1,0"));
+    }
+
     void followingThePlayerChecksTheNextEntry_data() {
         QTest::addColumn<QString>("start"); // the video marked first
         QTest::addColumn<QString>("next");  // the id the player moved on to

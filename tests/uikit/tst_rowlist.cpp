@@ -193,6 +193,10 @@ private slots:
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QSignalSpy changed(&list, &RowListView::selectionDidChange);
+        // Only the left button selects.
+        QTest::mouseClick(list.viewport(), Qt::RightButton, {}, QPoint(50, 100));
+        QTest::mouseClick(list.viewport(), Qt::MiddleButton, {}, QPoint(50, 100));
+        QCOMPARE(list.selectedRow(), -1);
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(50, 100));
         QCOMPARE(list.selectedRow(), 1);
         source.refuseSelection = true;
