@@ -53,6 +53,9 @@ QWidget *AssembleListViewController::loadView() {
     list->setObjectName(QStringLiteral("AssembleTableView"));
     list->setGeometry(0, kTableTop, kWidth, kHeight - kTableTop - 4);
     list->setBackgroundColor(Qt::transparent);
+    // The panel lies over the player, whose keys (the arrows seek, space pauses) are the
+    // window's: a click in the list leaves the focus where it was.
+    list->setAcceptsFirstResponder(false);
     setTableView(list);
     return view;
 }

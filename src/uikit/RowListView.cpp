@@ -216,6 +216,12 @@ void RowListView::selectRow(int row) {
     emit selectionDidChange(row);
 }
 
+void RowListView::setAcceptsFirstResponder(bool accepts) {
+    setFocusPolicy(accepts ? Qt::StrongFocus : Qt::NoFocus);
+    if (!accepts && hasFocus())
+        clearFocus();
+}
+
 void RowListView::setBackgroundColor(const QColor &color) {
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, color);

@@ -78,6 +78,11 @@ public:
     int selectedRow() const { return m_selectedRow; }
     void selectRow(int row);
 
+    // Whether a click gives the list the keyboard focus, and with it the keys that scroll
+    // it (on by default). A list that takes none leaves every key to its window.
+    void setAcceptsFirstResponder(bool accepts);
+    bool acceptsFirstResponder() const { return focusPolicy() != Qt::NoFocus; }
+
     void setBackgroundColor(const QColor &color);
     void setHasVerticalScroller(bool has);
 

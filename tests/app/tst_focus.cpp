@@ -7,11 +7,16 @@
 #include "app/ContentViewController.h"
 #include "app/HomeViewController.h"
 #include "app/MainWindow.h"
+#include "browse/MultiAssembleCell.h"
 #include "browse/TemplateViewController.h"
+#include "browse/VideoAssembleViewController.h"
 #include "platform/HttpTask.h"
 #include "platform/KeyEventInfo.h"
 #include "platform/NotificationBus.h"
 #include "player/PlayerViewController.h"
+#include "player/VideoControlView.h"
+#include "player/VideoPlayerView.h"
+#include "player/VideoView.h"
 #include "player/VideoViewController.h"
 #include "search/SearchViewController.h"
 
@@ -211,6 +216,42 @@ private slots:
         m_pageField->setEnabled(false);
         QVERIFY(windowHoldsTheFocus());
         m_pageField->setEnabled(true);
+    }
+
+    // The related-video panel lies over the player: choosing in its list leaves the keys
+    // with the window, so the arrows seek right after the choice.
+    void theArrowsSeekRightAfterAChoiceInThePanel_data() {
+        QTest::addColumn<int>("row");
+        QTest::newRow("an episode button") << 0;
+        QTest::newRow("a single row beside its picture") << 2;
+    }
+    void theArrowsSeekRightAfterAChoiceInThePanel() {
+        QFETCH(int, row);
+        clickAt(videoPoster());
+        VideoViewController *screen = mwc()->videoViewController();
+        QVERIFY(screen);
+        // A panel left open by an earlier video slides out first.
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->videoAssembleVC(), 5000);
+        VideoControlView *bar = screen->videoView()->playerView()->controlView();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->assemble()->isEnabled(), 10000);
+        clickAt(bar->assemble());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->videoAssembleVC() && !screen->animating(), 5000);
+        RowListView *list = screen->videoAssembleVC()->tableView();
+        QTRY_VERIFY_WITH_TIMEOUT(list->numberOfRows() > 1, 10000);
+        const QString before = screen->videoId();
+        if (auto *episodes = qobject_cast<MultiAssembleCell *>(list->viewAtRow(row)))
+            clickAt(episodes->buttons().at(1));
+        else
+            clickAt(list->viewport(),
+                    QPoint(250, int(list->rectOfRow(row).center().y() - list->scrollY())));
+        QVERIFY(screen->videoId() != before);
+        QCOMPARE(screen->videoId(), screen->videoAssembleVC()->videoId());
+        bar->setPlayTime(30, 0, 600);
+        KeyDowns downs;
+        key(Qt::Key_Right);
+        QCOMPARE(downs.keys, QList<int>{Qt::Key_Right});
+        QCOMPARE(bar->currentTime(), 40.0);
+        QVERIFY(windowHoldsTheFocus());
     }
 
     void enterInTheBoxSearchesAndGoesNoFurther() {
