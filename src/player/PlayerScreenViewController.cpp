@@ -85,12 +85,16 @@ void PlayerScreenViewController::loadAssembleVC() {
     QWidget *panelView = panel->view();
     panelView->setParent(screen);
     panelView->move(screen->width(), (screen->height() - panelView->height()) / 2);
+    // A resized window keeps the panel at its distance from the right edge, centred.
+    AutoresizingMask::setAutoresizingMask(panelView, AutoresizingMask::MinXMargin |
+                                                         AutoresizingMask::MinYMargin |
+                                                         AutoresizingMask::MaxYMargin);
     panelView->show();
     panelView->raise();
     m_panel = panel;
     m_animating = true;
     std::weak_ptr<AssembleListViewController> weak = panel;
-    slidePanel(screen->width() - panelView->width() - kPanelInset, [this, weak] {
+    slidePanel(panelView->width() + kPanelInset, [this, weak] {
         m_animating = false;
         if (const auto shown = weak.lock(); shown && shown == m_panel)
             shown->didAppear(nullptr);
@@ -103,7 +107,7 @@ void PlayerScreenViewController::removeAssembleVC() {
         return;
     m_animating = true;
     std::weak_ptr<AssembleListViewController> weak = m_panel;
-    slidePanel(screen->width(), [this, weak] {
+    slidePanel(0, [this, weak] {
         m_animating = false;
         if (const auto shown = weak.lock(); shown && shown == m_panel)
             dropPanel();
@@ -123,19 +127,23 @@ void PlayerScreenViewController::dropPanel() {
     }
 }
 
-void PlayerScreenViewController::slidePanel(int x, std::function<void()> done) {
+void PlayerScreenViewController::slidePanel(int fromRightEdge, std::function<void()> done) {
     stopSlide();
+    QWidget *screen = view();
     QWidget *panelView = m_panel ? m_panel->view() : nullptr;
-    if (!panelView)
+    if (!screen || !panelView)
         return;
+    // The slide moves the panel's distance from the right edge, so a window resized
+    // meanwhile still ends it at its place.
     auto *slide = new QVariantAnimation(this);
-    slide->setStartValue(panelView->pos());
-    slide->setEndValue(QPoint(x, panelView->y()));
+    slide->setStartValue(screen->width() - panelView->x());
+    slide->setEndValue(fromRightEdge);
     slide->setDuration(int(std::lround(kSlideMilliseconds * slideScale())));
     QPointer<QWidget> target(panelView);
-    connect(slide, &QVariantAnimation::valueChanged, slide, [target](const QVariant &value) {
-        if (target)
-            target->move(value.toPoint());
+    QPointer<QWidget> edge(screen);
+    connect(slide, &QVariantAnimation::valueChanged, slide, [target, edge](const QVariant &value) {
+        if (target && edge)
+            target->move(edge->width() - value.toInt(), target->y());
     });
     connect(slide, &QVariantAnimation::finished, this, [this, slide, done = std::move(done)] {
         slide->deleteLater();

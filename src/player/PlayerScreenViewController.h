@@ -30,7 +30,8 @@ public:
     void didDisappear() override;
 
     // Slides a new panel in from the right edge, vertically centred, to kPanelInset points
-    // inside it; the panel appears (and asks for its list) once there.
+    // inside it; the panel appears (and asks for its list) once there. It keeps that place
+    // when the window is resized.
     void loadAssembleVC();
     // Slides the panel out past the right edge, then lets it go.
     void removeAssembleVC();
@@ -58,9 +59,9 @@ protected:
     AssembleListViewController *assemblePanel() const { return m_panel.get(); }
 
 private:
-    // Moves the panel's view to `x` over the slide's length, then runs `done`; a slide
-    // under way is replaced.
-    void slidePanel(int x, std::function<void()> done);
+    // Moves the panel's left edge to `fromRightEdge` points left of this view's right edge
+    // over the slide's length, then runs `done`; a slide under way is replaced.
+    void slidePanel(int fromRightEdge, std::function<void()> done);
     void stopSlide();
     void dropPanel();
 

@@ -168,6 +168,27 @@ private slots:
         QVERIFY(!panel || !panel->isVisible());
     }
 
+    // A resize of the window, also during the slide, keeps the panel at its inset from
+    // the right edge and centred.
+    void panelKeepsItsPlaceWhenTheWindowIsResized() {
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "1");
+        QWidget *window = tab->view();
+        screen->playerControlEvent(PlayerScreenEventPanel, {});
+        QPointer<QWidget> panel = panelView(screen);
+        QVERIFY(panel);
+        window->resize(1300, 700);
+        auto placeIn = [&panel](QSize size) {
+            return QPoint(size.width() - panel->width() - 6, (size.height() - panel->height()) / 2);
+        };
+        QTRY_VERIFY(!screen->animating());
+        QCOMPARE(panel->pos(), placeIn({1300, 700}));
+        for (const QSize size : {QSize(1600, 900), QSize(700, 400)}) {
+            window->resize(size);
+            QTRY_COMPARE(panel->pos(), placeIn(size));
+        }
+    }
+
     void panelClosesOnOutsideVideosFullScreenAndItsButtons_data() {
         QTest::addColumn<QString>("trigger");
         QTest::newRow("definition button") << "definition";
