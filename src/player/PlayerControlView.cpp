@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 QPixmap image(const QString &name) {
@@ -403,15 +405,18 @@ void PlayerControlView::centreSpinner(const QSizeF &area) {
         ProgressIndicatorViews::isExistDVOProgressIndicator(this);
     if (!spinner)
         return;
-    ProgressIndicatorViews::setDVOProgressIndicatorOrigin(
-        this, QPointF((area.width() - spinner->width()) * 0.5,
-                      (area.height() - spinner->height()) * 0.5));
+    // Placed from the top left, the corner the spinner keeps while the bar takes that size.
+    spinner->move(int(std::lround((area.width() - spinner->width()) * 0.5)),
+                  int(std::lround((area.height() - spinner->height()) * 0.5)));
 }
 
 void PlayerControlView::windowWillEnterFullScreen() {
-    if (QWidget *window = hostWindow())
+    QWidget *window = hostWindow();
+    if (window)
         m_beforeRect = window->geometry();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // The window fills the screen it stands on, which need not be the primary one.
+    const QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
         centreSpinner(screen->geometry().size());
 }
 

@@ -142,6 +142,7 @@ protected:
 private:
     void setDefinitionTitle(const QString &name);
     void placePopup(QWidget *popup, const QWidget *button);
+    // Moves the spinner (when there is one) to the middle of the bar at `area`'s size.
     void centreSpinner(const QSizeF &area);
 
     QPointer<PlayerDefinitionView> m_definitionView;

@@ -17,12 +17,16 @@
 #include "player/VideoControlView.h"
 #include "search/SearchViewController.h"
 #include "support/TempHome.h"
+#include "uikit/AutoresizingMask.h"
+#include "uikit/DVOSpinningProgressIndicator.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ModalRunner.h"
+#include "uikit/ProgressIndicatorViews.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -222,6 +226,37 @@ private slots:
         QVERIFY(!w->isInFullScreen());
         QCOMPARE(w->geometry(), frame);
         QVERIFY(!bar->back()->isHidden() && bar->systemTimeText()->isHidden());
+        delete bar;
+    }
+
+    // The window fills the screen it stands on, which need not be the primary one: the
+    // bar's spinner ends in the middle of it.
+    void theSpinnerIsCentredOnTheScreenTheWindowFills() {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        QCOMPARE(screens.size(), 2);
+        QScreen *side = screens.at(1);
+        QVERIFY(side->size() != QGuiApplication::primaryScreen()->size());
+        MainWindow *w = shownWindow();
+        w->setGeometry(QRect(side->geometry().topLeft() + QPoint(40, 30), QSize(1000, 640)));
+        QTRY_COMPARE(w->screen(), side);
+        auto *bar = new VideoControlView(w->contentView());
+        bar->setGeometry(w->contentView()->rect());
+        AutoresizingMask::setAutoresizingMask(bar, AutoresizingMask::WidthSizable |
+                                                       AutoresizingMask::HeightSizable);
+        bar->show();
+        ProgressIndicatorViews::showDVOProgressIndicator(bar, QRectF(0, 0, 40, 40), Qt::white,
+                                                         false);
+        DVOSpinningProgressIndicator *spinner =
+            ProgressIndicatorViews::isExistDVOProgressIndicator(bar);
+        QVERIFY(spinner);
+        // A double click on the bar's empty area.
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {},
+                           bar->mapTo(w, QPoint(bar->width() / 2, 20)));
+        QVERIFY(w->isInFullScreen());
+        QTRY_COMPARE(bar->size(), side->size());
+        QCOMPARE(spinner->geometry().center(), bar->rect().center());
+        w->toggleFullScreen();
+        QVERIFY(!w->isInFullScreen());
         delete bar;
     }
 };
