@@ -42,6 +42,13 @@ QList<QPointF> LibFilterLayout::valueOrigins(qreal startX, qreal y,
     return origins;
 }
 
+int LibFilterLayout::buttonLineCount(qreal startX, const QList<qreal> &buttonWidths) {
+    qreal lowest = 0;
+    for (const QPointF &origin : valueOrigins(startX, 0, buttonWidths))
+        lowest = qMin(lowest, origin.y());
+    return 1 + qRound(-lowest / kLineHeight);
+}
+
 QString LibFilterLayout::filterName(const QString &name) {
     if (name.isEmpty())
         return name;

@@ -1,8 +1,9 @@
 // The arithmetic of a catalogue filter row, apart from any widget: how many lines a row
 // is sized for (the values' text widths plus 24, counted against 790), where the value
 // buttons stand (button widths with 12-point gaps from the first value's place, wrapping
-// at the row's 936-point width), and the row label's spacing. The two measures differ on
-// purpose, so a row may hold more or fewer lines of buttons than it is sized for.
+// at the row's 936-point width), and the row label's spacing. The two measures differ, so
+// the buttons may take more lines than the 790 count gives: a row is sized for the larger
+// of the two, or its last buttons would stand below its bottom edge, out of reach.
 // Coordinates are the row's own, origin at the bottom left.
 #pragma once
 
@@ -34,6 +35,8 @@ public:
     // The origins of the value buttons of the given widths; the first one may stand at
     // (`startX`, `y`).
     static QList<QPointF> valueOrigins(qreal startX, qreal y, const QList<qreal> &buttonWidths);
+    // The lines the value buttons of the given widths take from `startX` (1 for none).
+    static int buttonLineCount(qreal startX, const QList<qreal> &buttonWidths);
     // The label of a row: four spaces after the first character ("地区" → "地    区").
     static QString filterName(const QString &name);
 

@@ -27,10 +27,32 @@ LibViewConditionFilterItemView::LibViewConditionFilterItemView(
     if (filterList)
         m_filterInfo->setFilterType(filterList->filterType());
 
+    auto *all = new LibViewConditionFilterButton(QString::fromUtf8(kAllText),
+                                                 LibViewConditionFilterButton::orange(), Qt::white,
+                                                 this, measure);
+    all->setIsChoose(true);
+    all->setButtonIndex(kChooseAllIndex);
+    all->setDelegate(this);
+    m_btnArr.append(all);
+
     QStringList names;
-    for (const auto &value : values)
-        names << value->itemName();
-    m_arrCount = LibFilterLayout::lineCount(names, measureText);
+    QList<qreal> widths;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        auto *button = new LibViewConditionFilterButton(values[i]->itemName(), Qt::transparent,
+                                                        LibViewConditionFilterButton::valueGrey(),
+                                                        this, measure);
+        button->setButtonIndex(kFirstValueIndex + qint32(i));
+        button->setDelegate(this);
+        m_btnArr.append(button);
+        names << values[i]->itemName();
+        widths << button->frameWidth();
+    }
+
+    // "全部" and the first value stand at the same x on every row, whatever its height.
+    const qreal allX = kItemLabelFrame.x() + kItemLabelFrame.width() + kAllGap;
+    const qreal valuesX = allX + all->frameWidth() + kValuesGap;
+    m_arrCount = qMax(LibFilterLayout::lineCount(names, measureText),
+                      LibFilterLayout::buttonLineCount(valuesX, widths));
     const qreal h = getHeight();
     resize(DesignGeometry::toPixels(QRectF(0, 0, LibFilterLayout::kRowWidth, h)).size());
 
@@ -45,29 +67,9 @@ LibViewConditionFilterItemView::LibViewConditionFilterItemView(
                             kItemLabelFrame.height());
     DesignGeometry::setFrame(m_label, labelFrame);
 
-    auto *all = new LibViewConditionFilterButton(QString::fromUtf8(kAllText),
-                                                 LibViewConditionFilterButton::orange(), Qt::white,
-                                                 this, measure);
-    all->setIsChoose(true);
-    const QPointF allOrigin(labelFrame.x() + labelFrame.width() + kAllGap,
-                            labelFrame.y() + kAllRaise);
+    const QPointF allOrigin(allX, labelFrame.y() + kAllRaise);
     DesignGeometry::setFrameOrigin(all, allOrigin);
-    all->setButtonIndex(kChooseAllIndex);
-    all->setDelegate(this);
-    m_btnArr.append(all);
-
-    QList<qreal> widths;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        auto *button = new LibViewConditionFilterButton(values[i]->itemName(), Qt::transparent,
-                                                        LibViewConditionFilterButton::valueGrey(),
-                                                        this, measure);
-        button->setButtonIndex(kFirstValueIndex + qint32(i));
-        button->setDelegate(this);
-        m_btnArr.append(button);
-        widths << button->frameWidth();
-    }
-    const QList<QPointF> origins = LibFilterLayout::valueOrigins(
-        allOrigin.x() + all->frameWidth() + kValuesGap, allOrigin.y(), widths);
+    const QList<QPointF> origins = LibFilterLayout::valueOrigins(valuesX, allOrigin.y(), widths);
     for (qsizetype i = 0; i < origins.size(); ++i)
         DesignGeometry::setFrameOrigin(m_btnArr[i + 1], origins[i]);
 }

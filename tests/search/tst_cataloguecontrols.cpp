@@ -112,6 +112,40 @@ private slots:
         QCOMPARE(buttons[9]->textColor(), LibViewConditionFilterButton::valueGrey());
     }
 
+    // Where the buttons take more lines than the 790 count gives, the row is sized for
+    // the buttons: the last one stands on the bottom line and a click reaches it.
+    void rowIsSizedForTheLinesItsButtonsTake_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("13 values of 100 points") << 13 << "w100";
+        QTest::newRow("27 values of three characters") << 27 << "w36";
+    }
+    void rowIsSizedForTheLinesItsButtonsTake() {
+        QFETCH(int, count);
+        QFETCH(QString, name);
+        QList<QPair<QVariant, QString>> values;
+        for (int i = 0; i < count; ++i)
+            values << qMakePair(QVariant(i + 1), name);
+        QWidget window;
+        window.resize(1000, 200);
+        auto *row = new LibViewConditionFilterItemView(kind("类型", "typeId", values), &window,
+                                                       widthFromName);
+        QCOMPARE(row->arrCount(), 3);
+        QCOMPARE(row->size(), QSize(936, 83));
+        LibViewConditionFilterButton *last = row->btnArr().last();
+        QCOMPARE(DesignGeometry::frame(last).y(), 10.0);
+
+        Grid grid;
+        row->setDelegate(&grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                          last->mapTo(&window, last->rect().center()));
+        QTRY_COMPARE(grid.filterChanges, 1);
+        QVERIFY(last->isChoose());
+        QCOMPARE(row->getChooseInfo()->itemIdStr(), QString::number(count));
+    }
+
     void rowWithoutValuesHoldsOnlyAll() {
         LibViewConditionFilterItemView row(kind("年份", "year", {}));
         QCOMPARE(row.getHeight(), 31.0);
