@@ -169,8 +169,74 @@ LibViewTableViewController::TapBlock BaseLibViewController::tapBlock() {
     };
 }
 
+BaseLibViewController::Choices BaseLibViewController::choicesOnScreen() const {
+    Choices choices;
+    if (m_filterView)
+        for (const LibViewConditionFilterItemView *row : m_filterView->rows())
+            choices.filters << row->choice();
+    choices.newest = !m_chooseTypeView || m_chooseTypeView->isChooseNewest();
+    return choices;
+}
+
+void BaseLibViewController::keepShownQuery() {
+    KeptQuery kept;
+    kept.choices = m_shownChoices;
+    kept.rows = m_infoArr.value_or(Rows());
+    kept.totalSize = m_totalSize;
+    kept.pageCount = m_pageCount;
+    kept.pageSize = m_pageSize;
+    kept.noResult = m_noResult && !m_noResult->isHidden();
+    m_keptQuery = std::move(kept);
+}
+
+void BaseLibViewController::takeBackKeptQuery() {
+    if (!m_keptQuery)
+        return;
+    const KeptQuery kept = std::move(*m_keptQuery);
+    m_keptQuery.reset();
+    if (m_filterView) {
+        const auto &rows = m_filterView->rows();
+        for (qsizetype i = 0; i < rows.size() && i < kept.choices.filters.size(); ++i)
+            rows[i]->restoreChoice(kept.choices.filters[i]);
+    }
+    if (m_chooseTypeView)
+        m_chooseTypeView->restoreOrder(kept.choices.newest);
+    if (m_infoArr)
+        *m_infoArr = kept.rows;
+    m_totalSize = kept.totalSize;
+    m_pageCount = kept.pageCount;
+    m_pageSize = kept.pageSize;
+    m_isMoreInfo = false;
+    // The table still holds the kept rows: only the no-result view may have to come back.
+    if (kept.noResult && m_noResult) {
+        if (m_tableVC && m_tableVC->view())
+            m_tableVC->view()->hide();
+        m_noResult->show();
+    }
+}
+
+void BaseLibViewController::forgetRequests() {
+    supersedeRequests();
+    m_keptQuery.reset();
+}
+
+void BaseLibViewController::completeUnlessSuperseded(std::function<void()> call, double delay) {
+    const quint64 generation = m_requestGeneration;
+    completeCall(
+        [this, generation, call = std::move(call)] {
+            if (generation == m_requestGeneration)
+                call();
+        },
+        delay);
+}
+
 void BaseLibViewController::handleMoreInfo(qint32 total, const Rows &rows) {
     QWidget *grid = view();
+    if (!m_isMoreInfo) {
+        // The first page of the new query: it is the one shown from now on.
+        m_shownChoices = choicesOnScreen();
+        m_keptQuery.reset();
+    }
     if (total != 0) {
         m_totalSize = total;
         if (m_tableVC && m_tableVC->view())
@@ -264,6 +330,8 @@ void BaseLibViewController::handleInfoRefresh(
     place(table, grid, QRectF(0, 0, W - kTableRightInset, H - barHeight - m_filterView->height()),
           AutoresizingMask::WidthSizable | AutoresizingMask::HeightSizable);
     m_initFinish = true;
+    m_shownChoices = choicesOnScreen();
+    m_keptQuery.reset();
 }
 
 void BaseLibViewController::playVideo(const QVariant &item) {

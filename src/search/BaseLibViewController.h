@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -107,6 +108,20 @@ protected:
     void dropViews();
     LibViewTableViewController::TapBlock tapBlock();
 
+    // Before a filter or order change asks for its first page: keeps the query the grid
+    // shows (its choices, order, rows and totals). When that request fails,
+    // takeBackKeptQuery shows it again, so the new choice never stands over the old rows
+    // and no page of one query is appended to the rows of the other.
+    void keepShownQuery();
+    void takeBackKeptQuery();
+    // A new request starts: whatever an earlier one still reports, answer or error (a
+    // cancelled request reports its cancellation), is dropped.
+    void supersedeRequests() { ++m_requestGeneration; }
+    // The grid is set anew: the same, and the kept query goes too.
+    void forgetRequests();
+    // Runs `call` after `delay` unless a request was superseded meanwhile.
+    void completeUnlessSuperseded(std::function<void()> call, double delay);
+
     QPointer<LibViewConditionFilterView> m_filterView;
     QPointer<LibViewChooseTypeView> m_chooseTypeView;
     std::shared_ptr<LibViewTableViewController> m_tableVC;
@@ -123,5 +138,24 @@ protected:
     qint32 m_totalSize = 0;
 
 private:
+    struct Choices {
+        QList<LibViewConditionFilterItemView::Choice> filters; // in the order of the rows
+        bool newest = true;
+    };
+    struct KeptQuery {
+        Choices choices;
+        Rows rows;
+        qint32 totalSize = 0;
+        qint32 pageCount = 1;
+        qint32 pageSize = kPageSize;
+        bool noResult = false;
+    };
+    Choices choicesOnScreen() const;
+
     double m_timeScale = 1;
+    // The choices of the query whose first page the grid shows; the filter rows and the
+    // order bar already show a new choice while its request is in flight.
+    Choices m_shownChoices;
+    std::optional<KeptQuery> m_keptQuery;
+    quint64 m_requestGeneration = 0;
 };

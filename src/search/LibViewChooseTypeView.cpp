@@ -146,6 +146,12 @@ void LibViewChooseTypeView::clickNewest() {
 void LibViewChooseTypeView::clickPopular() {
     if (!m_isEnable)
         return;
+    showHot();
+    if (LibViewChooseTypeViewDelegate *grid = delegate())
+        grid->changeType();
+}
+
+void LibViewChooseTypeView::showHot() {
     m_isChooseNewest = false;
     // Each picture may have a size of its own; the buttons keep their places.
     const QRectF newest = DesignGeometry::frame(m_newestBtn);
@@ -154,8 +160,13 @@ void LibViewChooseTypeView::clickPopular() {
     showImage(m_popularBtn, kHotChosenImage, true);
     DesignGeometry::setFrameOrigin(m_newestBtn, newest.topLeft());
     DesignGeometry::setFrameOrigin(m_popularBtn, popular.topLeft());
-    if (LibViewChooseTypeViewDelegate *grid = delegate())
-        grid->changeType();
+}
+
+void LibViewChooseTypeView::restoreOrder(bool newest) {
+    if (newest)
+        reset();
+    else
+        showHot();
 }
 
 void LibViewChooseTypeView::updateVideoCount(qint32 count) {

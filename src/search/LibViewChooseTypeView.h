@@ -38,6 +38,9 @@ public:
 
     // Order "newest" again, with the pictures of that state.
     void reset();
+    // Shows the order again, "newest" or "hot", without telling the delegate (the grid
+    // takes back an order whose query failed).
+    void restoreOrder(bool newest);
     void clickNewest();
     void clickPopular();
     // "共", the count padded with two spaces on each side, then the label.
@@ -62,6 +65,7 @@ public:
 
 private:
     static void showImage(QAbstractButton *button, const char *name, bool takeSize);
+    void showHot();
 
     QPointer<QAbstractButton> m_newestBtn;
     QPointer<QAbstractButton> m_popularBtn;

@@ -97,3 +97,11 @@ bool LibViewConditionFilterItemView::clearOtherButtonChoosed(qint32 index) {
         grid->changeFilterCondition();
     return true;
 }
+
+void LibViewConditionFilterItemView::restoreChoice(const Choice &choice) {
+    m_chooseButtonIndex = choice.buttonIndex;
+    m_isChooseAll = choice.all;
+    const qint32 shown = choice.all ? kChooseAllIndex : choice.buttonIndex;
+    for (LibViewConditionFilterButton *button : m_btnArr)
+        button->setIsChoose(button->buttonIndex() == shown);
+}

@@ -46,6 +46,16 @@ public:
 
     bool clearOtherButtonChoosed(qint32 index) override;
 
+    // What the row has chosen. A choice given back to restoreChoice shows again, and the
+    // delegate is not told (the grid takes back a choice whose query failed).
+    struct Choice {
+        qint32 buttonIndex = 0;
+        bool all = true;
+        bool operator==(const Choice &) const = default;
+    };
+    Choice choice() const { return {m_chooseButtonIndex, m_isChooseAll}; }
+    void restoreChoice(const Choice &choice);
+
     LibViewConditionFilterItemViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(LibViewConditionFilterItemViewDelegate *delegate) { m_delegate = delegate; }
     bool isEnable() const { return m_isEnable; }

@@ -68,6 +68,8 @@ void LibViewController::didDisappear() {
     BaseLibViewController::didDisappear();
     cancel(m_listCategoryOperation);
     cancel(m_libViewListOperation);
+    forgetRequests();
+    m_isRequest = false;
     m_isDisAppear = true;
 }
 
@@ -88,6 +90,7 @@ void LibViewController::resetWithLibId(qint32 libId) {
     m_initFinish = false;
     m_isRequest = false;
     m_isDisAppear = false;
+    forgetRequests();
     dropViews();
     m_listCategory.reset();
     m_libId = libId;
@@ -99,12 +102,14 @@ void LibViewController::requestListCategory() {
     if (QWidget *grid = view())
         ProgressIndicatorViews::showProgressIndicator(grid, 0, true);
     cancel(m_listCategoryOperation);
+    supersedeRequests();
     m_listCategoryOperation = LibViewListCategoryOperation::getLibraryCategoriesWithDelegate(this);
     m_listCategoryOperation->startOperation();
 }
 
 void LibViewController::requestCategoryInfoWithDictionary(const QVariantMap &parameters) {
     cancel(m_libViewListOperation);
+    supersedeRequests();
     m_libViewListOperation =
         LibViewListOperation::getLibraryCategoriesWithDelegate(this, parameters);
     m_libViewListOperation->startOperation();
@@ -112,25 +117,33 @@ void LibViewController::requestCategoryInfoWithDictionary(const QVariantMap &par
 
 void LibViewController::didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
                                               const HttpError &error) {
-    // Failures and anything after the screen went away re-enable the controls, whichever
-    // operation reported (a cancelled one reports too).
+    const bool fromCategory = m_listCategoryOperation && operation == m_listCategoryOperation.get();
+    const bool fromList = m_libViewListOperation && operation == m_libViewListOperation.get();
+    // A request that a newer one or the teardown cancelled still reports (its cancellation
+    // as an error): it is no longer the screen's and touches nothing, least of all the
+    // controls of the request that replaced it.
+    if (!fromCategory && !fromList)
+        return;
     if (!jsonProcess(operation, object, error) || m_isDisAppear) {
-        complete(&LibViewController::processError, object, scaled(kErrorDelaySeconds));
+        completeUnlessSuperseded([this, object] { processError(object); },
+                                 scaled(kErrorDelaySeconds));
         return;
     }
     const ArchivablePtr answer = object.value<ArchivablePtr>();
-    if (m_listCategoryOperation && operation == m_listCategoryOperation.get()) {
+    if (fromCategory) {
         if (auto categories = std::dynamic_pointer_cast<LibViewListCategoryOperation>(answer))
-            complete(&LibViewController::processListCategoryOperation, categories,
-                     scaled(kCategoryDelaySeconds));
-    } else if (m_libViewListOperation && operation == m_libViewListOperation.get()) {
-        if (auto list = std::dynamic_pointer_cast<LibViewListOperation>(answer))
-            complete(&LibViewController::processListOperation, list, scaled(kListDelaySeconds));
+            completeUnlessSuperseded(
+                [this, categories] { processListCategoryOperation(categories); },
+                scaled(kCategoryDelaySeconds));
+    } else if (auto list = std::dynamic_pointer_cast<LibViewListOperation>(answer)) {
+        completeUnlessSuperseded([this, list] { processListOperation(list); },
+                                 scaled(kListDelaySeconds));
     }
 }
 
 void LibViewController::processError(const QVariant &) {
     m_isRequest = false;
+    takeBackKeptQuery();
     setEnableUI(true);
 }
 
@@ -190,6 +203,7 @@ void LibViewController::updateMoreData() {
 void LibViewController::changeFilterCondition() {
     if (m_isRequest)
         return;
+    keepShownQuery();
     resetData();
     if (m_noResult)
         m_noResult->hide();

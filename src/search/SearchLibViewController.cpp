@@ -85,7 +85,7 @@ void SearchLibViewController::reset() {
     m_isRequest = false;
     // The request of the previous search's grid would add its videos to the next one.
     cancelRequest();
-    ++m_generation;
+    forgetRequests();
 }
 
 void SearchLibViewController::setSearchResult(const std::shared_ptr<SearchViewResult> &result) {
@@ -133,24 +133,23 @@ void SearchLibViewController::setSearchResult(const std::shared_ptr<SearchViewRe
 void SearchLibViewController::didDownloadedJsonData(JsonHttpOperation *operation,
                                                     const QVariant &object,
                                                     const HttpError &error) {
+    // A request that a newer one or a reset cancelled still reports (its cancellation as an
+    // error): it touches nothing, least of all the controls of the request that replaced it.
+    if (!m_searchResultOperation || operation != m_searchResultOperation.get())
+        return;
     const auto answer =
         std::dynamic_pointer_cast<SearchViewResultOperation>(object.value<ArchivablePtr>());
     if (!answer || error.isError()) {
-        complete(&SearchLibViewController::processError, object, scaled(kErrorDelaySeconds));
+        completeUnlessSuperseded([this, object] { processError(object); },
+                                 scaled(kErrorDelaySeconds));
         return;
     }
-    if (!m_searchResultOperation || operation != m_searchResultOperation.get())
-        return;
-    const quint64 generation = m_generation;
-    completeCall(
-        [this, answer, generation] {
-            if (generation == m_generation)
-                processSearchResultOperation(answer);
-        },
-        scaled(kAnswerDelaySeconds));
+    completeUnlessSuperseded([this, answer] { processSearchResultOperation(answer); },
+                             scaled(kAnswerDelaySeconds));
 }
 
 void SearchLibViewController::processError(const QVariant &) {
+    takeBackKeptQuery();
     setEnableUI(true);
 }
 
@@ -162,6 +161,7 @@ void SearchLibViewController::processSearchResultOperation(
 
 void SearchLibViewController::request(const QVariantMap &parameters) {
     cancelRequest();
+    supersedeRequests();
     m_searchResultOperation =
         SearchViewResultOperation::getResultWithDelegate(this, m_keyword, parameters);
     m_searchResultOperation->startOperation();
@@ -181,6 +181,7 @@ void SearchLibViewController::updateMoreData() {
 void SearchLibViewController::changeFilterCondition() {
     if (m_isRequest)
         return;
+    keepShownQuery();
     resetData();
     const QVariantMap parameters = getDictionaryWithLibId(false);
     if (m_noResult)

@@ -30,7 +30,7 @@ public:
     // Once, before the first answer: a fresh order bar and table, no rows, no words.
     void initLibView();
     // Before the next search's answer: first-page state; the grid's own request, if
-    // one runs, is cancelled and its answer dropped.
+    // one runs, is cancelled, and its answer or error dropped.
     void reset();
     // The words of the search whose answer comes next (see setSearchResult).
     void setAnswerKeyword(const QString &keyword) { m_answerKeyword = keyword; }
@@ -60,6 +60,4 @@ private:
     std::shared_ptr<MacJsonHttpOperation> m_searchResultOperation;
     QString m_keyword;
     QString m_answerKeyword;
-    // Answers scheduled before the last reset are dropped when they come due.
-    quint64 m_generation = 0;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -139,8 +140,7 @@ private slots:
         row->setDelegate(&grid);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                          last->mapTo(&window, last->rect().center()));
+        PointerEvents::clickThroughWindow(last);
         QTRY_COMPARE(grid.filterChanges, 1);
         QVERIFY(last->isChoose());
         QCOMPARE(row->getChooseInfo()->itemIdStr(), QString::number(count));

@@ -9,6 +9,8 @@
 #include "search/LibViewController.h"
 #include "search/LibViewFilterList.h"
 #include "search/LibViewListCategory.h"
+#include "search/LibViewTypeItem.h"
+#include "search/LibViewTypeList.h"
 
 #include "browse/PosterGridCell.h"
 #include "browse/TemplateItemView.h"
@@ -24,12 +26,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 
 #include <atomic>
 
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -47,15 +51,16 @@ QByteArray categories() {
             {"filterName":"地区","filterType":"areaId","filters":[{"itemId":99,"itemName":"无"}]}]}]})";
 }
 
-// A library of `posters` in rows of four, paged by 24 as the service pages it.
-QByteArray library(int posters) {
+// A library of `posters` in rows of four (video ids from `firstId`), paged by 24 as the
+// service pages it.
+QByteArray library(int posters, int firstId = 3000) {
     QJsonArray rows;
     for (int first = 0; first < posters; first += 4) {
         QJsonArray items;
         for (int i = first; i < std::min(posters, first + 4); ++i)
             items.append(QJsonObject{{"name", QStringLiteral("片%1").arg(i)},
                                      {"jumpType", "videolibrary"},
-                                     {"videoId", QString::number(3000 + i)}});
+                                     {"videoId", QString::number(firstId + i)}});
         rows.append(QJsonObject{{"type", "smallHorizontal"}, {"templateData", items}});
     }
     return QJsonDocument(QJsonObject{{"pagedBy", 24},
@@ -124,6 +129,29 @@ class TestCatalogueScreen : public QObject {
     static bool spinning(QWidget *view) {
         return ProgressIndicatorViews::isExistProgressIndicator(view) != nullptr;
     }
+    // Turns the wheel over the table until the grid asks for more or the table ends.
+    static void wheelToTheEnd(LibViewController &s) {
+        RowListView *rows = list(s);
+        QWidget *window = s.view()->window();
+        const QPoint centre = rows->viewport()->mapTo(window, rows->viewport()->rect().center());
+        QScrollBar *bar = rows->verticalScrollBar();
+        for (int turn = 0; turn < 100 && !s.isRequest() && bar->value() < bar->maximum(); ++turn)
+            PointerEvents::wheel(window, centre, -120);
+    }
+    // The video ids of the rows the grid holds and of those its table shows.
+    static QStringList videoIds(const LibViewTableViewController::Rows &rows) {
+        QStringList ids;
+        for (const auto &row : rows)
+            for (const auto &item : row->templateData().objects<LibViewTypeItem>())
+                ids << item->videoId();
+        return ids;
+    }
+    static QStringList videoIdRange(int first, int count) {
+        QStringList ids;
+        for (int i = 0; i < count; ++i)
+            ids << QString::number(first + i);
+        return ids;
+    }
 
 private slots:
     void initTestCase() {
@@ -141,7 +169,8 @@ private slots:
     }
 
     void opensALibraryWithExactlyItsFirstPage() {
-        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(categories()).delayed(200));
+        m_service.route("GET", kScreenCategoriesPath,
+                        FakeResponse::json(categories()).delayed(200));
         auto screen = openScreen();
         QVERIFY(spinning(screen->view())); // with its mask, while the categories load
         const auto first = m_service.waitForRequest(kScreenListPath);
@@ -276,8 +305,10 @@ private slots:
 
         rows->scrollToY(rows->documentHeight());
         QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
-        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageCount"), QStringLiteral("3"));
-        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageSize"), QStringLiteral("2"));
+        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageCount"),
+                 QStringLiteral("3"));
+        QCOMPARE(m_service.requests(kScreenListPath).at(1).queryItem("pageSize"),
+                 QStringLiteral("2"));
         QTRY_COMPARE(rows->numberOfRows(), 13);
         QTRY_VERIFY(!screen->isRequest());
         rows->scrollToY(0);
@@ -355,6 +386,69 @@ private slots:
         QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
     }
 
+    // A filter or order change whose request fails gives back the query shown before: its
+    // choice, order, rows, totals (or no-result view); the next page is that query's.
+    void failedQueryChangeGivesTheShownOneBack() {
+        auto screen = openedScreen();
+        QVERIFY(screen);
+        // The first filtered request fails; later ones answer another set of posters. An
+        // empty area answers nothing; the order "hot" always fails.
+        auto filteredAsks = std::make_shared<std::atomic<int>>(0);
+        const QByteArray whole = library(60);
+        const QByteArray filtered = library(60, 5000);
+        m_service.route("GET", kScreenListPath, [=](const FakeRequest &request) {
+            if (request.queryItem("orderType") == "hot" ||
+                (request.queryItem("typeId") == "8" && (*filteredAsks)++ == 0))
+                return FakeResponse::withStatus(500);
+            if (request.queryItem("areaId") == "99")
+                return FakeResponse::json(R"({"err_code":200,"data":{"total":0,"items":[]}})");
+            const QByteArray &body = request.queryItem("typeId").isEmpty() ? whole : filtered;
+            return FakeResponse::json(
+                FakeDirectory::pageAnswer(body, request.queryItem("pageCount").toInt(),
+                                          request.queryItem("pageSize").toInt()));
+        });
+
+        PointerEvents::clickThroughWindow(value(*screen, "typeId", 2));
+        QVERIFY(m_service.waitForRequest(kScreenListPath));
+        QTRY_VERIFY(!screen->isRequest());
+        QVERIFY(value(*screen, "typeId", 0)->isChoose());
+        QVERIFY(!value(*screen, "typeId", 2)->isChoose());
+        QVERIFY(screen->getDictionaryWithLibId(true).value("typeId").isNull());
+        QCOMPARE(screen->totalSize(), 60);
+        QCOMPARE(screen->libViewChooseTypeView()->videoNumStr()->text(), QStringLiteral("  60  "));
+
+        wheelToTheEnd(*screen);
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
+        QCOMPARE(
+            m_service.requests(kScreenListPath).at(1).ownQueryItems(),
+            (QMap<QString, QString>{
+                {"libId", "3"}, {"orderType", "newest"}, {"pageCount", "2"}, {"pageSize", "24"}}));
+        QTRY_COMPARE(list(*screen)->numberOfRows(), 12);
+        QCOMPARE(videoIds(*screen->infoArr()), videoIdRange(3000, 48));
+        QCOMPARE(videoIds(screen->libViewTableViewController()->listInfoArr()),
+                 videoIdRange(3000, 48));
+
+        // Over the no-result view of an empty area, a failed order change brings the
+        // view back, with the area still chosen and the order "newest".
+        QTRY_VERIFY(!screen->isRequest());
+        PointerEvents::clickThroughWindow(value(*screen, "areaId", 1));
+        QTRY_VERIFY(screen->libNoResult() && !screen->libNoResult()->isHidden());
+        QTRY_VERIFY(!screen->isRequest());
+        PointerEvents::clickThroughWindow(hot(*screen));
+        QVERIFY(m_service.waitForRequests(kScreenListPath, 4));
+        QTRY_VERIFY(!screen->isRequest());
+        QCOMPARE(screen->libViewChooseTypeView()->getOrderType(), QStringLiteral("newest"));
+        QCOMPARE(screen->libViewChooseTypeView()
+                     ->newestBtn()
+                     ->property(LibViewChooseTypeView::kImageNameProperty)
+                     .toString(),
+                 QStringLiteral("LibChooseType1.png"));
+        QVERIFY(value(*screen, "areaId", 1)->isChoose());
+        QVERIFY(!screen->libNoResult()->isHidden());
+        QVERIFY(screen->libViewTableViewController()->view()->isHidden());
+        QCOMPARE(screen->libViewChooseTypeView()->videoNumStr()->text(), QStringLiteral("  0  "));
+    }
+
     // Taken down with a request in flight: the request is cancelled, its report takes the
     // error road and nothing on the screen is touched.
     void takenDownWithARequestInFlight() {
@@ -374,7 +468,8 @@ private slots:
         QVERIFY(!screen->isRequest());
 
         // The same with the first requests in flight.
-        m_service.route("GET", kScreenCategoriesPath, FakeResponse::json(categories()).delayed(300));
+        m_service.route("GET", kScreenCategoriesPath,
+                        FakeResponse::json(categories()).delayed(300));
         auto opening = openScreen();
         opening->didDisappear();
         QVERIFY(!opening->listCategoryOperation());

@@ -16,6 +16,7 @@
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "support/FakeService.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/ProgressIndicatorViews.h"
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTest>
 
 #include <atomic>
@@ -111,6 +113,19 @@ class TestSearchPage : public QObject {
     }
     static bool busy(QWidget *view) {
         return ProgressIndicatorViews::isExistProgressIndicator(view) != nullptr;
+    }
+    // Searches `word` and brings the grid into view, built from the answer.
+    SearchLibViewController *gridOf(SearchViewController &page, const QString &word) {
+        if (!search(page, word))
+            return nullptr;
+        page.tableView()->scrollRowToVisible(int(page.itemViewInfoArr().size()) - 1);
+        SearchLibViewController *grid = page.searchLibViewController();
+        if (!QTest::qWaitFor([&] { return page.isLoadLibView() && grid->initFinish(); }, 5000))
+            return nullptr;
+        return grid;
+    }
+    static LibViewConditionFilterButton *typeButton(SearchLibViewController &grid, int i) {
+        return grid.libViewConditionFilterView()->rows().first()->btnArr().at(i);
     }
 
 private slots:
@@ -251,7 +266,8 @@ private slots:
         QCOMPARE(SearchWordBuffer::singleton().words(), (QStringList{"  ", "b"}));
         QTest::mouseClick(bar->backBtn(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_service.requestCount(kPageResultPath) == 3, 3000);
-        QCOMPARE(m_service.lastRequest(kPageResultPath)->queryItem("keywords"), QStringLiteral("  "));
+        QCOMPARE(m_service.lastRequest(kPageResultPath)->queryItem("keywords"),
+                 QStringLiteral("  "));
         QCOMPARE(bar->getKeyWords(), QStringLiteral("  "));
         QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
         m_access.calls.clear();
@@ -320,6 +336,68 @@ private slots:
         // A poster plays its video.
         grid->playVideo(grid->infoArr()->first()->templateData().at(1).variant());
         QCOMPARE(m_access.calls.last(), QStringLiteral("video:8001"));
+    }
+
+    // A filter change whose request fails gives the grid its choice and rows back; the
+    // next page asked is the one of those rows.
+    void aFailedGridFilterGivesTheShownQueryBack() {
+        auto page = openPage();
+        serve(answer({}, others(24), 36));
+        SearchLibViewController *grid = gridOf(*page, QStringLiteral("山河"));
+        QVERIFY(grid);
+        m_service.clearLog();
+        m_status = 503;
+        PointerEvents::clickThroughWindow(typeButton(*grid, 1));
+        QVERIFY(m_service.waitForRequest(kPageResultPath));
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->isRequest(), 3000);
+        QVERIFY(typeButton(*grid, 0)->isChoose());
+        QVERIFY(!typeButton(*grid, 1)->isChoose());
+        QCOMPARE(grid->totalSize(), 36);
+        QCOMPARE(grid->infoArr()->size(), 6);
+
+        m_status = 200;
+        serve(answer({}, others(12, 8000), 36));
+        RowListView *rows = grid->libViewTableViewController()->tableView();
+        QWidget *window = page->view();
+        const QPoint centre = rows->viewport()->mapTo(window, rows->viewport()->rect().center());
+        for (int turn = 0; turn < 100 && !grid->isRequest(); ++turn)
+            PointerEvents::wheel(window, centre, -120);
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
+        QCOMPARE(m_service.requests(kPageResultPath).at(1).ownQueryItems(),
+                 (QMap<QString, QString>{{"keywords", "山河"},
+                                         {"orderType", "newest"},
+                                         {"pageSize", "12"},
+                                         {"pageCount", "2"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(grid->infoArr()->size() == 9, 3000);
+    }
+
+    // The grid's request that a new search cancels still reports its cancellation; that
+    // report leaves the controls of the grid's next request disabled.
+    void aCancelledGridRequestLeavesTheNextOneAlone() {
+        auto page = openPage();
+        serve(answer({}, others(24), 36));
+        SearchLibViewController *grid = gridOf(*page, QStringLiteral("first"));
+        QVERIFY(grid);
+        grid->setTimeScale(4); // errors and cancellations are handled 2 s after they arrive
+
+        m_delay = 10000;
+        PointerEvents::clickThroughWindow(typeButton(*grid, 1));
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
+        m_delay = 0;
+        serve(answer({}, others(8, 5000), 8));
+        QVERIFY(gridOf(*page, QStringLiteral("second")) == grid);
+        QVERIFY(!grid->isRequest());
+
+        m_delay = 10000;
+        PointerEvents::clickThroughWindow(typeButton(*grid, 3));
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 4));
+        QVERIFY(grid->isRequest());
+        QTest::qWait(2500); // past the cancelled request's report and its delay
+        QVERIFY(grid->isRequest());
+        PointerEvents::clickThroughWindow(typeButton(*grid, 2));
+        QVERIFY(!typeButton(*grid, 2)->isChoose());
+        QVERIFY(typeButton(*grid, 3)->isChoose());
+        QCOMPARE(m_service.requestCount(kPageResultPath), 4);
     }
 
     void aNewSearchDropsTheGridsRequest() {

@@ -1,13 +1,17 @@
 // Pointer events as the window system delivers them, for widget tests: a button press,
-// drag or release sent straight to a widget, a double click as its four events, and a
-// click that enters through the widget's window.
+// drag or release sent straight to a widget, a double click as its four events, a
+// click that enters through the widget's window, and a turn of the wheel at a place in a
+// window.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace PointerEvents {
 
@@ -35,6 +39,24 @@ inline void clickThroughWindow(QWidget *w, QPoint p = QPoint(-1, -1)) {
         p = w->rect().center();
     QWidget *top = w->window();
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, p));
+}
+
+// One turn of the wheel (120 a notch, negative scrolls down) at `pos` of the top-level
+// `window`, as the window system gives it: to the scrolling view under that place (on its
+// viewport, as Qt hands a turn the widgets inside it leave), else to the widget there.
+inline void wheel(QWidget *window, QPoint pos, int delta) {
+    QWidget *target = window->childAt(pos) ? window->childAt(pos) : window;
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) {
+            target = area->viewport();
+            break;
+        }
+    }
+    const QPointF local = target->mapFrom(window, QPointF(pos));
+    QWheelEvent event(local, window->mapToGlobal(QPointF(pos)), QPoint(0, delta), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::sendEvent(target, &event);
 }
 
 } // namespace PointerEvents
