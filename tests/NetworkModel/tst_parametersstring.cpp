@@ -26,7 +26,9 @@ private slots:
         QTest::newRow("unreserved kept") << QVariantMap{{"q", "AZaz09-._~"}} << "q=AZaz09-._~";
         QTest::newRow("Chinese as UTF-8 bytes")
             << QVariantMap{{"kw", "中文"}} << "kw=%E4%B8%AD%E6%96%87";
-        QTest::newRow("key written unencoded") << QVariantMap{{"a b", "1"}} << "a b=1";
+        QTest::newRow("keys escaped as values are")
+            << QVariantMap{{"a b", "1"}, {"type&pageCount=9", "7"}, {"类型", "2"}}
+            << "a%20b=1&type%26pageCount%3D9=7&%E7%B1%BB%E5%9E%8B=2";
         QTest::newRow("numbers and other kinds left out")
             << QVariantMap{{"pageCount", 2},
                            {"flag", true},

@@ -449,6 +449,25 @@ private slots:
         QCOMPARE(screen->libViewChooseTypeView()->videoNumStr()->text(), QStringLiteral("  0  "));
     }
 
+    // A filter kind's parameter name is the service's text: it goes out as one key, and
+    // cannot add or replace another parameter.
+    void filterTypeIsSentAsOneKey() {
+        m_service.route("GET", kScreenCategoriesPath,
+                        FakeResponse::json(R"({"err_code":200,"data":[{"libId":3,"filterItems":[
+                            {"filterName":"类型","filterType":"type&pageCount=9",
+                             "filters":[{"itemId":7,"itemName":"动作"}]}]}]})"));
+        auto screen = openedScreen();
+        QVERIFY(screen);
+        PointerEvents::clickThroughWindow(value(*screen, "type&pageCount=9", 1));
+        const auto request = m_service.waitForRequest(kScreenListPath);
+        QVERIFY(request);
+        QCOMPARE(request->ownQueryItems(), (QMap<QString, QString>{{"libId", "3"},
+                                                                   {"orderType", "newest"},
+                                                                   {"pageCount", "1"},
+                                                                   {"pageSize", "24"},
+                                                                   {"type&pageCount=9", "7"}}));
+    }
+
     // Taken down with a request in flight: the request is cancelled, its report takes the
     // error road and nothing on the screen is touched.
     void takenDownWithARequestInFlight() {

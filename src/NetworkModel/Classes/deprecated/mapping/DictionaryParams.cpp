@@ -18,7 +18,9 @@ QString DictionaryParams::buildParametersString(const QVariantMap &params, bool 
         const QVariant &value = params[key];
         if (value.typeId() != QMetaType::QString)
             continue;
-        pairs << key + QLatin1Char('=') + escapeValue(value.toString());
+        // Keys may come from the service too (a catalogue filter's parameter name): escaped
+        // like the values, a key stays one key whatever it holds.
+        pairs << escapeValue(key) + QLatin1Char('=') + escapeValue(value.toString());
     }
     return pairs.join(QLatin1Char('&'));
 }
