@@ -26,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QScrollBar>
 #include <QTest>
 
 #include <atomic>
@@ -128,15 +127,6 @@ class TestCatalogueScreen : public QObject {
     }
     static bool spinning(QWidget *view) {
         return ProgressIndicatorViews::isExistProgressIndicator(view) != nullptr;
-    }
-    // Turns the wheel over the table until the grid asks for more or the table ends.
-    static void wheelToTheEnd(LibViewController &s) {
-        RowListView *rows = list(s);
-        QWidget *window = s.view()->window();
-        const QPoint centre = rows->viewport()->mapTo(window, rows->viewport()->rect().center());
-        QScrollBar *bar = rows->verticalScrollBar();
-        for (int turn = 0; turn < 100 && !s.isRequest() && bar->value() < bar->maximum(); ++turn)
-            PointerEvents::wheel(window, centre, -120);
     }
     // The video ids of the rows the grid holds and of those its table shows.
     static QStringList videoIds(const LibViewTableViewController::Rows &rows) {
@@ -417,7 +407,7 @@ private slots:
         QCOMPARE(screen->totalSize(), 60);
         QCOMPARE(screen->libViewChooseTypeView()->videoNumStr()->text(), QStringLiteral("  60  "));
 
-        wheelToTheEnd(*screen);
+        PointerEvents::wheelDownUntil(list(*screen), [&] { return screen->isRequest(); });
         QVERIFY(m_service.waitForRequests(kScreenListPath, 2));
         QCOMPARE(
             m_service.requests(kScreenListPath).at(1).ownQueryItems(),

@@ -25,7 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScrollBar>
 #include <QTest>
 
 #include <atomic>
@@ -357,11 +356,8 @@ private slots:
 
         m_status = 200;
         serve(answer({}, others(12, 8000), 36));
-        RowListView *rows = grid->libViewTableViewController()->tableView();
-        QWidget *window = page->view();
-        const QPoint centre = rows->viewport()->mapTo(window, rows->viewport()->rect().center());
-        for (int turn = 0; turn < 100 && !grid->isRequest(); ++turn)
-            PointerEvents::wheel(window, centre, -120);
+        PointerEvents::wheelDownUntil(grid->libViewTableViewController()->tableView(),
+                                      [grid] { return grid->isRequest(); });
         QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
         QCOMPARE(m_service.requests(kPageResultPath).at(1).ownQueryItems(),
                  (QMap<QString, QString>{{"keywords", "山河"},

@@ -1,17 +1,20 @@
 // Pointer events as the window system delivers them, for widget tests: a button press,
 // drag or release sent straight to a widget, a double click as its four events, a
-// click that enters through the widget's window, and a turn of the wheel at a place in a
+// click that enters through the widget's window, and turns of the wheel at a place in a
 // window.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
 
 namespace PointerEvents {
 
@@ -57,6 +60,16 @@ inline void wheel(QWidget *window, QPoint pos, int delta) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
     QApplication::sendEvent(target, &event);
+}
+
+// Turns the wheel down over the middle of the scrolling view `list`, notch by notch (a
+// hundred at most), until `done` holds or the view shows its end.
+inline void wheelDownUntil(QAbstractScrollArea *list, const std::function<bool()> &done) {
+    QWidget *window = list->window();
+    const QPoint middle = list->viewport()->mapTo(window, list->viewport()->rect().center());
+    const QScrollBar *bar = list->verticalScrollBar();
+    for (int notch = 0; notch < 100 && !done() && bar->value() < bar->maximum(); ++notch)
+        wheel(window, middle, -120);
 }
 
 } // namespace PointerEvents
