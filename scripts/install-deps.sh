@@ -11,6 +11,7 @@ VYRO_PACKAGES=(
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
     ffmpeg binutils iproute2 python3 pulseaudio
     clang libclang-rt-14-dev
+    desktop-file-utils appstream
 )
 
 missing=()

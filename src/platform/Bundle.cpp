@@ -4,13 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifndef VYRO_BUNDLE_FROM_BINDIR
+#define VYRO_BUNDLE_FROM_BINDIR "../share/vyrotv"
+#endif
+
 QString Bundle::resourcePath() {
     const QString overridden = qEnvironmentVariable(kBundleDirEnv);
     if (!overridden.isEmpty())
         return QDir(overridden).absolutePath();
-    const QString appDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return QDir(appDir).filePath(QString::fromLatin1(kResourcesFolder));
+    const QDir appDir(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                   : QDir::currentPath());
+    const QString beside = appDir.filePath(QString::fromLatin1(kResourcesFolder));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    // An installed client: bin/ beside share/, wherever the tree was installed to.
+    const QString installed =
+        QDir::cleanPath(appDir.filePath(QString::fromLatin1(VYRO_BUNDLE_FROM_BINDIR)));
+    return QFileInfo(installed).isDir() ? installed : beside;
 }
 
 QString Bundle::pathForResource(const QString &name, const QString &type) {

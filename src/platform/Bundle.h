@@ -1,5 +1,6 @@
-// The application bundle's resources: a folder beside the executable ("resources"), or the
-// folder named by VYROTV_BUNDLE_DIR, which tests and the demo use to supply their own lists.
+// The application bundle's resources: a folder beside the executable ("resources"), else
+// the installed tree's data folder ("../share/vyrotv" from the executable's), or the folder
+// named by VYROTV_BUNDLE_DIR, which tests and the demo use to supply their own lists.
 #pragma once
 
 #include <QString>
