@@ -1,6 +1,8 @@
 // Mapping speed: a 1 MB catalogue-shaped answer (200 rows of 8 items) parsed with
 // QJsonDocument alone, and parsed and mapped onto model objects. Prints both medians
-// and their ratio; the target is parse and map together at most 2x the parse alone.
+// and their ratio (target: parse and map together at most 1.5x the parse alone), and
+// where the time beyond the parse goes: mapping an already parsed document (the key
+// lookups, values and the model tree), and freeing the mapped tree.
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 
 #include <QJsonArray>
@@ -112,11 +114,37 @@ void BM_ParseAndMap(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
+// Mapping alone: the document is parsed once; each repetition maps it and frees the tree.
+void BM_MapParsed(benchmark::State &state) {
+    const QJsonObject document = QJsonDocument::fromJson(answerBytes()).object();
+    auto table = CatalogueAnswer::restObjectMapping();
+    for (auto _ : state) {
+        MappingResult result = table->_processObject(document);
+        if (result.failed())
+            state.SkipWithError("mapping failed");
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// Freeing a mapped tree (with the parsed document it holds on to) alone.
+void BM_FreeTree(benchmark::State &state) {
+    auto table = CatalogueAnswer::restObjectMapping();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MappingResult result = table->mapData(answerBytes());
+        state.ResumeTiming();
+        result = MappingResult();
+        benchmark::DoNotOptimize(result);
+    }
+}
+
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParseAndMap)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapParsed)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FreeTree)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // Keeps the medians to print the ratio at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -139,10 +167,14 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double parse = reporter.medians["BM_Parse"];
     const double mapped = reporter.medians["BM_ParseAndMap"];
-    if (parse > 0 && mapped > 0)
+    if (parse > 0 && mapped > 0) {
         std::printf(
-            "median parse: %.3f ms, median parse+map: %.3f ms, ratio: %.2f (target <= 2.00)\n",
+            "median parse: %.3f ms, median parse+map: %.3f ms, ratio: %.2f (target <= 1.50)\n",
             parse, mapped, mapped / parse);
+        std::printf("beyond the parse: mapping a parsed document %.3f ms (its tree freed "
+                    "within it: %.3f ms)\n",
+                    reporter.medians["BM_MapParsed"], reporter.medians["BM_FreeTree"]);
+    }
     benchmark::Shutdown();
     return 0;
 }

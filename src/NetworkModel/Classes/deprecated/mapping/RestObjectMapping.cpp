@@ -36,13 +36,15 @@ const RestObjectMapping::Entry *RestObjectMapping::entryForKey(const QString &ke
 void RestObjectMapping::setEntry(const QString &key, Entry entry) {
     entry.resolved = m_class->property(entry.property);
     m_mappings.insert(key, entry);
-    auto at = std::lower_bound(
-        m_sorted.begin(), m_sorted.end(), key,
-        [](const std::pair<QString, Entry> &e, const QString &k) { return e.first < k; });
-    if (at != m_sorted.end() && at->first == key)
-        at->second = std::move(entry);
-    else
-        m_sorted.insert(at, {key, std::move(entry)});
+    auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
+                               [](const SortedEntry &e, const QString &k) { return e.key < k; });
+    if (at != m_sorted.end() && at->key == key) {
+        at->entry = std::move(entry);
+        return;
+    }
+    const bool ascii =
+        std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    m_sorted.insert(at, {key, ascii ? key.toLatin1() : QByteArray(), ascii, std::move(entry)});
 }
 
 void RestObjectMapping::mapKey(const QString &key, const QString &property, bool hasMany) {
@@ -127,8 +129,10 @@ RestObjectMapping::mapObject(const QJsonObject &json, int depth, QString &error)
         return nullptr;
     }
     std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
-    for (const auto &[key, entry] : m_sorted) {
-        const auto it = json.constFind(key);
+    for (const SortedEntry &sorted : m_sorted) {
+        const Entry &entry = sorted.entry;
+        const auto it = sorted.isAscii ? json.constFind(QLatin1StringView(sorted.asciiKey))
+                                       : json.constFind(sorted.key);
         if (it == json.constEnd())
             continue;
         if (!entry.resolved) {

@@ -108,6 +108,14 @@ private:
     const ModelClass *m_class;
     QHash<QString, Entry> m_mappings;
     // The same entries in key order, the order a QJsonObject keeps its keys in: mapping
-    // looks each one up in the object (no copy of the object's keys).
-    QList<std::pair<QString, Entry>> m_sorted;
+    // looks each one up in the object (no copy of the object's keys). A key of plain ASCII
+    // is looked up as Latin-1 too, which the parsed object compares with its own ASCII keys
+    // byte by byte instead of decoding them against UTF-16.
+    struct SortedEntry {
+        QString key;
+        QByteArray asciiKey;
+        bool isAscii = false;
+        Entry entry;
+    };
+    QList<SortedEntry> m_sorted;
 };
