@@ -205,20 +205,42 @@ int scroll(const QString &demo) {
         return 1;
 
     QList<double> steps;
+    // Each step's two parts: placing the rows (rows made or reused, their layout) and the
+    // paint of the window (the pictures drawn, scaled where they are not yet).
+    QList<std::pair<double, double>> parts;
     const double stepPixels = 40;
     for (int pass = 0; pass < 2; ++pass) {
         for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
             QElapsedTimer step;
             step.start();
             list->scrollToY(y);
+            const double placed = step.nsecsElapsed() / 1e6;
             window->repaint();
             steps << step.nsecsElapsed() / 1e6;
+            parts.append({placed, steps.last() - placed});
             // Let picture answers arrive between steps, as they would while a user scrolls.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         }
         list->scrollToY(0);
     }
     printFigures("scroll-step", steps);
+    // Where the slow steps (those at or above the 95th percentile) spend their time.
+    QList<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.isEmpty()) {
+        const double p95 =
+            sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(sorted.size() * 0.95)));
+        double layout = 0, paint = 0;
+        int slow = 0;
+        for (qsizetype i = 0; i < steps.size(); ++i)
+            if (steps.at(i) >= p95) {
+                layout += parts.at(i).first;
+                paint += parts.at(i).second;
+                ++slow;
+            }
+        std::printf("scroll-slow-steps %d\nscroll-slow-layout-ms %.2f\nscroll-slow-paint-ms %.2f\n",
+                    slow, layout / slow, paint / slow);
+    }
 
     // The banner row at the top: its carousel turns item by item once its pictures are in.
     auto *banner = qobject_cast<CoverFlowCell *>(list->viewAtRow(0));

@@ -9,7 +9,8 @@ they arrive.
 
 Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
 the answer and picture caches start empty. Targets: under 500 ms to the first screen's
-pictures, under 16 ms per scroll step (both pages) and per animation frame.
+pictures, under 8 ms per scroll step of the template page (with what its slow steps spend
+placing rows and painting), under 16 ms per catalogue scroll step and per animation frame.
 """
 import os
 import shutil
@@ -87,7 +88,9 @@ def main():
         scroll = subprocess.run([program, "scroll", "--demo", demo], capture_output=True,
                                 text=True, timeout=120)
         for line in scroll.stdout.strip().splitlines():
-            print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
+            target = "  (target < 8)" if line.startswith("scroll-step-p95") else \
+                "  (target < 16)" if "-p95-ms" in line else ""
+            print(line + target)
         if scroll.returncode != 0:
             print("scroll failed: " + scroll.stderr.strip()[-300:])
 

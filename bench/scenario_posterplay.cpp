@@ -4,10 +4,12 @@
 // libmpv drawing through OpenGL, for a 720p clip on loopback. Beside it, in the same run,
 // a minimal player: the same render widget and mpv options opening the same stream URL to
 // its first drawn frame. Each side runs in a process of its own; the first play after
-// launch is printed apart, later plays give the medians; then the client's resident
-// memory while it plays.
+// launch is printed apart with where its time goes, stage by stage, beside the minimal
+// player's; later plays give the medians and their range; then both sides' resident memory
+// while they play.
 //   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
-// Target: the client takes at most 1.3 times the minimal player.
+// Targets: the first play at most 1.1 times the minimal player's, later plays at most 1.3
+// times, and memory while playing at most 1.1 times the minimal player's.
 #include "BenchSupport.h"
 
 #include "app/MainWindow.h"
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -71,7 +74,7 @@ double timeToFirstFrame(QKVideoPlayerLayerView *layer, const QElapsedTimer &cloc
 
 // The client: the whole main window on the service at `baseUrl`; every play clicks the
 // first playable poster and, once the frame is drawn, goes back to the home page as the
-// bar's back button does. Prints "stream", "play" per run and "rss-kib".
+// bar's back button does. Prints "stream", "play" and its stages per run, and "rss-kib".
 int runClient(const QString &baseUrl, int plays) {
     MacJsonHttpOperationConfig::singleton().setBase_url(baseUrl);
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("scenario"),
@@ -86,6 +89,19 @@ int runClient(const QString &baseUrl, int plays) {
         return playablePoster(
             qobject_cast<TemplateViewController *>(mwc->templateViewController()));
     };
+    // Core creation is timed where the engine makes it.
+    QElapsedTimer *clockOfPlay = nullptr;
+    double coreMs = -1;
+    double coreAt = -1;
+    QKVideoPlayer::setPlayerFactory([&] {
+        QElapsedTimer made;
+        made.start();
+        auto core = std::make_unique<MpvPlayer>();
+        coreMs = made.nsecsElapsed() / 1e6;
+        if (clockOfPlay)
+            coreAt = clockOfPlay->nsecsElapsed() / 1e6;
+        return core;
+    });
     long playingKiB = 0;
     for (int i = 0; i < plays; ++i) {
         if (!bench::waitUntil([&] { return poster() != nullptr; })) {
@@ -96,7 +112,10 @@ int runClient(const QString &baseUrl, int plays) {
         const QPoint at = target->mapTo(window, target->rect().center());
         QElapsedTimer clock;
         clock.start();
+        clockOfPlay = &clock;
+        coreMs = coreAt = -1;
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        const double screenAt = clock.nsecsElapsed() / 1e6;
         VideoViewController *screen = mwc->videoViewController();
         if (!screen || !screen->videoView()) {
             std::fprintf(stderr, "the click opened no VOD screen\n");
@@ -106,6 +125,8 @@ int runClient(const QString &baseUrl, int plays) {
         // Where the time goes: the stream URL from the dispatch, and Playing.
         double urlAt = -1;
         double playingAt = -1;
+        double sourceAt = -1;
+        double rendererAt = -1;
         QObject marks;
         NotificationBus::shared().subscribe(QString::fromLatin1(kNotifyPlayerGetURL), &marks,
                                             [&](const Notification &) {
@@ -114,9 +135,14 @@ int runClient(const QString &baseUrl, int plays) {
                                             });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
+            const double now = clock.nsecsElapsed() / 1e6;
             if (playingAt < 0 && video->videoPlayer() &&
                 video->videoPlayer()->state() == QKVideoPlayerStatePlaying)
-                playingAt = clock.nsecsElapsed() / 1e6;
+                playingAt = now;
+            if (sourceAt < 0 && video->currentVideoTrack())
+                sourceAt = now;
+            if (rendererAt < 0 && video->playerView()->playerLayerView()->hasRenderer())
+                rendererAt = now;
         });
         watch.start(1);
         const double ms = timeToFirstFrame(video->playerView()->playerLayerView(), clock);
@@ -125,7 +151,12 @@ int runClient(const QString &baseUrl, int plays) {
             std::fprintf(stderr, "no frame drawn\n");
             return 1;
         }
+        clockOfPlay = nullptr;
         std::printf("play %.2f\nurl %.2f\nplaying %.2f\n", ms, urlAt, playingAt);
+        std::printf("stage screen %.2f\nstage core-made %.2f\nstage core-ms %.2f\n"
+                    "stage source %.2f\nstage url %.2f\nstage renderer %.2f\n"
+                    "stage playing %.2f\nstage frame %.2f\n",
+                    screenAt, coreAt, coreMs, sourceAt, urlAt, rendererAt, playingAt, ms);
         if (i == 0 && video->currentVideoTrack())
             std::printf("stream %s\n",
                         video->currentVideoTrack()->streamURL().toEncoded().constData());
@@ -142,7 +173,7 @@ int runClient(const QString &baseUrl, int plays) {
 }
 
 // The minimal player: a window with the render widget, and per play a new widget and core
-// opening `url`. Prints "play" per run.
+// opening `url`. Prints "play" and its stages per run, and "rss-kib" while the last plays.
 int runMinimal(const QUrl &url, int plays) {
     QWidget window;
     window.resize(kWidth, kHeight);
@@ -153,18 +184,33 @@ int runMinimal(const QUrl &url, int plays) {
         QElapsedTimer clock;
         clock.start();
         auto core = std::make_unique<MpvPlayer>();
+        const double coreAt = clock.nsecsElapsed() / 1e6;
         auto *layer = new QKVideoPlayerLayerView(&window);
         layer->setGeometry(0, 0, kWidth, kHeight);
         layer->setPlayer(core.get());
         layer->show();
         core->openAsset(url, 0);
         core->play();
+        double rendererAt = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (rendererAt < 0 && layer->hasRenderer())
+                rendererAt = clock.nsecsElapsed() / 1e6;
+        });
+        watch.start(1);
         const double ms = timeToFirstFrame(layer, clock);
         if (ms < 0) {
             std::fprintf(stderr, "no frame drawn\n");
             return 1;
         }
+        if (i == plays - 1) {
+            QTest::qWait(1000);
+            std::printf("rss-kib %ld\n", bench::residentKiB());
+        }
         std::printf("play %.2f\n", ms);
+        std::printf("stage core-made %.2f\nstage core-ms %.2f\nstage renderer %.2f\n"
+                    "stage frame %.2f\n",
+                    coreAt, coreAt, rendererAt, ms);
         std::fflush(stdout);
         delete layer;
         core.reset();
@@ -179,6 +225,9 @@ struct Figures {
     std::vector<double> playings; // the client's engine reaching Playing
     QString stream;
     long rssKiB = 0;
+    // Per stage, its figure in each play (milliseconds since the click or the open; the
+    // core's own making time as "core-ms").
+    std::map<QByteArray, std::vector<double>> stages;
 };
 
 // Runs this program in `mode` and reads its figures; empty plays on failure.
@@ -199,6 +248,8 @@ Figures runChild(const QStringList &arguments, const QString &home) {
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "stage")
+            figures.stages[parts[1]].push_back(parts[2].toDouble());
         if (parts.size() != 2)
             continue;
         if (parts[0] == "play")
@@ -238,23 +289,75 @@ int runScenario(int runs) {
     if (minimal.plays.size() != size_t(runs + 1))
         return 1;
 
-    const std::vector<double> clientLater(client.plays.begin() + 1, client.plays.end());
-    const std::vector<double> minimalLater(minimal.plays.begin() + 1, minimal.plays.end());
+    const auto later = [](const std::vector<double> &all) {
+        return std::vector<double>(all.begin() + std::min<size_t>(1, all.size()), all.end());
+    };
+    const std::vector<double> clientLater = later(client.plays);
+    const std::vector<double> minimalLater = later(minimal.plays);
     const double c = bench::median(clientLater);
     const double m = bench::median(minimalLater);
     std::printf("720p clip on loopback, Xvfb, vo=libmpv\n");
-    std::printf("first play after launch: client %.1f ms, minimal player %.1f ms\n",
-                client.plays.front(), minimal.plays.front());
-    std::printf("later plays, median of %d:\n", runs);
-    std::printf("  client poster click -> first frame drawn : %7.1f ms\n", c);
-    const std::vector<double> urls(client.urls.begin() + 1, client.urls.end());
-    const std::vector<double> playings(client.playings.begin() + 1, client.playings.end());
-    std::printf("    of which click -> stream URL            : %7.1f ms\n", bench::median(urls));
-    std::printf("    of which click -> Playing               : %7.1f ms\n",
-                bench::median(playings));
-    std::printf("  minimal player open -> first frame drawn : %7.1f ms\n", m);
+    std::printf("first play after launch: client %.1f ms, minimal player %.1f ms, "
+                "ratio %.2f (target <= 1.10)\n",
+                client.plays.front(), minimal.plays.front(),
+                client.plays.front() / minimal.plays.front());
+
+    // Where the first play's time goes (ms since the click, or since the minimal player's
+    // open), and the same stages' medians over the later plays.
+    const auto stage = [](const Figures &f, const char *name, bool first) -> double {
+        const auto it = f.stages.find(QByteArray(name));
+        if (it == f.stages.end() || it->second.empty())
+            return -1;
+        return first ? it->second.front()
+                     : bench::median(std::vector<double>(it->second.begin() + 1, it->second.end()));
+    };
+    struct Row {
+        const char *name;
+        const char *label;
+    };
+    const Row rows[] = {
+        {"screen", "click handled, VOD screen made"},
+        {"core-ms", "making the media core (its own time)"},
+        {"core-made", "media core made"},
+        {"source", "source answer applied (track)"},
+        {"url", "dispatch gave the stream URL"},
+        {"renderer", "render context and renderer made"},
+        {"playing", "engine Playing"},
+        {"frame", "first frame drawn"},
+    };
+    const auto cell = [](double v) {
+        return v < 0 ? QByteArray("      -") : QByteArray::number(v, 'f', 1).rightJustified(7);
+    };
+    std::printf("stages, ms since the click (client) / the open (minimal):\n");
+    std::printf("  %-40s %7s %7s   %7s %7s\n", "", "first", "", "later", "");
+    std::printf("  %-40s %7s %7s   %7s %7s\n", "stage", "client", "minimal", "client", "minimal");
+    for (const Row &row : rows)
+        std::printf("  %-40s %s %s   %s %s\n", row.label,
+                    cell(stage(client, row.name, true)).constData(),
+                    cell(stage(minimal, row.name, true)).constData(),
+                    cell(stage(client, row.name, false)).constData(),
+                    cell(stage(minimal, row.name, false)).constData());
+
+    // Later plays: both sides make a new media core and a new render widget (with its GL
+    // context) for every play; both reuse the window, its GL compositing and the loaded
+    // media library. The client also makes a new VOD screen and asks for the source and
+    // the dispatch each time.
+    const auto spread = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? QByteArray("-")
+                         : QByteArray::number(v.front(), 'f', 1) + "-" +
+                               QByteArray::number(v.back(), 'f', 1);
+    };
+    std::printf("later plays (%d; each side makes a new core and render widget per play):\n", runs);
+    std::printf("  client poster click -> first frame drawn : %7.1f ms median, %s ms range\n", c,
+                spread(clientLater).constData());
+    std::printf("  minimal player open -> first frame drawn : %7.1f ms median, %s ms range\n", m,
+                spread(minimalLater).constData());
     std::printf("  ratio client / minimal                   : %7.2f (target <= 1.30)\n", c / m);
-    std::printf("client resident memory while playing       : %7.1f MiB\n", client.rssKiB / 1024.0);
+    std::printf("resident memory while playing: client %.1f MiB, minimal player %.1f MiB, "
+                "ratio %.2f (target <= 1.10)\n",
+                client.rssKiB / 1024.0, minimal.rssKiB / 1024.0,
+                minimal.rssKiB > 0 ? double(client.rssKiB) / double(minimal.rssKiB) : 0.0);
     return 0;
 }
 } // namespace

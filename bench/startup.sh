@@ -177,4 +177,4 @@ for kind in first later; do
     echo "$kind launch: the service saw the hot-words request after" \
         "$(median <"$WORK/$kind.wall") ms (runs: $(tr '\n' ' ' <"$WORK/$kind.wall"))"
 done
-echo "client resident memory when idle: $((rss_kb / 1024)) MB (target: under 100 MB)"
+echo "client resident memory when idle: $((rss_kb / 1024)) MB (target: at most 60 MB)"
