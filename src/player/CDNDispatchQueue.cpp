@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QMetaObject>
 #include <QMutex>
-#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
@@ -22,7 +22,8 @@ constexpr int kMaxThreads = 8;
 struct DispatchState {
     QMutex mutex;
     QWaitCondition wake;
-    QSet<HttpTask *> tasks;
+    // The requests in flight, with the ticket of the work that sent each (or none).
+    QHash<HttpTask *, const CDNDispatchQueue::Ticket *> tasks;
     QThreadPool *pool = nullptr;
     bool hooked = false;
 };
@@ -35,6 +36,14 @@ DispatchState &state() {
 // Apart from the state, initialised before any code runs: read without the lock from
 // every dispatch thread (and an optimising GCC misreads it inside the lazily made state).
 constinit std::atomic<bool> gQuitting{false};
+constinit std::atomic<int> gPending{0};
+
+// The ticket of the work running on this dispatch thread, if it has one.
+thread_local const CDNDispatchQueue::Ticket *tTicket = nullptr;
+
+bool stoppedHere() {
+    return gQuitting.load() || (tTicket && tTicket->stopped.load());
+}
 
 bool onMainThread() {
     auto *app = QCoreApplication::instance();
@@ -46,7 +55,15 @@ bool CDNDispatchQueue::isQuitting() {
     return gQuitting.load();
 }
 
-void CDNDispatchQueue::async(std::function<void()> work) {
+bool CDNDispatchQueue::isStopped() {
+    return stoppedHere();
+}
+
+int CDNDispatchQueue::pendingCount() {
+    return gPending.load();
+}
+
+void CDNDispatchQueue::async(std::function<void()> work, std::shared_ptr<Ticket> ticket) {
     DispatchState &s = state();
     QMutexLocker lock(&s.mutex);
     if (gQuitting)
@@ -62,16 +79,34 @@ void CDNDispatchQueue::async(std::function<void()> work) {
         s.pool = new QThreadPool;
         s.pool->setMaxThreadCount(kMaxThreads);
     }
-    s.pool->start(std::move(work));
+    ++gPending;
+    s.pool->start([work = std::move(work), ticket = std::move(ticket)] {
+        tTicket = ticket.get();
+        work();
+        tTicket = nullptr;
+        --gPending;
+    });
+}
+
+void CDNDispatchQueue::stop(const std::shared_ptr<Ticket> &ticket) {
+    if (!ticket)
+        return;
+    DispatchState &s = state();
+    QMutexLocker lock(&s.mutex);
+    ticket->stopped = true;
+    for (auto it = s.tasks.cbegin(); it != s.tasks.cend(); ++it)
+        if (it.value() == ticket.get())
+            it.key()->cancel();
+    s.wake.wakeAll();
 }
 
 bool CDNDispatchQueue::wait(int ms) {
     DispatchState &s = state();
     QDeadlineTimer deadline(qMax(ms, 0));
     QMutexLocker lock(&s.mutex);
-    while (!gQuitting && !deadline.hasExpired())
+    while (!stoppedHere() && !deadline.hasExpired())
         s.wake.wait(&s.mutex, deadline);
-    return !gQuitting;
+    return !stoppedHere();
 }
 
 bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
@@ -107,8 +142,8 @@ HttpResponse CDNDispatchQueue::send(const HttpRequest &request) {
         QMutexLocker lock(&s.mutex);
         if (task) {
             current = task;
-            s.tasks.insert(task);
-            if (gQuitting)
+            s.tasks.insert(task, tTicket);
+            if (stoppedHere())
                 task->cancel();
         } else {
             // Out of the set before the task frees itself, so releaseAll never sees it freed.
@@ -121,8 +156,8 @@ void CDNDispatchQueue::releaseAll() {
     DispatchState &s = state();
     QMutexLocker lock(&s.mutex);
     gQuitting = true;
-    for (HttpTask *task : std::as_const(s.tasks))
-        task->cancel();
+    for (auto it = s.tasks.cbegin(); it != s.tasks.cend(); ++it)
+        it.key()->cancel();
     s.wake.wakeAll();
 }
 

@@ -2,19 +2,33 @@
 // and maps answers), blocking requests through a network access manager of the sending
 // thread's own, waits between attempts, and the synchronous hop back to the main thread.
 // When the application quits, every wait, request and hop is released and new work is
-// refused, so exit neither waits for a dispatch nor deadlocks with one.
+// refused, so exit neither waits for a dispatch nor deadlocks with one. A single piece of
+// work can be stopped the same way through its ticket, so a dispatch nobody waits for any
+// more gives its thread back at once.
 #pragma once
 
 #include "platform/HttpRequest.h"
 #include "platform/HttpResponse.h"
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class CDNDispatchQueue {
 public:
-    // Runs `work` on a dispatch thread; dropped once the application is quitting.
-    static void async(std::function<void()> work);
-    // Blocks the calling thread for `ms`; false when the quit ended the wait early.
+    // What the owner of a piece of work keeps to stop it (see stop).
+    struct Ticket {
+        std::atomic<bool> stopped{false};
+    };
+
+    // Runs `work` on a dispatch thread; dropped once the application is quitting. With a
+    // ticket, stopping the ticket releases the work's waits and requests as the quit does.
+    static void async(std::function<void()> work, std::shared_ptr<Ticket> ticket = {});
+    // Stops the work of `ticket`: its request in flight is cancelled (-999), its wait ends,
+    // and isStopped answers true on its thread from now on. Any thread; null does nothing.
+    static void stop(const std::shared_ptr<Ticket> &ticket);
+    // Blocks the calling thread for `ms`; false when the quit, or the stop of the work
+    // running on this thread, ended the wait early.
     static bool wait(int ms);
     // Runs `work` on the main thread (at once when called there) and waits until it has
     // run. False when the quit released the wait; `work` then never runs.
@@ -23,6 +37,10 @@ public:
     // (-999).
     static HttpResponse send(const HttpRequest &request);
     static bool isQuitting();
+    // The application quits, or the work running on the calling thread was stopped.
+    static bool isStopped();
+    // Pieces of work started and not yet ended (queued or running).
+    static int pendingCount();
 
     // Releases every wait, request and hop and refuses new work. The application's quit
     // calls it; its destruction also waits for the dispatch threads to end.

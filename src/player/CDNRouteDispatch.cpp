@@ -67,7 +67,8 @@ CDNRouteDispatch::Result CDNRouteDispatch::startRouteCDN(const Input &input) {
     Result result;
     result.nextDomainIndex = input.nextDomainIndex;
     for (int k = qMax(input.nextDomainIndex, 0); k <= kLastAttemptIndex; ++k) {
-        if (CDNDispatchQueue::isQuitting())
+        // Stopped (the quit, or the track was released or dispatches again): no further attempt.
+        if (CDNDispatchQueue::isStopped())
             break;
         // Fewer domains than attempts: the attempts beyond them go to the first domain.
         int position = k;
@@ -109,9 +110,12 @@ CDNRouteDispatch::Result CDNRouteDispatch::startRouteCDN(const Input &input) {
     return result;
 }
 
-void CDNRouteDispatch::start(Input input, Completion completion) {
-    CDNDispatchQueue::async([input = std::move(input), completion = std::move(completion)] {
-        const Result result = startRouteCDN(input);
-        CDNDispatchQueue::runOnMainThread([&] { completion(result); });
-    });
+void CDNRouteDispatch::start(Input input, Completion completion,
+                             std::shared_ptr<CDNDispatchQueue::Ticket> ticket) {
+    CDNDispatchQueue::async(
+        [input = std::move(input), completion = std::move(completion)] {
+            const Result result = startRouteCDN(input);
+            CDNDispatchQueue::runOnMainThread([&] { completion(result); });
+        },
+        std::move(ticket));
 }

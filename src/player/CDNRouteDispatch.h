@@ -4,11 +4,14 @@
 // what the track takes over, on the main thread again, before the engine hears the URL.
 #pragma once
 
+#include "player/CDNDispatchQueue.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CDNRouteDispatch {
@@ -47,8 +50,10 @@ public:
     // Runs the loop on the calling thread (a dispatch thread: it blocks).
     static Result startRouteCDN(const Input &input);
     // Runs the loop on a dispatch thread; `completion` runs on the main thread, unless the
-    // application quits first.
-    static void start(Input input, Completion completion);
+    // application quits first. Stopping `ticket` ends the loop before its next attempt
+    // (and cancels the attempt in flight); the completion still runs.
+    static void start(Input input, Completion completion,
+                      std::shared_ptr<CDNDispatchQueue::Ticket> ticket = {});
 
     // `url` with "name=value" appended: after "&" when it has a query already, else after
     // "?" (a path without one would otherwise swallow the pair into its last segment).

@@ -7,12 +7,18 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 constexpr quint64 kRetries = 2;
 } // namespace
 
 SourcePlayerTrack::SourcePlayerTrack(QObject *parent) : QKVideoPlayerTrack(parent) {
     getDefine();
+}
+
+SourcePlayerTrack::~SourcePlayerTrack() {
+    CDNDispatchQueue::stop(m_dispatchTicket);
 }
 
 bool SourcePlayerTrack::canRetry() {
@@ -68,21 +74,30 @@ void SourcePlayerTrack::applyDispatchResult(const CDNRouteDispatch::Result &resu
 }
 
 void SourcePlayerTrack::getTruthUrl(TruthUrlCallback callback) {
+    // Whoever asked for the earlier dispatch asks no more: its late result (a failure
+    // after this one's success, say) must not empty the stream URL or move the start domain.
+    CDNDispatchQueue::stop(std::exchange(m_dispatchTicket, nullptr));
+    const quint64 generation = ++m_dispatchGeneration;
     if (!m_currentSource) {
         if (callback)
             callback(QUrl());
         return;
     }
+    m_dispatchTicket = std::make_shared<CDNDispatchQueue::Ticket>();
     QPointer<SourcePlayerTrack> self(this);
-    CDNRouteDispatch::start(dispatchInput(), [self, callback](const CDNRouteDispatch::Result &r) {
-        // A track that went away meanwhile has nobody left to play its stream.
-        if (!self)
-            return;
-        self->applyDispatchResult(r);
-        self->dispatchDidEnd();
-        if (callback)
-            callback(r.answeredURL());
-    });
+    CDNRouteDispatch::start(
+        dispatchInput(),
+        [self, callback, generation](const CDNRouteDispatch::Result &r) {
+            // A track that went away meanwhile has nobody left to play its stream.
+            if (!self || generation != self->m_dispatchGeneration)
+                return;
+            self->m_dispatchTicket.reset();
+            self->applyDispatchResult(r);
+            self->dispatchDidEnd();
+            if (callback)
+                callback(r.answeredURL());
+        },
+        m_dispatchTicket);
 }
 
 void SourcePlayerTrack::copyChoiceTo(SourcePlayerTrack &other) const {

@@ -15,6 +15,8 @@ class SourcePlayerTrack : public QKVideoPlayerTrack {
 public:
     // The preferred definition is read at once (getDefine).
     explicit SourcePlayerTrack(QObject *parent = nullptr);
+    // Stops the dispatch under way: nobody is left to play its stream.
+    ~SourcePlayerTrack() override;
 
     qint32 defineType() const { return m_defineType; }
     void setDefineType(qint32 define) { m_defineType = define; }
@@ -35,7 +37,8 @@ public:
 
     // Dispatches on a dispatch thread; the results are taken over, and `callback` runs,
     // on the main thread. Without a current source nothing is sent and `callback` gets an
-    // empty URL at once.
+    // empty URL at once. A new dispatch supersedes the one under way: that one stops before
+    // its next attempt, and its result touches nothing and its callback never runs.
     void getTruthUrl(TruthUrlCallback callback) override;
 
 protected:
@@ -62,4 +65,7 @@ private:
     quint64 m_retryCount = 0;
     // Where the next dispatch starts; kept from one dispatch of this track to the next.
     int m_nextDomainIndex = 0;
+    // Counts the dispatches: only the result of the latest one is taken over.
+    quint64 m_dispatchGeneration = 0;
+    std::shared_ptr<CDNDispatchQueue::Ticket> m_dispatchTicket;
 };

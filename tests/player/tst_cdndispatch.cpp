@@ -4,6 +4,7 @@
 // node is reached at port 80 of the stream's host, so the test runs in a network
 // namespace of its own, where 127.0.0.1:80 is free whatever else runs on the machine.
 #include "player/CDNApi.h"
+#include "player/CDNDispatchQueue.h"
 #include "player/CDNRouteDispatch.h"
 #include "player/LiveAuthentication.h"
 #include "player/LivePlayerTrack.h"
@@ -99,6 +100,13 @@ class TestCDNDispatch : public QObject {
             if (r.path.startsWith("/d"))
                 paths << r.path.section('/', 1, 1);
         return paths;
+    }
+
+    int requestsUnder(const QString &prefix) const {
+        int n = 0;
+        for (const FakeRequest &r : m_fake->requests())
+            n += r.path.startsWith(prefix);
+        return n;
     }
 
     QByteArray videoAnswer(const QStringList &domains, const QString &source = "/src?v=1") const {
@@ -325,6 +333,61 @@ private slots:
         QCOMPARE(second.url.toString(), stream(7, "k=%1") + "&guid=G-1");
         QCOMPARE(track->uuid(), QString("uuid=u0"));
         QCOMPARE(track->currentRouteURL(), base() + "/e1/src?v=1");
+    }
+
+    // A reload while the first dispatch still waits for its slow failure: the track keeps
+    // what the second found, the first stops there and its end changes nothing.
+    void aSupersededDispatchTouchesNothing() {
+        std::atomic<int> asked{0};
+        m_fake->routePrefix("GET", "/s", [this, &asked](const FakeRequest &) {
+            const int n = asked++;
+            if (n == 1)
+                return FakeResponse::json(
+                    QJsonDocument(QJsonObject{{"info", stream(1)}, {"isothercdn", true}}).toJson());
+            return FakeResponse::withStatus(500).delayed(n == 0 ? 800 : 0);
+        });
+        auto track = vodTrack({base() + "/s0", base() + "/s1", base() + "/s2"});
+        bool firstCalled = false;
+        track->getTruthUrl([&firstCalled](const QUrl &) { firstCalled = true; });
+        QVERIFY(m_fake->waitForRequest("/s0/src"));
+        const Answer second = dispatch(*track);
+        QCOMPARE(second.url.toString(), stream(1) + "&guid=G-1");
+        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
+        QCOMPARE(track->streamURL(), second.url);
+        QVERIFY(track->isOtherCDN());
+        QCOMPARE(track->currentRouteURL(), base() + "/s0/src?v=1");
+        QCOMPARE(m_fake->requestCount("/cdnstat/play/start.do"), 1);
+        // The first made no attempt after the second began.
+        QCOMPARE(requestsUnder("/s"), 2);
+        QVERIFY(!firstCalled);
+
+        // The next dispatch starts after the domain the second one used.
+        m_fake->clearLog();
+        dispatch(*track);
+        QCOMPARE(m_fake->requests().value(0).path, QString("/s1/src"));
+    }
+
+    void aReleasedTracksDispatchMakesNoFurtherAttempt_data() {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::addColumn<int>("retryWaitMs");
+        QTest::newRow("request in flight") << 800 << kWaitMs;
+        QTest::newRow("waiting after a failure") << 0 << 2000;
+    }
+    void aReleasedTracksDispatchMakesNoFurtherAttempt() {
+        QFETCH(int, answerDelayMs);
+        QFETCH(int, retryWaitMs);
+        m_fake->routePrefix("GET", "/r", FakeResponse::withStatus(500).delayed(answerDelayMs));
+        CDNRouteDispatch::setRetryWaitMs(retryWaitMs);
+        auto track = vodTrack({base() + "/r0", base() + "/r1", base() + "/r2"});
+        bool called = false;
+        track->getTruthUrl([&called](const QUrl &) { called = true; });
+        QVERIFY(m_fake->waitForRequest("/r0/src"));
+        track.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 15000);
+        CDNRouteDispatch::setRetryWaitMs(kWaitMs);
+        QCOMPARE(requestsUnder("/r"), 1);
+        QVERIFY(!called);
     }
 
     void nothingIsSentWithoutASource() {

@@ -441,8 +441,13 @@ private slots:
             QTRY_VERIFY(!VyroReachability::shareInstance()->isReachable());
         }
         m_fake->clearLog();
-        for (int code : codes)
-            view->videoPlayer()->handleErrorCode(code, track);
+        for (int i = 0; i < codes.size(); ++i) {
+            view->videoPlayer()->handleErrorCode(codes[i], track);
+            // Each reload has asked the dispatch domain before the next error comes: a
+            // reload replaces a dispatch still under way, which then asks no more.
+            if (i + 1 < codes.size())
+                QVERIFY(m_fake->waitForRequests("/dispatch/vod", i + 1, 5000));
+        }
         if (newDispatches)
             QVERIFY(m_fake->waitForRequests("/dispatch/vod", newDispatches, 5000));
         QTest::qWait(int(VideoView::kReconnectDelayMs * kDelayScale) + 300);
