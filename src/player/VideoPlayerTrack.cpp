@@ -187,7 +187,10 @@ void VideoPlayerTrack::sendNodeReport(const char *path) {
     // Without a node there is nobody to report to; without a "uuid=" pair the query is empty.
     if (m_nodeip.isEmpty())
         return;
-    sendMsg(QLatin1String(kNodeScheme) + m_nodeip + QLatin1String(path) + m_uuid);
+    // An IPv6 node stands in brackets in a URL ("::1" would read as a port).
+    const bool ipv6 = m_nodeip.contains(QLatin1Char(':')) && !m_nodeip.startsWith(QLatin1Char('['));
+    const QString host = ipv6 ? QLatin1Char('[') + m_nodeip + QLatin1Char(']') : m_nodeip;
+    sendMsg(QLatin1String(kNodeScheme) + host + QLatin1String(path) + m_uuid);
 }
 
 void VideoPlayerTrack::sendStatisticsReport(const char *path) {

@@ -73,7 +73,8 @@ class TestCDNDispatch : public QObject {
     Q_OBJECT
     QTemporaryDir m_bundle;
     std::unique_ptr<FakeService> m_fake;
-    std::unique_ptr<FakeService> m_node; // the CDN node, at 127.0.0.1:80
+    std::unique_ptr<FakeService> m_node;  // the CDN node, at 127.0.0.1:80
+    std::unique_ptr<FakeService> m_node6; // a CDN node at [::1]:80
     QString m_nodeProblem;
 
     // Dispatch answers by attempt: 'S' answers a stream, anything else a server error.
@@ -152,6 +153,9 @@ private slots:
             m_node = std::move(node);
         else
             m_nodeProblem += QStringLiteral("; 127.0.0.1:80 is taken");
+        auto node6 = std::make_unique<FakeService>();
+        if (node6->start(80, FakeService::Loopback::IPv6))
+            m_node6 = std::move(node6);
 
         QFile plist(m_bundle.filePath("ServiceConfig.plist"));
         QVERIFY(plist.open(QIODevice::WriteOnly));
@@ -172,8 +176,9 @@ private slots:
                 QJsonDocument(QJsonObject{{"status", "OK"}, {"info", stream(n)}}).toJson());
         });
         m_fake->routePrefix("GET", "/cdnstat", FakeResponse::text("ok"));
-        if (m_node)
-            m_node->routePrefix("GET", "/", FakeResponse::text("ok"));
+        for (FakeService *node : {m_node.get(), m_node6.get()})
+            if (node)
+                node->routePrefix("GET", "/", FakeResponse::text("ok"));
     }
 
     void cleanupTestCase() {
@@ -483,6 +488,22 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(m_node->requestCount(), 0);
         QCOMPARE(m_fake->requestCount("/cdnstat"), 0);
+    }
+
+    void reportsReachAnIPv6Node() {
+        if (!m_node6)
+            QSKIP("no [::1]:80 of our own");
+        m_fake->routePrefix(
+            "GET", "/e8",
+            FakeResponse::json("{\"info\": \"http://[::1]/stream/8.m3u8?uuid=u8&a=1\"}"));
+        auto track = vodTrack({base() + "/e8"});
+        QVERIFY(!dispatch(*track).url.isEmpty());
+        QCOMPARE(track->nodeip(), QString("::1"));
+        track->holdHeartCDN();
+        QVERIFY(m_node6->waitForRequest("/heartbeat.do"));
+        QCOMPARE(m_node6->lastRequest()->target, QByteArray("/heartbeat.do?uuid=u8"));
+        track.reset();
+        QVERIFY(m_node6->waitForRequest("/offline.do"));
     }
 
     void otherCDNReportsGoToTheStatisticsEndpoint() {

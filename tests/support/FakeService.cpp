@@ -191,6 +191,7 @@ struct FakeService::Private {
     int nextConnection = 0;
     bool stopping = false;
     quint16 port = 0;
+    bool ipv6 = false;
 
     void record(const FakeRequest &request) {
         QMutexLocker lock(&mutex);
@@ -585,7 +586,7 @@ FakeService::~FakeService() {
     stop();
 }
 
-bool FakeService::start(quint16 port) {
+bool FakeService::start(quint16 port, Loopback loopback) {
     if (d->thread)
         return true;
     d->stopping = false;
@@ -599,11 +600,13 @@ bool FakeService::start(quint16 port) {
 
     bool listening = false;
     Private *p = d.get();
+    p->ipv6 = loopback == Loopback::IPv6;
     QMetaObject::invokeMethod(
         d->context,
         [p, port, &listening] {
             p->server = new QTcpServer(p->context);
-            listening = p->server->listen(QHostAddress::LocalHost, port);
+            listening = p->server->listen(
+                p->ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
             p->port = p->server->serverPort();
             QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
                 while (QTcpSocket *socket = p->server->nextPendingConnection()) {
@@ -661,7 +664,9 @@ quint16 FakeService::port() const {
 }
 
 QUrl FakeService::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(d->port));
+    return QUrl(QStringLiteral("http://%1:%2")
+                    .arg(d->ipv6 ? QStringLiteral("[::1]") : QStringLiteral("127.0.0.1"))
+                    .arg(d->port));
 }
 
 QUrl FakeService::url(const QString &pathAndQuery) const {

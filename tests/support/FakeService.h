@@ -1,4 +1,4 @@
-// An HTTP/1.1 server on 127.0.0.1 (ephemeral port) standing in for the service's API,
+// An HTTP/1.1 server on 127.0.0.1 (or ::1; ephemeral port) standing in for the service's API,
 // CDN and other servers in tests. It runs on its own thread, so a test may block its
 // main thread or talk to it from a QNetworkAccessManager in the same process. Routes
 // are scripted per method and path; every request is logged byte-exact.
@@ -25,13 +25,14 @@ public:
     FakeService(const FakeService &) = delete;
     FakeService &operator=(const FakeService &) = delete;
 
-    // Listens on 127.0.0.1:`port` (0 = ephemeral). False when it cannot listen.
-    bool start(quint16 port = 0);
+    enum class Loopback { IPv4, IPv6 };
+    // Listens on 127.0.0.1:`port` (0 = ephemeral), or on [::1]. False when it cannot listen.
+    bool start(quint16 port = 0, Loopback loopback = Loopback::IPv4);
     // Closes every connection, hanging or not, and the listener. Never blocks on a route.
     void stop();
     bool isRunning() const;
     quint16 port() const;
-    QUrl baseUrl() const; // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const; // "http://127.0.0.1:<port>" (or "http://[::1]:<port>")
     QUrl url(const QString &pathAndQuery) const;
 
     // Method "" or "*" matches every method, "GET" also HEAD. An exact path wins over a prefix;
