@@ -282,7 +282,7 @@ void LiveViewController::setStatisticData() {
         return;
     VyroStatisticsLiveData &data = *m_vyroStatisticsLiveData;
     if (m_liveTrack) {
-        const QString stream = m_liveTrack->streamURL().toString();
+        const QString stream = m_liveTrack->streamURLText();
         data.cdnip = CDNApi::getCDNIP(stream);
         data.url = m_liveTrack->currentRouteURL();
         data.purl = stream;

@@ -51,6 +51,9 @@ public:
     void setHeartBeatCount(quint64 count) { m_heartBeatCount = count; }
     QUrl streamURL() const { return m_streamURL; }
     void setStreamURL(const QUrl &url) { m_streamURL = url; }
+    // The stream URL's absolute string as it goes over the wire (percent-encoded), the form
+    // every report and statistics record carries; empty without a stream URL.
+    QString streamURLText() const { return m_streamURL.toString(QUrl::FullyEncoded); }
 
 protected:
     // The empty instance `copy` fills; subclasses return their own class.

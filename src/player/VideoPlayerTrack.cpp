@@ -195,7 +195,7 @@ void VideoPlayerTrack::sendNodeReport(const char *path) {
 
 void VideoPlayerTrack::sendStatisticsReport(const char *path) {
     const QString base = ServiceConfig::sharedConfig().cdnStatisticsBaseUrl();
-    const QString stream = streamURL().toString(QUrl::FullyEncoded);
+    const QString stream = streamURLText();
     if (base.isEmpty() || stream.isEmpty())
         return;
     // The peer reads the stream URL from the rest of the query as it stands, unescaped.

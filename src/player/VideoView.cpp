@@ -383,7 +383,7 @@ void VideoView::setStatisticData(qint32 index, qint32 currentSecond) {
     if (!m_videoTrack)
         return;
     data.vts = wholeSecondsOrZero(m_videoTrack->totalVideoDuration());
-    const QString stream = m_videoTrack->streamURL().toString();
+    const QString stream = m_videoTrack->streamURLText();
     data.cdnip = CDNApi::getCDNIP(stream);
     data.url = m_videoTrack->currentRouteURL();
     data.purl = stream;

@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(m_eventMaps.last().value("idx").toString(), QStringLiteral("2"));
     }
 
+    // An escaped space in the path and a Chinese query: the record carries the stream as
+    // sent, percent-encoded.
+    void theRecordCarriesTheStreamAsSent() {
+        QJsonObject whole = QJsonDocument::fromJson(liveAnswer(4, 0)).object();
+        QJsonObject data = whole["data"].toObject();
+        data["videoSources"] = QJsonArray{QJsonObject{{"definition", 1}, {"url", "/odd?c=4"}}};
+        whole["data"] = data;
+        answer(4, FakeResponse::json(QJsonDocument(whole).toJson()));
+        m_service.routePrefix(
+            "GET", "/dispatch/odd",
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"info", base() + "/stream/odd%20cam.m3u8?t=中文"}})
+                    .toJson()));
+        auto tab = openTab();
+        playOn(*tab, 4);
+        QVERIFY(waitOpened(1));
+        startPlaying(m_cores.last());
+        QCOMPARE(m_events, (QStringList{"play", "heartbeat"}));
+        QCOMPARE(m_eventMaps.first().value("purl").toString(),
+                 base() + "/stream/odd%20cam.m3u8?t=%E4%B8%AD%E6%96%87&guid=G-3");
+    }
+
     void answersOtherThanACheckedOneOfTheCurrentRequestAreDropped_data() {
         QTest::addColumn<FakeResponse>("response");
         QTest::newRow("HTTP error") << FakeResponse::withStatus(500);

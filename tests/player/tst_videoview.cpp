@@ -580,13 +580,24 @@ private slots:
     // ---- Statistics
 
     void firstPlayingSendsPlayAndHeartbeatWithTheRecord() {
-        answerVideo("81");
+        // A stream whose path has an escaped space and whose query is Chinese: the record
+        // carries it as sent, percent-encoded.
+        QJsonObject data = videoData("81", {});
+        data["videoSources"] =
+            QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/odd?id=81"}}};
+        answer("81", FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
+        m_fake->routePrefix(
+            "GET", "/dispatch/odd",
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"info", base() + "/media/odd%20clip.mp4?t=中文"}})
+                    .toJson()));
         ViewScreen screen;
         auto view = makeView(&screen);
         QVERIFY(playToPlaying(*view, "81", 0, 95.6));
         QCOMPARE(takeEventsKeepMaps(), (QStringList{"play 0", "heartbeat 0"}));
         const QVariantMap play = m_eventMaps.first();
-        const QString stream = view->currentVideoTrack()->streamURL().toString();
+        const QString stream = base() + "/media/odd%20clip.mp4?t=%E4%B8%AD%E6%96%87&guid=G-1";
         const QList<QPair<QString, QString>> fields{
             {"vid", "81"},
             {"plid", "77"},
