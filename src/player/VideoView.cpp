@@ -10,6 +10,7 @@
 
 #include "BaseKit/utils/VyroReachability.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
+#include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 #include "NetworkModel/ServiceConfig.h"
 #include "StatisticsModel/VyroStatisticsConn.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
@@ -78,7 +79,8 @@ void VideoView::applyNet() {
 
 void VideoView::startOperation() {
     cancelOperation();
-    m_videoOperation = Video::getSourceWithVideoId(videoID().toLongLong(), this);
+    // As the play record reads it: "42abc" and "42.0" are video 42.
+    m_videoOperation = Video::getSourceWithVideoId(ModelValue::leadingInteger(videoID()), this);
     m_videoOperation->startOperation();
 }
 

@@ -279,6 +279,21 @@ private slots:
         QVERIFY(m_alerts.isEmpty());
     }
 
+    void videoIdIsAskedForByItsLeadingInteger_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("letters after the digits") << "42abc";
+        QTest::newRow("a decimal") << "42.0";
+    }
+    void videoIdIsAskedForByItsLeadingInteger() {
+        QFETCH(QString, id);
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->playVideoById(id);
+        QVERIFY(m_fake->waitForRequest("/v2/video/getSource"));
+        QCOMPARE(m_fake->lastRequest("/v2/video/getSource")->queryItem("vid"), QString("42"));
+        view->didDisappear();
+    }
+
     void failedRequestsRetryThreeTimesThenStop() {
         answer("31", FakeResponse::withStatus(500));
         ViewScreen screen;
