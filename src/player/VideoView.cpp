@@ -70,7 +70,7 @@ void VideoView::playVideoById(const QString &videoId) {
 
 void VideoView::applyNet() {
     VHPlayerView::applyNet();
-    ++m_playCount;
+    ++m_loadCount;
     m_isEndLoadingSucessfully = false;
     m_heartbeat = 0;
     startOperation();
@@ -207,6 +207,9 @@ void VideoView::seekTime(float seconds) {
 void VideoView::videoQualityButtonTapped(qint32 definition) {
     if (!videoPlayer() || !m_videoTrack)
         return;
+    // A reconnect still waiting would exclude the host the new definition may well need
+    // and load the track a second time.
+    ++m_loadCount;
     videoPlayer()->pause();
     m_videoTrack->changeDefine(definition);
     videoPlayer()->reloadCurrentVideoTrack();
@@ -302,10 +305,11 @@ void VideoView::reconnectCDN(VideoPlayerTrack *track) {
     if (!track || !isNetConnected() || track->getRetryNum() > kMaxExcludedHosts)
         return;
     QTimer::singleShot(scaled(kReconnectDelayMs), this,
-                       [this, track = QPointer<VideoPlayerTrack>(track), play = m_playCount] {
-                           // Another video may have been asked for meanwhile (its track
-                           // may not even exist yet): the old one must not replace it.
-                           if (play == m_playCount)
+                       [this, track = QPointer<VideoPlayerTrack>(track), load = m_loadCount] {
+                           // Another video or definition may have been asked for meanwhile
+                           // (its track may not even exist yet): the old load must not
+                           // replace it.
+                           if (load == m_loadCount)
                                reconnectCDNWithDelay(track);
                        });
 }

@@ -135,7 +135,8 @@ private:
     double m_seekToTime = 0;
     bool m_isEndLoadingSucessfully = false;
     qint32 m_heartbeat = 0;
-    // Counts the videos started, so a delayed step knows whether its video still plays.
-    quint64 m_playCount = 0;
+    // Counts the loads asked for (a video started, a definition picked), so a delayed
+    // reconnect knows whether a newer load has taken its place.
+    quint64 m_loadCount = 0;
     std::unique_ptr<VyroStatisticsData> m_vyroStatisticsData;
 };

@@ -511,6 +511,28 @@ private slots:
         view->didDisappear();
     }
 
+    void aDefinitionPickCancelsThePendingReconnect() {
+        answerVideo("55");
+        constexpr double scale = 0.3;
+        VideoView::setDelayScale(scale);
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        QVERIFY(playToPlaying(*view, "55"));
+        VideoPlayerTrack *track = view->currentVideoTrack();
+        m_fake->clearLog();
+        view->videoPlayer()->handleErrorCode(903, track);
+        view->playerView()->controlViewChoiceDefine(2);
+        QVERIFY(m_fake->waitForRequest("/dispatch/hd"));
+        // Well past the moment the reconnect was due.
+        QTest::qWait(int(2 * VideoView::kReconnectDelayMs * scale));
+        VideoView::setDelayScale(kDelayScale);
+        QCOMPARE(track->getRetryNum(), 0);
+        QCOMPARE(dispatches().size(), 0);
+        QCOMPARE(m_fake->requests("/dispatch/hd").size(), 1);
+        QVERIFY(!m_fake->lastRequest("/dispatch/hd")->query.contains("svrip="));
+        view->didDisappear();
+    }
+
     // ---- Control events
 
     void controlEventsReachEngineAndScreen_data() {
