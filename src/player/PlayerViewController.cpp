@@ -83,6 +83,10 @@ void PlayerViewController::switchDefaultViewController() {
     if (playerDefaultViewController())
         return;
     switchController(dynamicCreateController(Default));
+    // The idle page read the records as it was made, before the screen it replaced stopped
+    // and wrote the record of what it played.
+    if (PlayerDefaultViewController *idle = playerDefaultViewController())
+        idle->refreshLocalRecords();
 }
 
 void PlayerViewController::switchVideoViewController(const QString &videoId) {

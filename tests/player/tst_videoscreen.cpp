@@ -2,15 +2,20 @@
 // disappearance (a fake screen saver on a bus of the test's own), the related-video panel
 // sliding in and out on the playback view's screen events, on a video started from
 // outside, on full screen and on its retract button, a choice in the panel, following the
-// next video, and leaving the player.
+// next video, and leaving the player, whose idle page then shows the video just left.
+#include "ScriptedPlayer.h"
+
 #include "player/LiveViewController.h"
 #include "player/PlayerDefaultViewController.h"
+#include "player/PlayerRecordView.h"
 #include "player/PlayerViewController.h"
+#include "player/QKVideoPlayer.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "account/VyroTVPlayRecords.h"
 #include "browse/VideoAssembleViewController.h"
 #include "platform/DisplaySleepAssertion.h"
 #include "platform/NotificationBus.h"
@@ -22,6 +27,9 @@
 #include "uikit/RowListView.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -52,6 +60,8 @@ class TestVideoScreen : public QObject {
     std::unique_ptr<FakeScreenSaver> m_saver;
     VideoScreenAccess m_access;
     int m_connections = 0;
+    // The log of scripted media cores, which go after the test that made them.
+    QStringList m_coreLog;
 
     std::shared_ptr<PlayerViewController> openTab() {
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
@@ -80,14 +90,14 @@ private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
-        // Sources never answer: the screen's own behaviour is what is watched here.
-        m_service.route("GET", "/v2/video/getSource", FakeResponse::hanging());
         QVERIFY(m_bus.start());
         MainWindowAccess::setShared(&m_access);
         VideoViewController::setSlideScale(kVideoSlideScale);
     }
     void init() {
         m_service.clearLog();
+        // Sources never answer: the screen's own behaviour is what is watched here.
+        m_service.route("GET", "/v2/video/getSource", FakeResponse::hanging());
         m_service.route("GET", kRelativePath, FakeResponse::json(related({"1", "2", "3"})));
         JsonDataCache::singleton().clear();
         m_access.calls.clear();
@@ -260,6 +270,50 @@ private slots:
         QCOMPARE(m_access.calls, QStringList{"back"});
         QVERIFY(tab->playerDefaultViewController());
         QTRY_VERIFY(gone.expired());
+    }
+
+    void theIdlePageShowsTheVideoJustLeft() {
+        const QString base = m_service.baseUrl().toString();
+        const QJsonObject data{
+            {"videoId", "8"},
+            {"videoName", "刚看过的"},
+            {"videoSources", QJsonArray{QJsonObject{{"definition", 1}, {"url", "/vod?id=8"}}}},
+            {"videoDomains", QJsonArray{base + "/dispatch"}}};
+        m_service.route(
+            "GET", "/v2/video/getSource",
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
+        m_service.routePrefix(
+            "GET", "/dispatch/",
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"info", base + "/media/8.mp4?"}}).toJson()));
+        ScriptedPlayer *core = nullptr;
+        QKVideoPlayer::setPlayerFactory([&] {
+            auto made = std::make_unique<ScriptedPlayer>(&m_coreLog);
+            core = made.get();
+            return made;
+        });
+        VyroTVPlayRecords::singleton().clear();
+        VyroTVPlayRecords::singleton().save();
+
+        auto tab = openTab();
+        VideoViewController *screen = playOn(*tab, "8");
+        QTRY_VERIFY(core && core->openCount == 1);
+        core->loaded(120);
+        core->time = 30;
+        core->ready();
+        QKVideoPlayer *engine = screen->videoView()->videoPlayer();
+        QCOMPARE(engine->state(), int(QKVideoPlayerStatePlaying));
+        engine->periodicTimeObserver(30);
+        screen->playerControlEvent(PlayerScreenEventBack, {});
+        QKVideoPlayer::setPlayerFactory(nullptr);
+
+        PlayerDefaultViewController *idle = tab->playerDefaultViewController();
+        QVERIFY(idle);
+        QVERIFY(idle->noRecord()->isHidden());
+        const auto tile = idle->playerRecordView()->tiles().value(0);
+        QVERIFY(tile.view && !tile.view->isHidden());
+        QCOMPARE(tile.name->text(), QString("刚看过的"));
     }
 };
 
