@@ -47,7 +47,24 @@ bool ControlledPlayerView::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
+void ControlledPlayerView::initLoadingView() {
+    QKVideoPlayerViewTemple::initLoadingView();
+    removePlaybackFailure();
+}
+
+void ControlledPlayerView::showPlaybackFailure(qint64 code) {
+    removeSpinner();
+    removePlaybackFailure();
+    // Over the bar too: a bar hidden by the auto-hide must not hide the notice with it.
+    m_failureNotice = new PlaybackFailureNotice(code, this);
+}
+
+void ControlledPlayerView::removePlaybackFailure() {
+    delete m_failureNotice.data();
+}
+
 void ControlledPlayerView::showSpinner() {
+    removePlaybackFailure();
     if (m_bar)
         ProgressIndicatorViews::showDVOProgressIndicator(
             m_bar, QRectF(0, 0, kSpinnerSize, kSpinnerSize), Qt::white, false);

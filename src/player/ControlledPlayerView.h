@@ -1,10 +1,12 @@
 // What the VOD and live player views share: the video's layer with a control bar over it,
-// the owner they report to, the bar's loading spinner, and the auto-hide: the bar (and, when
-// the window covers its screen, the pointer) hides at every fifth quiet tick and a pointer
-// move over the view or its bar shows it again.
+// the owner they report to, the bar's loading spinner or, once the owner gave the video up,
+// the notice that it cannot be played, and the auto-hide: the bar (and, when the window
+// covers its screen, the pointer) hides at every fifth quiet tick and a pointer move over
+// the view or its bar shows it again.
 #pragma once
 
 #include "player/ControlViewDelegate.h"
+#include "player/PlaybackFailureNotice.h"
 #include "player/PlayerControlView.h"
 #include "player/QKVideoPlayerViewTemple.h"
 #include "player/VideoPlayerViewDelegate.h"
@@ -24,7 +26,14 @@ public:
     VideoPlayerViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(VideoPlayerViewDelegate *delegate) { m_delegate = delegate; }
 
+    // A new video or camera is being asked for: no notice of an earlier one stays.
+    void initLoadingView() override;
     void hideControlsIfNecessary() override;
+    // The owner gave the video up for good: the spinner goes and the notice says so, with
+    // `code`, until the next load.
+    void showPlaybackFailure(qint64 code);
+    void removePlaybackFailure();
+    PlaybackFailureNotice *playbackFailureNotice() const { return m_failureNotice; }
     // The pointer moved over the view or anything on it.
     void mouseMoved();
     void controlViewChoiceDefine(qint32 definition) override;
@@ -34,7 +43,8 @@ protected:
     // Puts `bar` over the view (the subclass made it as its child) with this view as its
     // delegate, then subscribes the view and starts watching pointer moves.
     void setControlBar(PlayerControlView *bar);
-    // The bar's spinner: 32 points, white, no mask; shown at most once.
+    // The bar's spinner: 32 points, white, no mask; shown at most once. A load begins:
+    // the notice of a failure goes.
     void showSpinner();
     void removeSpinner();
     // Sends `event` to the owner, when there is one.
@@ -46,5 +56,6 @@ protected:
 private:
     QWidget *m_layer = nullptr;
     QPointer<PlayerControlView> m_bar;
+    QPointer<PlaybackFailureNotice> m_failureNotice;
     WeakDelegate<VideoPlayerViewDelegate> m_delegate;
 };

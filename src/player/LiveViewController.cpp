@@ -5,6 +5,7 @@
 #include "player/LiveAuthentication.h"
 #include "player/LiveControlView.h"
 #include "player/LiveSource.h"
+#include "player/PlaybackFailureNotice.h"
 #include "player/PlayerViewController.h"
 #include "player/QKVideoPlayer.h"
 
@@ -78,6 +79,8 @@ void LiveViewController::interiorLiveById(qint64 liveId, qint64 cameraId) {
     m_cameraId = cameraId;
     if (m_livePlayer)
         m_livePlayer->stop();
+    if (m_livePlayerView)
+        m_livePlayerView->initLoadingView();
     startOperation();
     initStatisticData();
 }
@@ -98,13 +101,15 @@ void LiveViewController::cancelOperation() {
 
 void LiveViewController::didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
                                                const HttpError &error) {
-    if (m_isDismissed || !jsonProcess(operation, object, error) || !m_liveOperation ||
-        operation != m_liveOperation.get())
+    if (m_isDismissed || !m_liveOperation || operation != m_liveOperation.get())
         return;
     auto answer = std::dynamic_pointer_cast<Live>(object.value<ArchivablePtr>());
-    // An answer without data has nothing to play: it is dropped like a refused one.
-    if (!answer || !answer->liveData())
+    // A failed or refused answer, or one without data, has nothing to play and is not
+    // asked for again: the camera is given up.
+    if (!jsonProcess(operation, object, error) || !answer || !answer->liveData()) {
+        showPlaybackFailure(PlaybackFailureNotice::codeOfAnswer(object, error));
         return;
+    }
     std::weak_ptr<MacJsonHttpOperation> asked = m_liveOperation;
     completeCall(
         [this, answer, asked] {
@@ -246,8 +251,11 @@ void LiveViewController::videoPlayerDidPlayFrame(QKVideoPlayer *, QKVideoPlayerT
 
 void LiveViewController::videoPlayerNotifyTimeOut(QKVideoPlayer *engine,
                                                   QKVideoPlayerTrackDelegate *, quint64) {
-    if (engine)
-        engine->stop();
+    if (!engine)
+        return;
+    engine->stop();
+    if (engine == m_livePlayer)
+        showPlaybackFailure(PlaybackFailureNotice::kTimedOutCode);
 }
 
 void LiveViewController::handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate *track,
@@ -259,12 +267,20 @@ void LiveViewController::handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate
     case QKVideoPlayerErrorLoading:
     case QKVideoPlayerErrorItem:
     case QKVideoPlayerErrorPlayToEnd:
-        if (auto *live = dynamic_cast<SourcePlayerTrack *>(track); live && live->canRetry())
+        if (auto *live = dynamic_cast<SourcePlayerTrack *>(track); live && live->canRetry()) {
             m_livePlayer->reloadCurrentVideoTrack();
+            return;
+        }
         break;
     default:
         break;
     }
+    showPlaybackFailure(code);
+}
+
+void LiveViewController::showPlaybackFailure(qint64 code) {
+    if (!m_isDismissed && m_livePlayerView)
+        m_livePlayerView->showPlaybackFailure(code);
 }
 
 // ---- Statistics

@@ -1,8 +1,9 @@
 // The live screen of the player tab: screen and playback controller in one. It owns the
 // engine of its live player view, asks for a camera's source, plays the live track of the
-// answer (reloading it after stream errors while the track allows), fills and sends the
-// live statistics (play, heartbeat, stop), opens the camera panel by itself for a channel
-// that has cameras, and keeps the display awake while shown.
+// answer (reloading it after stream errors while the track allows, then saying that it
+// cannot be played), fills and sends the live statistics (play, heartbeat, stop), opens
+// the camera panel by itself for a channel that has cameras, and keeps the display awake
+// while shown.
 #pragma once
 
 #include "player/LivePlayerTrack.h"
@@ -98,6 +99,8 @@ protected:
 private:
     bool haveList() const;
     void sendStopEvent();
+    // The camera is given up: the player view says it cannot be played, with `code`.
+    void showPlaybackFailure(qint64 code);
 
     std::shared_ptr<MacJsonHttpOperation> m_liveOperation;
     std::shared_ptr<Live> m_live;

@@ -15,7 +15,7 @@ VideoPlayerView::VideoPlayerView(QWidget *parent) : ControlledPlayerView(parent)
 }
 
 void VideoPlayerView::initLoadingView() {
-    QKVideoPlayerViewTemple::initLoadingView();
+    ControlledPlayerView::initLoadingView();
     m_isPlaying = false;
     m_isLoading = true;
     m_duration = 0;

@@ -1,6 +1,7 @@
 #include "player/VideoView.h"
 
 #include "player/CDNApi.h"
+#include "player/PlaybackFailureNotice.h"
 #include "player/QKVideoPlayer.h"
 #include "player/Video.h"
 #include "player/VideoAuthentication.h"
@@ -107,6 +108,7 @@ void VideoView::didDownloadedJsonData(JsonHttpOperation *operation, const QVaria
             });
         } else {
             m_sourceReconnetNum = 0;
+            showPlaybackFailure(PlaybackFailureNotice::codeOfAnswer(object, error));
         }
         return;
     }
@@ -273,8 +275,11 @@ void VideoView::videoPlayerDidPlayFrame(QKVideoPlayer *, QKVideoPlayerTrackDeleg
 
 void VideoView::videoPlayerNotifyTimeOut(QKVideoPlayer *engine, QKVideoPlayerTrackDelegate *,
                                          quint64) {
-    if (engine)
-        engine->stop();
+    if (!engine)
+        return;
+    engine->stop();
+    if (engine == videoPlayer())
+        showPlaybackFailure(PlaybackFailureNotice::kTimedOutCode);
 }
 
 void VideoView::handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate *track, const QString &) {
@@ -286,13 +291,16 @@ void VideoView::handleErrorCode(qint32 code, QKVideoPlayerTrackDelegate *track, 
     switch (code) {
     case QKVideoPlayerErrorLoading:
     case QKVideoPlayerErrorItem:
-        reconnectCDN(videoTrack);
+        reconnectCDN(videoTrack, code);
         break;
     case QKVideoPlayerErrorPlayToEnd:
         if (videoTrack && videoTrack->canRetry() && videoPlayer())
             videoPlayer()->reloadCurrentVideoTrack();
+        else
+            showPlaybackFailure(code);
         break;
     default:
+        showPlaybackFailure(code);
         break;
     }
 }
@@ -301,25 +309,35 @@ bool VideoView::isNetConnected() const {
     return VyroReachability::shareInstance()->isReachable();
 }
 
-void VideoView::reconnectCDN(VideoPlayerTrack *track) {
-    if (!track || !isNetConnected() || track->getRetryNum() > kMaxExcludedHosts)
+void VideoView::reconnectCDN(VideoPlayerTrack *track, qint32 code) {
+    if (!track || !isNetConnected() || track->getRetryNum() > kMaxExcludedHosts) {
+        showPlaybackFailure(code);
         return;
+    }
     QTimer::singleShot(scaled(kReconnectDelayMs), this,
-                       [this, track = QPointer<VideoPlayerTrack>(track), load = m_loadCount] {
+                       [this, track = QPointer<VideoPlayerTrack>(track), load = m_loadCount, code] {
                            // Another video or definition may have been asked for meanwhile
                            // (its track may not even exist yet): the old load must not
                            // replace it.
                            if (load == m_loadCount)
-                               reconnectCDNWithDelay(track);
+                               reconnectCDNWithDelay(track, code);
                        });
 }
 
-void VideoView::reconnectCDNWithDelay(VideoPlayerTrack *track) {
+void VideoView::reconnectCDNWithDelay(VideoPlayerTrack *track, qint32 code) {
     // Only the track that plays now, and only while the view has its engine.
     if (!track || track != m_videoTrack || !videoPlayer())
         return;
+    // Without a stream URL (the dispatch found none) there is no host to leave out.
     if (track->writeToCDN())
         videoPlayer()->loadVideoWithTrack(track);
+    else
+        showPlaybackFailure(code);
+}
+
+void VideoView::showPlaybackFailure(qint64 code) {
+    if (!m_isDismissed && playerView())
+        playerView()->showPlaybackFailure(code);
 }
 
 // ---- Alerts

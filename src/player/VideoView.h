@@ -1,6 +1,7 @@
 // The VOD playback view: given a video id it asks for the video's sources (retrying a
 // failed request), builds the VOD track and hands it to its engine, moves on to the next
-// episode at the end, answers the engine's errors with CDN reconnects and reloads, shows
+// episode at the end, answers the engine's errors with CDN reconnects and reloads (and,
+// once the rules allow no more, has its player view say the video cannot be played), shows
 // the playback-failure and paid-content alerts, passes the player view's control events
 // on to its screen, and fills and sends the VOD statistics events.
 #pragma once
@@ -102,8 +103,10 @@ public:
     bool isNetConnected() const;
     void startOperation();
     void cancelOperation();
-    void reconnectCDN(VideoPlayerTrack *track);
-    void reconnectCDNWithDelay(VideoPlayerTrack *track);
+    // After stream error `code` (903, 906): a reconnect 1 s later, or the notice that the
+    // video cannot be played when the rules allow none.
+    void reconnectCDN(VideoPlayerTrack *track, qint32 code);
+    void reconnectCDNWithDelay(VideoPlayerTrack *track, qint32 code);
     void defaultErrorHandle();
     void vipErrorHandle();
     void initStatisticData();
@@ -117,6 +120,8 @@ private:
     void reportNext(void (*report)(const VyroStatisticsData &));
     void sendStopReport();
     void sendScreenEvent(qint64 event);
+    // The video is given up: the player view says it cannot be played, with `code`.
+    void showPlaybackFailure(qint64 code);
     // "播放失败" with the answer's message, the icon and `buttons`; the button chosen.
     long runFailureAlert(const QStringList &buttons);
     static int scaled(int ms);

@@ -1,8 +1,10 @@
 // The live screen on the player tab, its engine on a scripted media core: a camera's
 // source request and which answers play, the live statistics (play, heartbeats on every
 // 61st tick, stop), reloads after stream errors while the track allows them, the
-// time-out, stop and play, a definition change, the camera panel and its cameras, and
-// what the screen leaves behind when it goes (display assertion on a bus of its own).
+// time-out, the notice once a camera is given up, stop and play, a definition change, the
+// camera panel and its cameras, and what the screen leaves behind when it goes (display
+// assertion on a bus of its own).
+#include "PlaybackLook.h"
 #include "ScriptedPlayer.h"
 
 #include "player/LiveControlView.h"
@@ -286,19 +288,25 @@ private slots:
 
     void answersOtherThanACheckedOneOfTheCurrentRequestAreDropped_data() {
         QTest::addColumn<FakeResponse>("response");
-        QTest::newRow("HTTP error") << FakeResponse::withStatus(500);
-        QTest::newRow("refused") << FakeResponse::json(R"({"err_code":403,"err_msg":"no"})");
-        QTest::newRow("not JSON") << FakeResponse::json("{\"err_code\":200,");
-        QTest::newRow("no data") << FakeResponse::json(R"({"err_code":200,"err_msg":""})");
+        QTest::addColumn<QString>("look");
+        QTest::newRow("HTTP error") << FakeResponse::withStatus(500) << "notice 500";
+        QTest::newRow("refused") << FakeResponse::json(R"({"err_code":403,"err_msg":"no"})")
+                                 << "notice 403";
+        QTest::newRow("not JSON") << FakeResponse::json("{\"err_code\":200,") << "notice 3840";
+        QTest::newRow("no data") << FakeResponse::json(R"({"err_code":200,"err_msg":""})")
+                                 << "notice -1011";
     }
     void answersOtherThanACheckedOneOfTheCurrentRequestAreDropped() {
         QFETCH(FakeResponse, response);
+        QFETCH(QString, look);
         answer(3, response);
         auto tab = openTab();
         LiveViewController *screen = playOn(*tab, 3);
         QVERIFY(m_service.waitForRequest(kSourcePath));
+        // Nothing plays and nothing is retried: the camera is given up, and the player
+        // view says so.
+        QTRY_COMPARE(playbackLook(*screen->livePlayerView()), look);
         QTest::qWait(200);
-        // Nothing plays, nothing is retried, the loading look stays.
         QCOMPARE(m_cores.last()->openCount, 0);
         QVERIFY(!screen->live());
         QCOMPARE(m_service.requests(kSourcePath).size(), 1);
@@ -313,6 +321,8 @@ private slots:
         QCOMPARE(QUrlQuery(m_cores.last()->openedUrl).queryItemValue("camera"),
                  QStringLiteral("2"));
         QCOMPARE(screen->cameraId(), 2);
+        startPlaying(m_cores.last());
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString());
     }
 
     void streamErrorsReloadTwiceUntilItPlaysAgain() {
@@ -322,15 +332,18 @@ private slots:
         QKVideoPlayer *engine = screen->livePlayer();
         // Errors other than the stream's end the playback.
         engine->handleErrorCode(QKVideoPlayerErrorPlayer, screen->liveTrack());
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("notice 905"));
         QTest::qWait(200);
         QCOMPARE(m_cores.last()->openCount, 1);
         QCOMPARE(engine->state(), int(QKVideoPlayerStateDismissed));
 
         // Play reloads the track (a new dispatch); playing again sends no second play event.
         screen->controlEvent(PlayerControlEventPlay);
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("spinner"));
         QVERIFY(waitOpened(2));
         startPlaying(m_cores.last());
         QCOMPARE(engine->state(), int(QKVideoPlayerStatePlaying));
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString());
         QCOMPARE(m_service.requests("/dispatch/sd").size(), 2);
 
         // Three stream errors without playing between them: two reloads, then it stays stopped.
@@ -339,6 +352,7 @@ private slots:
         engine->handleErrorCode(QKVideoPlayerErrorItem, screen->liveTrack());
         QVERIFY(waitOpened(4));
         engine->handleErrorCode(QKVideoPlayerErrorPlayToEnd, screen->liveTrack());
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("notice 907"));
         QTest::qWait(200);
         QCOMPARE(m_cores.last()->openCount, 4);
         QCOMPARE(engine->state(), int(QKVideoPlayerStateDismissed));
@@ -358,8 +372,10 @@ private slots:
         LiveViewController *screen = playOn(*tab, 1);
         QVERIFY(waitOpened(1));
         QCOMPARE(screen->livePlayer()->state(), int(QKVideoPlayerStateLoading));
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("spinner"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStateDismissed),
                                   5000);
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("notice -1001"));
         QTest::qWait(200);
         QCOMPARE(m_cores.last()->openCount, 1);
     }

@@ -1,9 +1,11 @@
 // The VOD playback view on the scripted media core: source answers (retries, stale and
 // late answers, the two alerts), engine errors (CDN reconnects with a driven network
-// state, reloads, time-outs), control events and definition changes, and the statistics
-// events in the order they are published.
+// state, reloads, time-outs, and the notice in place of the spinner once given up), control
+// events and definition changes, and the statistics events in the order they are published.
+#include "PlaybackLook.h"
 #include "ScriptedPlayer.h"
 
+#include "player/CDNRouteDispatch.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoControlView.h"
@@ -182,6 +184,7 @@ private slots:
             return core;
         });
         VideoView::setDelayScale(kDelayScale);
+        CDNRouteDispatch::setRetryWaitMs(50);
         SystemOpener::setRecording(true);
 
         NotificationBus::shared().subscribe(
@@ -301,6 +304,8 @@ private slots:
         view->playVideoById("31");
         QVERIFY(m_fake->waitForRequests("/v2/video/getSource", 4, 5000));
         QTRY_COMPARE(view->sourceReconnetNum(), 0u);
+        // Given up: the player view says so, with the answer's HTTP status.
+        QTRY_COMPARE(playbackLook(*view->playerView()), QString("notice 500"));
         QTest::qWait(int(3 * VideoView::kSourceRetryDelayMs * kDelayScale) + 300);
         QCOMPARE(sourceRequests("31"), 4);
         QVERIFY(!view->currentVideoTrack());
@@ -310,7 +315,9 @@ private slots:
         // The counter starts again: the next failing video gets its three retries too.
         answer("32", FakeResponse::bytes("not json", "application/json"));
         view->playVideoById("32");
+        QCOMPARE(playbackLook(*view->playerView()), QString());
         QVERIFY(m_fake->waitForRequests("/v2/video/getSource", 8, 5000));
+        QTRY_COMPARE(playbackLook(*view->playerView()), QString("notice 3840"));
         QTest::qWait(300);
         QCOMPARE(sourceRequests("32"), 4);
         view->didDisappear();
@@ -426,18 +433,25 @@ private slots:
         QTest::addColumn<int>("newDispatches");
         QTest::addColumn<bool>("svrip");
         QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("look");
         const int loading = QKVideoPlayerStateLoading;
         const int stopped = QKVideoPlayerStateDismissed;
-        QTest::newRow("903 reconnects") << QList<int>{903} << true << 0 << 1 << true << loading;
-        QTest::newRow("906 reconnects") << QList<int>{906} << true << 0 << 1 << true << loading;
-        QTest::newRow("903, two hosts out") << QList<int>{903} << true << 2 << 1 << true << loading;
+        QTest::newRow("903 reconnects")
+            << QList<int>{903} << true << 0 << 1 << true << loading << "spinner";
+        QTest::newRow("906 reconnects")
+            << QList<int>{906} << true << 0 << 1 << true << loading << "spinner";
+        QTest::newRow("903, two hosts out")
+            << QList<int>{903} << true << 2 << 1 << true << loading << "spinner";
         QTest::newRow("903, three hosts out")
-            << QList<int>{903} << true << 3 << 0 << false << stopped;
-        QTest::newRow("903 offline") << QList<int>{903} << false << 0 << 0 << false << stopped;
-        QTest::newRow("907 twice") << QList<int>{907, 907} << true << 0 << 2 << false << loading;
+            << QList<int>{903} << true << 3 << 0 << false << stopped << "notice 903";
+        QTest::newRow("903 offline")
+            << QList<int>{903} << false << 0 << 0 << false << stopped << "notice 903";
+        QTest::newRow("907 twice")
+            << QList<int>{907, 907} << true << 0 << 2 << false << loading << "spinner";
         QTest::newRow("907 three times")
-            << QList<int>{907, 907, 907} << true << 0 << 2 << false << stopped;
-        QTest::newRow("905 stays stopped") << QList<int>{905} << true << 0 << 0 << false << stopped;
+            << QList<int>{907, 907, 907} << true << 0 << 2 << false << stopped << "notice 907";
+        QTest::newRow("905 stays stopped")
+            << QList<int>{905} << true << 0 << 0 << false << stopped << "notice 905";
     }
     void engineErrors() {
         QFETCH(QList<int>, codes);
@@ -472,6 +486,8 @@ private slots:
             QCOMPARE(dispatches().last().query.contains("svrip="), svrip);
         QFETCH(int, state);
         QCOMPARE(view->videoPlayer()->state(), state);
+        QFETCH(QString, look);
+        QCOMPARE(playbackLook(*view->playerView()), look);
         QVERIFY(m_alerts.isEmpty());
         view->didDisappear();
     }
@@ -482,11 +498,46 @@ private slots:
         auto view = makeView(&screen);
         view->playVideoById("52");
         QTRY_COMPARE(core()->openCount > 0, true);
+        QCOMPARE(playbackLook(*view->playerView()), QString("spinner"));
         m_fake->clearLog();
         view->videoPlayer()->URLAssetTimeOut();
         QCOMPARE(view->videoPlayer()->state(), int(QKVideoPlayerStateDismissed));
+        QCOMPARE(playbackLook(*view->playerView()), QString("notice -1001"));
         QTest::qWait(100);
         QVERIFY(dispatches().isEmpty());
+        view->didDisappear();
+    }
+
+    // No dispatch domain gives a stream: after the reconnect that has no host to leave out,
+    // the notice stands alone over the video, until the next video plays.
+    void aFailedDispatchEndsInTheNoticeUntilTheNextPlay() {
+        QJsonObject data = videoData("56", {});
+        data["videoDomains"] = QJsonArray{base() + "/nowhere"};
+        answer("56", FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
+        m_fake->routePrefix("GET", "/nowhere", FakeResponse::withStatus(404));
+        answerVideo("57");
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->show();
+        view->playVideoById("56");
+        QTRY_COMPARE_WITH_TIMEOUT(playbackLook(*view->playerView()), QString("notice 903"), 10000);
+        QCOMPARE(m_fake->requests("/nowhere/vod").size(), 3);
+        QCOMPARE(view->videoPlayer()->state(), int(QKVideoPlayerStateDismissed));
+        const PlaybackFailureNotice *notice = view->playerView()->playbackFailureNotice();
+        QCOMPARE(notice->text(), QString("抱歉，视频无法播放（错误码：903）"));
+        QCOMPARE(notice->textFormat(), Qt::PlainText);
+        QVERIFY(notice->isVisible());
+        const auto centred = [&] {
+            return (notice->geometry().center() - view->playerView()->rect().center())
+                       .manhattanLength() <= 1;
+        };
+        QVERIFY(centred());
+        view->resize(800, 500);
+        QVERIFY(centred());
+
+        QVERIFY(playToPlaying(*view, "57"));
+        QCOMPARE(playbackLook(*view->playerView()), QString());
         view->didDisappear();
     }
 

@@ -1,7 +1,8 @@
 // The VOD playback view in a real window (needs a display): the picture drawn through
-// OpenGL under the control bar, with the video's title and times. Saves a screenshot in
-// <build>/screenshots.
+// OpenGL under the control bar, with the video's title and times, and the notice that takes
+// its place once the video is given up. Saves screenshots in <build>/screenshots.
 #include "player/MpvPlayer.h"
+#include "player/PlaybackFailureNotice.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoControlView.h"
 #include "player/VideoPlayerView.h"
@@ -91,6 +92,14 @@ private slots:
         QVERIFY(bar->isVisible());
         QCOMPARE(bar->title()->text(), QString("山河故人 第3集"));
         QVERIFY(!Screenshot::save(&view, QStringLiteral("videoview-playing")).isEmpty());
+
+        // Given up: the picture goes and the notice stands in the middle, over the bar.
+        view.videoPlayer()->handleErrorCode(905, view.currentVideoTrack());
+        const PlaybackFailureNotice *notice = view.playerView()->playbackFailureNotice();
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(view.rect().contains(notice->geometry()));
+        QTRY_VERIFY_WITH_TIMEOUT(bright() < 1000, 5000);
+        QVERIFY(!Screenshot::save(&view, QStringLiteral("videoview-cannot-play")).isEmpty());
         view.didDisappear();
     }
 };
