@@ -56,6 +56,8 @@ void LiveViewController::didDisappear() {
     if (m_vyroStatisticsLiveData)
         sendStopEvent();
     cancelOperation();
+    if (m_liveTrack)
+        m_liveTrack->stopDispatch();
 }
 
 // ---- Starting a camera, the source request and its answer
@@ -79,6 +81,9 @@ void LiveViewController::interiorLiveById(qint64 liveId, qint64 cameraId) {
     m_cameraId = cameraId;
     if (m_livePlayer)
         m_livePlayer->stop();
+    // The track stays until the next answer replaces it; its dispatch need not.
+    if (m_liveTrack)
+        m_liveTrack->stopDispatch();
     if (m_livePlayerView)
         m_livePlayerView->initLoadingView();
     startOperation();

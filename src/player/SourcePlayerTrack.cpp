@@ -21,6 +21,11 @@ SourcePlayerTrack::~SourcePlayerTrack() {
     CDNDispatchQueue::stop(m_dispatchTicket);
 }
 
+void SourcePlayerTrack::stopDispatch() {
+    CDNDispatchQueue::stop(std::exchange(m_dispatchTicket, nullptr));
+    ++m_dispatchGeneration;
+}
+
 bool SourcePlayerTrack::canRetry() {
     return m_retryCount++ < kRetries;
 }
@@ -76,8 +81,8 @@ void SourcePlayerTrack::applyDispatchResult(const CDNRouteDispatch::Result &resu
 void SourcePlayerTrack::getTruthUrl(TruthUrlCallback callback) {
     // Whoever asked for the earlier dispatch asks no more: its late result (a failure
     // after this one's success, say) must not empty the stream URL or move the start domain.
-    CDNDispatchQueue::stop(std::exchange(m_dispatchTicket, nullptr));
-    const quint64 generation = ++m_dispatchGeneration;
+    stopDispatch();
+    const quint64 generation = m_dispatchGeneration;
     if (!m_currentSource) {
         if (callback)
             callback(QUrl());

@@ -40,6 +40,10 @@ public:
     // empty URL at once. A new dispatch supersedes the one under way: that one stops before
     // its next attempt, and its result touches nothing and its callback never runs.
     void getTruthUrl(TruthUrlCallback callback) override;
+    // Nobody waits for the dispatch under way any more (its owner moved on to another
+    // video or camera, or went): it stops before its next attempt, its result touches
+    // nothing and its callback never runs.
+    void stopDispatch();
 
 protected:
     std::shared_ptr<VideoSource> currentSource() const { return m_currentSource; }

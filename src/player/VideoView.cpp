@@ -71,6 +71,9 @@ void VideoView::playVideoById(const QString &videoId) {
 
 void VideoView::applyNet() {
     VHPlayerView::applyNet();
+    // The track stays until the next answer replaces it; its dispatch need not.
+    if (m_videoTrack)
+        m_videoTrack->stopDispatch();
     ++m_loadCount;
     m_isEndLoadingSucessfully = false;
     m_heartbeat = 0;
@@ -161,6 +164,8 @@ void VideoView::didDisappear() {
     if (m_vyroStatisticsData)
         sendStopReport();
     cancelOperation();
+    if (m_videoTrack)
+        m_videoTrack->stopDispatch();
 }
 
 void VideoView::sendScreenEvent(qint64 event) {

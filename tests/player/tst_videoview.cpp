@@ -5,6 +5,7 @@
 #include "PlaybackLook.h"
 #include "ScriptedPlayer.h"
 
+#include "player/CDNDispatchQueue.h"
 #include "player/CDNRouteDispatch.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoAuthentication.h"
@@ -559,6 +560,26 @@ private slots:
         VideoView::setDelayScale(kDelayScale);
         QCOMPARE(dispatches().size(), 1);
         QVERIFY(dispatches().first().query.startsWith("id=54"));
+        view->didDisappear();
+    }
+
+    // The next video's answer is still on its way, so the previous track lives on, but its
+    // dispatch, which nobody waits for any more, makes no further attempt.
+    void anotherVideoStopsTheDispatchOfThePreviousOne() {
+        QJsonObject data = videoData("58", {});
+        data["videoDomains"] = QJsonArray{base() + "/slow0", base() + "/slow1"};
+        answer("58", FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
+        m_fake->routePrefix("GET", "/slow", FakeResponse::withStatus(500).delayed(600));
+        answer("59", FakeResponse::hanging());
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->playVideoById("58");
+        QVERIFY(m_fake->waitForRequest("/slow0/vod"));
+        view->playVideoById("59");
+        QVERIFY(view->currentVideoTrack());
+        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
+        QCOMPARE(m_fake->requests("/slow0/vod").size() + m_fake->requests("/slow1/vod").size(), 1);
         view->didDisappear();
     }
 
