@@ -17,6 +17,8 @@ struct HttpError {
     static constexpr int kNetworkConnectionLost = -1005;
     static constexpr int kNotConnectedToInternet = -1009;
     static constexpr int kBadServerResponse = -1011;
+    // The answer is larger than its road takes (HttpRequest::maxBodyBytes).
+    static constexpr int kDataLengthExceedsMaximum = -1103;
     static constexpr int kSecureConnectionFailed = -1200;
 
     int code = 0;

@@ -1,5 +1,5 @@
-// One HTTP request for HttpClient: method, URL, headers, body, idle time-out and the
-// platform's cache policy code.
+// One HTTP request for HttpClient: method, URL, headers, body, idle time-out, overall
+// deadline, the most body bytes it may bring and the platform's cache policy code.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +12,11 @@ struct HttpRequest {
     // Seconds without any traffic before a request fails with "timed out", when the
     // request names no time-out of its own.
     static constexpr double kDefaultTimeoutInterval = 60.0;
+    // What a request that names no bounds of its own may take: 8 MiB of body and 120 s from
+    // its start to its last byte. An answer that never ends would otherwise hold the client
+    // for ever, each chunk restarting the idle time-out, and fill its memory.
+    static constexpr qint64 kDefaultMaxBodyBytes = 8 * 1024 * 1024;
+    static constexpr double kDefaultDeadline = 120.0;
 
     QByteArray method = "GET";
     QUrl url;
@@ -19,6 +24,12 @@ struct HttpRequest {
     QByteArray body;
     // Idle time-out in seconds; 0 or less means kDefaultTimeoutInterval.
     double timeoutInterval = 0;
+    // Seconds from the start to the end of the answer, whatever the traffic; past it the
+    // request fails with "timed out". 0 or less: no deadline (a download streamed to disk).
+    double deadline = kDefaultDeadline;
+    // Body bytes (as decoded) beyond which the request fails with "data length exceeds
+    // maximum"; an answer that announces more fails as its headers arrive. 0 or less: none.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
     // The platform's URL cache policy code; 1 and 4 bypass any local cache.
     quint32 cachePolicy = 0;
     // false: the body is not collected, it only goes out through dataReceived (downloads).

@@ -14,6 +14,15 @@ namespace {
 
 constexpr char kCancelledText[] = "cancelled";
 constexpr char kTimedOutText[] = "The request timed out.";
+constexpr char kDeadlineText[] = "The answer did not end in time.";
+constexpr char kTooLargeText[] = "The answer is larger than %1 bytes.";
+// What a reply may hold before this task has read it: the network thread stops reading the
+// socket beyond it, so a busy main thread does not let an answer pile up in memory.
+constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+
+int scaledMilliseconds(double seconds) {
+    return int(qBound(1.0, seconds * HttpTask::timeoutScale() * 1000.0, double(INT_MAX)));
+}
 constexpr char kUnsupportedText[] = "unsupported URL";
 
 QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
@@ -58,6 +67,9 @@ HttpTask::HttpTask(const HttpRequest &request, Completion completion)
     m_idleTimer = new QTimer(this);
     m_idleTimer->setSingleShot(true);
     connect(m_idleTimer, &QTimer::timeout, this, &HttpTask::onIdleTimeout);
+    m_deadlineTimer = new QTimer(this);
+    m_deadlineTimer->setSingleShot(true);
+    connect(m_deadlineTimer, &QTimer::timeout, this, &HttpTask::onDeadline);
 }
 
 void HttpTask::begin(QNetworkAccessManager *manager) {
@@ -89,9 +101,16 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
         m_reply = manager->head(req);
     else
         m_reply = manager->sendCustomRequest(req, method, m_request.body);
+    m_reply->setReadBufferSize(kReplyBufferBytes);
+    if (m_request.deadline > 0)
+        m_deadlineTimer->start(scaledMilliseconds(m_request.deadline));
 
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         touch();
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && m_request.method.toUpper() != "HEAD" &&
+            exceedsBodyCap(announced.toLongLong()))
+            return;
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status > 0 && status != m_response.statusCode) {
             m_response.statusCode = status;
@@ -117,14 +136,26 @@ bool HttpTask::hasSupportedUrl() const {
 }
 
 void HttpTask::touch() {
-    const double ms = m_request.effectiveTimeout() * gTimeoutScale.load() * 1000.0;
-    m_idleTimer->start(int(qBound(1.0, ms, double(INT_MAX))));
+    m_idleTimer->start(scaledMilliseconds(m_request.effectiveTimeout()));
+}
+
+bool HttpTask::exceedsBodyCap(qint64 bytes) {
+    if (m_request.maxBodyBytes <= 0 || bytes <= m_request.maxBodyBytes)
+        return false;
+    finish(HttpError::urlError(HttpError::kDataLengthExceedsMaximum,
+                               QString::fromLatin1(kTooLargeText).arg(m_request.maxBodyBytes)));
+    return true;
 }
 
 void HttpTask::onReadyRead() {
+    if (m_finished)
+        return;
     touch();
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
+        return;
+    m_bodyBytes += chunk.size();
+    if (exceedsBodyCap(m_bodyBytes))
         return;
     if (m_request.collectBody)
         m_response.body.append(chunk);
@@ -137,10 +168,18 @@ void HttpTask::onIdleTimeout() {
     finish(HttpError::urlError(HttpError::kTimedOut, QString::fromLatin1(kTimedOutText)));
 }
 
+void HttpTask::onDeadline() {
+    if (m_finished || m_finishQueued)
+        return;
+    finish(HttpError::urlError(HttpError::kTimedOut, QString::fromLatin1(kDeadlineText)));
+}
+
 void HttpTask::onReplyFinished() {
     if (m_finished || m_finishQueued)
         return;
     onReadyRead();
+    if (m_finished)
+        return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status > 0)
         m_response.statusCode = status;
@@ -162,6 +201,7 @@ void HttpTask::cancelOnOwnThread() {
         return; // not yet begun: begin() reports the cancellation
     m_finishQueued = true;
     m_idleTimer->stop();
+    m_deadlineTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -180,6 +220,7 @@ void HttpTask::finish(const HttpError &error) {
         return;
     m_finished = true;
     m_idleTimer->stop();
+    m_deadlineTimer->stop();
     if (m_reply) {
         m_reply->disconnect(this);
         if (error.isError() && !m_reply->isFinished())
@@ -187,6 +228,8 @@ void HttpTask::finish(const HttpError &error) {
         m_reply->deleteLater();
     }
     m_response.error = error;
+    if (error.code == HttpError::kDataLengthExceedsMaximum)
+        m_response.body.clear(); // what came is no answer; let it go now
     if (error.isError() && error.code != HttpError::kBadServerResponse)
         m_response.headers.clear();
     else if (m_reply)

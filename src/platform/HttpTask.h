@@ -28,8 +28,9 @@ public:
     // application goes, so no request is cut off at exit.
     static int tasksInFlight();
 
-    // Multiplies every request's idle time-out, from the next change of traffic on. Set only
-    // by clients made for tests, so a request that hangs times out in a fraction of the time.
+    // Multiplies every request's idle time-out (from the next change of traffic on) and the
+    // deadline of every request begun afterwards. Set only by clients made for tests, so a
+    // request that hangs times out in a fraction of the time.
     static void setTimeoutScale(double scale);
     static double timeoutScale();
 
@@ -58,6 +59,9 @@ private:
     void onReadyRead();
     void onReplyFinished();
     void onIdleTimeout();
+    void onDeadline();
+    // Fails the request when its body is over the road's cap; true when it did.
+    bool exceedsBodyCap(qint64 bytes);
     void finish(const HttpError &error);
 
     HttpRequest m_request;
@@ -65,6 +69,8 @@ private:
     HttpResponse m_response;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_idleTimer = nullptr;
+    QTimer *m_deadlineTimer = nullptr;
+    qint64 m_bodyBytes = 0; // received so far, collected or not
     std::atomic<bool> m_cancelRequested{false};
     bool m_finished = false;
     bool m_finishQueued = false;

@@ -96,6 +96,8 @@ HttpRequest get(const QUrl &url, double timeout = 0) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeResponse)
+
 class TestHttpClient : public QObject {
     Q_OBJECT
 private slots:
@@ -276,6 +278,56 @@ private slots:
         delete worker;
         QCOMPARE(cancelled.error.code, HttpError::kCancelled);
         QCOMPARE(running.load(), nullptr);
+    }
+
+    // An answer that never ends fails within its deadline even though every chunk restarts
+    // the idle time-out; one over its road's size cap fails as soon as it passes it, or as
+    // its headers announce it; one of exactly the cap arrives whole.
+    void answersPastTheirBoundsFail_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<double>("deadline"); // 0: the default
+        QTest::addColumn<qint64>("cap");      // 0: the default
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("code");
+        const FakeResponse trickle = FakeResponse::text("{").endless().throttle(20000);
+        QTest::newRow("endless trickle, deadline")
+            << trickle << 0.5 << qint64(0) << 1.0 << HttpError::kTimedOut;
+        QTest::newRow("endless trickle, default deadline under the tests' scale")
+            << trickle << 0.0 << qint64(0) << 0.005 << HttpError::kTimedOut;
+        QTest::newRow("endless flood, default cap")
+            << FakeResponse::text("{").endless().throttle(16 << 20) << 0.0 << qint64(0) << 1.0
+            << HttpError::kDataLengthExceedsMaximum;
+        QTest::newRow("announced over the cap")
+            << FakeResponse::text("{").paddedTo(64 << 20).throttle(1 << 20) << 0.0
+            << qint64(1 << 20) << 1.0 << HttpError::kDataLengthExceedsMaximum;
+        QTest::newRow("exactly the cap")
+            << FakeResponse::text("{").paddedTo(1 << 20) << 0.0 << qint64(1 << 20) << 1.0 << 0;
+    }
+    void answersPastTheirBoundsFail() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(double, deadline);
+        QFETCH(qint64, cap);
+        QFETCH(double, scale);
+        QFETCH(int, code);
+        FakeService server;
+        QVERIFY(server.start());
+        server.route("GET", "/big", answer);
+        HttpRequest request = get(server.url("/big"), 1000); // never idle long enough
+        if (deadline > 0)
+            request.deadline = deadline;
+        if (cap > 0)
+            request.maxBodyBytes = cap;
+        HttpTask::setTimeoutScale(scale);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(request);
+        HttpTask::setTimeoutScale(1);
+        QCOMPARE(response.error.code, code);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        if (code == 0)
+            QCOMPARE(response.body.size(), qsizetype(1 << 20));
+        else if (code == HttpError::kDataLengthExceedsMaximum)
+            QVERIFY(response.body.isEmpty()); // what came is let go at once
     }
 
     void mapsNetworkErrors_data() {

@@ -110,6 +110,19 @@ FakeResponse &FakeResponse::withoutLength() {
     return *this;
 }
 
+FakeResponse &FakeResponse::paddedTo(qint64 totalBytes, char fill) {
+    padTo = totalBytes;
+    padByte = fill;
+    return *this;
+}
+
+FakeResponse &FakeResponse::endless(char fill) {
+    padTo = -1;
+    padByte = fill;
+    noLength = true;
+    return *this;
+}
+
 QByteArray FakeResponse::headerValue(const QByteArray &name) const {
     for (const auto &h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)

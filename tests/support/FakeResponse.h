@@ -25,14 +25,17 @@ struct FakeResponse {
     bool refuseRangeAfterDrop = false; // once a response to this path was cut or
                                        // abandoned, Range requests get `refusedRangeStatus`
     int refusedRangeStatus = 403;
-    int delayMs = 0;   // before anything is sent
-    bool hang = false; // never answer (until the service stops)
+    int delayMs = 0;    // before anything is sent
+    bool hang = false;  // never answer (until the service stops)
     bool reset = false; // reset the connection as the request arrives, before any answer
     Cut cut = Cut::None;
     qint64 cutAfter = 0;
     qint64 bytesPerSecond = 0;    // 0: as fast as the socket takes it
     bool closeConnection = false; // "Connection: close" and close after the answer
     bool noLength = false;        // no Content-Length: the closed connection ends the body
+    qint64 padTo = 0;             // > 0: the body goes on with `padByte` up to this many
+                                  // bytes; < 0: without end
+    char padByte = ' ';
 
     static FakeResponse withStatus(int status, const QByteArray &body = {});
     static FakeResponse json(const QByteArray &json, int status = 200);
@@ -56,6 +59,10 @@ struct FakeResponse {
     FakeResponse &closing();
     // Sends no Content-Length and closes the connection after the body.
     FakeResponse &withoutLength();
+    // The body, then `fill` up to `totalBytes` (announced in Content-Length).
+    FakeResponse &paddedTo(qint64 totalBytes, char fill = ' ');
+    // The body, then `fill` for ever, with no Content-Length: an answer that never ends.
+    FakeResponse &endless(char fill = ' ');
 
     // Header value set on this response (case-insensitive), null when absent.
     QByteArray headerValue(const QByteArray &name) const;

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
+
 #include <cstdio>
 #include <sys/socket.h>
 
@@ -442,6 +444,10 @@ private:
             }
         } else {
             useBuffer(m_response.body);
+            if (m_response.padTo < 0)
+                m_length = std::numeric_limits<qint64>::max();
+            else if (m_response.padTo > m_length)
+                m_length = m_response.padTo;
             total = m_length;
         }
 
@@ -505,8 +511,12 @@ private:
     }
 
     QByteArray readBody(qint64 offset, qint64 n) {
-        if (!m_file.isOpen())
-            return m_data.mid(offset, n);
+        if (!m_file.isOpen()) {
+            QByteArray part = m_data.mid(offset, n);
+            if (part.size() < n && offset + n > m_data.size()) // the padding after the body
+                part.append(QByteArray(n - part.size(), m_response.padByte));
+            return part;
+        }
         if (!m_file.seek(offset))
             return {};
         return m_file.read(n);
