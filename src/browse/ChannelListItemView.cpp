@@ -6,6 +6,7 @@
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/OTWebImageDownloadRequest.h"
+#include "uikit/PictureDecoder.h"
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QLabel>
@@ -134,9 +135,10 @@ void ChannelListItemView::otWebImageDownloadRequestDownloadSuccessed(
     OTWebImageDownloadRequest *request, const QByteArray &data, bool) {
     if (data.isEmpty())
         return;
-    QPixmap picture;
-    if (!picture.loadFromData(data))
+    const std::optional<QImage> decoded = PictureDecoder::decode(data);
+    if (!decoded || decoded->isNull())
         return;
+    const QPixmap picture = QPixmap::fromImage(*decoded);
     const bool normal = request == m_iconNormalRequest.get();
     if (!normal && request != m_iconSelectRequest.get())
         return;

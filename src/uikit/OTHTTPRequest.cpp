@@ -62,7 +62,9 @@ void OTHTTPRequest::deliver(quint64 generation, std::function<void()> step) {
 }
 
 void OTHTTPRequest::begin(quint64 generation) {
-    m_task = HttpClient::shared().start(m_request);
+    HttpRequest request = m_request;
+    request.collectBody = false; // the bytes are kept once, in m_data
+    m_task = HttpClient::shared().start(request);
     connect(m_task, &HttpTask::responseStarted, this, [this, generation](int status) {
         deliver(generation, [this, generation, status] { onResponseStarted(generation, status); });
     });

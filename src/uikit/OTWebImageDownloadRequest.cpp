@@ -49,6 +49,8 @@ void OTWebImageDownloadRequest::start() {
     if (!m_request) {
         HttpRequest request; // the platform's default time-out and cache policy
         request.url = m_url;
+        request.maxBodyBytes = kMaxPictureBytes;
+        request.deadline = kPictureDeadline;
         m_request = new OTHTTPRequest(request, this);
         m_request->setDelegate(this);
     }

@@ -1,30 +1,10 @@
 #include "uikit/WebCacheImageView.h"
 
 #include "uikit/OTWebImageDownloadRequest.h"
+#include "uikit/PictureDecoder.h"
 
-#include <QCache>
-#include <QCryptographicHash>
 #include <QPainter>
 #include <QVariantAnimation>
-
-namespace {
-
-// Pictures decoded before, by the digest of the bytes they came from, up to 32 MiB of
-// pixels: a poster shown again (a page opened again, a row scrolled back) is drawn at once
-// instead of being decoded again, and the views showing it share one image. Keyed by the
-// bytes rather than the address, so an address whose picture changed decodes the new one.
-QImage decodedPicture(const QByteArray &data) {
-    static QCache<QByteArray, QImage> decoded(32 * 1024 * 1024);
-    const QByteArray key = QCryptographicHash::hash(data, QCryptographicHash::Sha1);
-    if (const QImage *known = decoded.object(key))
-        return *known;
-    const QImage image = QImage::fromData(data);
-    if (!image.isNull())
-        decoded.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
-    return image;
-}
-
-} // namespace
 
 WebCacheImageView::WebCacheImageView(QWidget *parent) : QWidget(parent) {
     m_fade = new QVariantAnimation(this);
@@ -85,10 +65,16 @@ void WebCacheImageView::otWebImageDownloadRequestDownloadSuccessed(
     if (request != m_load)
         return; // an earlier load's answer
     forgetLoad();
-    const QImage image = decodedPicture(data);
-    fadeTo(image); // bytes that are no picture clear the view
+    const std::optional<QImage> image = PictureDecoder::decode(data);
+    if (!image) {
+        // Too large to decode: as a picture that did not load, the view keeps what it shows.
+        if (auto *d = webCacheDelegate())
+            d->imageViewDownloadImageFailed(this);
+        return;
+    }
+    fadeTo(*image); // bytes that are no picture clear the view
     if (auto *d = webCacheDelegate())
-        d->imageViewDownloadImageSuccessed(this, image, data);
+        d->imageViewDownloadImageSuccessed(this, *image, data);
 }
 
 void WebCacheImageView::otWebImageDownloadRequestFailed(OTWebImageDownloadRequest *request,

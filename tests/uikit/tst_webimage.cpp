@@ -4,7 +4,10 @@
 #include "uikit/ModalRunner.h"
 #include "uikit/OTWebImageDownloadRequest.h"
 
+#include "platform/HttpTask.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
@@ -159,8 +162,9 @@ private slots:
         QCOMPARE(centre(view), QColor(Qt::cyan));
     }
 
-    // An error page, an empty answer or a lost connection is a failure: the delegate is
-    // told, the picture stays, and nothing is cached.
+    // An error page, an empty answer, a lost connection, or an answer over the picture
+    // road's size or past its deadline (the tests' time-out scale shortens it to 2.4 s) is a
+    // failure: the delegate is told, the picture stays, and nothing is cached.
     void badAnswersFailAndCacheNothing_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeResponse>("response");
@@ -168,6 +172,16 @@ private slots:
         QTest::newRow("empty 200") << "/p/empty.png" << FakeResponse::bytes(QByteArray());
         QTest::newRow("connection cut")
             << "/p/cut.png" << FakeResponse::bytes(png(Qt::red)).truncateAfter(10);
+        QTest::newRow("endless")
+            << "/p/endless.png"
+            << FakeResponse::bytes(png(Qt::red)).endless('\0').throttle(16 << 20);
+        QTest::newRow("announced over the cap")
+            << "/p/huge.png"
+            << FakeResponse::bytes(png(Qt::red))
+                   .paddedTo(OTWebImageDownloadRequest::kMaxPictureBytes + 1)
+                   .throttle(64 * 1024);
+        QTest::newRow("trickling past the deadline")
+            << "/p/trickle.png" << FakeResponse::bytes(png(Qt::red)).endless().throttle(20000);
     }
     void badAnswersFailAndCacheNothing() {
         QFETCH(QString, path);
@@ -180,12 +194,36 @@ private slots:
         r.load(view, service.url("/p/shown.png"));
         QTRY_COMPARE(r.events.size(), 1);
 
+        HttpTask::setTimeoutScale(0.02);
         r.load(view, service.url(path));
-        QTRY_COMPARE(r.events.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(r.events.size(), 2, 8000);
+        HttpTask::setTimeoutScale(1);
         QVERIFY(!r.events[1].success);
         QCOMPARE(centre(view), QColor(Qt::magenta));
         QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
             service.url(path).toString(QUrl::FullyEncoded)));
+    }
+
+    // A picture that announces more pixels than a picture of the screens ever needs is
+    // refused before it is decoded, and fails like one that did not load.
+    void aPictureTooLargeToDecodeFails() {
+        QImage huge(8000, 8000, QImage::Format_Mono); // 8 MB here, 256 MB at 4 bytes a pixel
+        huge.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && huge.save(&buffer, "PNG"));
+        QVERIFY(bytes.size() < 100 * 1024);
+        service.route("GET", "/p/shown.png", FakeResponse::bytes(png(Qt::magenta)));
+        service.route("GET", "/p/pixels.png", FakeResponse::bytes(bytes, "image/png"));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/shown.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+        r.load(view, service.url("/p/pixels.png"));
+        QTRY_COMPARE(r.events.size(), 2);
+        QVERIFY(!r.events[1].success);
+        QCOMPARE(centre(view), QColor(Qt::magenta));
     }
 
     // Bytes that are no picture still count as an answer: the view is cleared and the
