@@ -14,6 +14,12 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+namespace {
+// The GUID answer is a short JSON text.
+constexpr qint64 kMaxGuidAnswerBytes = 64 * 1024;
+constexpr double kGuidDeadline = 60.0;
+} // namespace
+
 VyroStatisticsHelper &VyroStatisticsHelper::shared() {
     static VyroStatisticsHelper *helper = new VyroStatisticsHelper;
     return *helper;
@@ -50,6 +56,8 @@ void VyroStatisticsHelper::pullGUID(std::function<void()> completion) {
     HttpRequest request;
     request.method = "GET";
     request.url = url;
+    request.maxBodyBytes = kMaxGuidAnswerBytes;
+    request.deadline = kGuidDeadline;
     HttpClient::shared().start(request, [finish](const HttpResponse &response) {
         if (!response.error.isError() && response.isSuccessStatus()) {
             const QJsonDocument document = QJsonDocument::fromJson(response.body);

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr qint64 kMaxUploadAnswerBytes = 64 * 1024;
+
 // Everything the handler needs, prepared before any crash: no allocation in it.
 char g_reportPath[4096];
 char g_header[512];
@@ -181,6 +183,7 @@ void CrashReporter::uploadPendingReports() {
                            {"X-Crash-App-Identifier", m_appIdentifier.toUtf8()}};
         request.body = file.read(1024 * 1024);
         request.timeoutInterval = 30;
+        request.maxBodyBytes = kMaxUploadAnswerBytes; // only its status is read
         HttpClient::shared().start(request, [this, path](const HttpResponse &response) {
             const bool ok = !response.error.isError() && response.statusCode >= 200 &&
                             response.statusCode < 300;

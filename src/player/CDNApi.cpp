@@ -49,6 +49,8 @@ HttpRequest dispatchRequest(const QByteArray &escapedUrl, double timeout) {
     request.url = QUrl::fromEncoded(escapedUrl, QUrl::StrictMode);
     request.cachePolicy = kReloadIgnoringCache;
     request.timeoutInterval = timeout;
+    request.deadline = 2 * timeout;
+    request.maxBodyBytes = CDNApi::kMaxAnswerBytes;
     return request;
 }
 
@@ -132,9 +134,15 @@ bool CDNApi::isValidUrl(const QString &url) {
     request.url = QUrl(url, QUrl::StrictMode);
     request.cachePolicy = kReloadIgnoringCache;
     request.timeoutInterval = kProbeTimeout;
+    request.deadline = 2 * kProbeTimeout;
+    request.maxBodyBytes = kMaxAnswerBytes;
     request.setHeader(kRangeHeader, kProbeRange);
     const HttpResponse response = CDNDispatchQueue::send(request);
-    return !response.error && response.statusCode > 0 && response.statusCode != 404;
+    // The probe asks for the status alone: a server that ignores the range and sends the
+    // whole stream has answered all the same.
+    const bool answered =
+        !response.error || response.error.code == HttpError::kDataLengthExceedsMaximum;
+    return answered && response.statusCode > 0 && response.statusCode != 404;
 }
 
 void CDNApi::setNetSnifferDic(const QVariantMap &settings) {
@@ -153,7 +161,8 @@ bool CDNApi::isNetConnect() {
     if (!settings.value(QString::fromLatin1(kSwitcherKey)).toBool() || url.isEmpty() ||
         keyword.isEmpty())
         return true;
-    const HttpResponse response =
-        CDNDispatchQueue::send(dispatchRequest(Encoding::escapedURLString(url), kSnifferTimeout));
+    HttpRequest request = dispatchRequest(Encoding::escapedURLString(url), kSnifferTimeout);
+    request.maxBodyBytes = kMaxSnifferPageBytes;
+    const HttpResponse response = CDNDispatchQueue::send(request);
     return QString::fromUtf8(response.body).contains(keyword);
 }

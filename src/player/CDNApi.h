@@ -22,6 +22,11 @@ public:
     static constexpr const char *kIsOtherCDNKey = "isothercdn";
 
     static constexpr double kDefaultTimeout = 30.0;
+    // A dispatch or probe answer is a short JSON text or a few bytes: anything larger, or
+    // still coming after twice the time-out, is a transport failure.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    // The sniffer's page is a web page of its own choosing.
+    static constexpr qint64 kMaxSnifferPageBytes = 1024 * 1024;
 
     // Sends the dispatch request for `url` and waits up to the CDN time-out: the whole
     // answer object on success, else a failure record; nothing without a URL text. The

@@ -16,6 +16,9 @@
 
 namespace {
 constexpr char kNodeScheme[] = "http://";
+// A report's answer is only looked at for its status.
+constexpr qint64 kMaxReportAnswerBytes = 64 * 1024;
+constexpr double kReportDeadline = 60.0;
 
 // Failed reports resent since the last success or give-up; touched on the main thread only.
 int gResendCount = 0;
@@ -208,6 +211,8 @@ void VideoPlayerTrack::sendMsg(const QString &url) {
         return;
     HttpRequest request;
     request.url = QUrl::fromEncoded(Encoding::escapedURLString(url), QUrl::StrictMode);
+    request.maxBodyBytes = kMaxReportAnswerBytes;
+    request.deadline = kReportDeadline;
     HttpClient::shared().start(request, [url](const HttpResponse &response) {
         if (!response.error && response.isSuccessStatus()) {
             gResendCount = 0;

@@ -119,6 +119,9 @@ private slots:
                                         << "02.100002.-1002";
         QTest::newRow("no scheme") << "/dispatch-relative"
                                    << "02.100002.-1002";
+        // A dispatch answer is a short JSON text: one that never ends is cut off.
+        QTest::newRow("endless answer") << "/endless"
+                                        << "02.100002.-1103";
     }
 
     void transportFailures() {
@@ -127,8 +130,11 @@ private slots:
         m_fake.route(
             "GET", "/lost",
             FakeResponse::json("{\"info\": \"http://s/a-long-stream-url\"}").truncateAfter(5));
+        m_fake.route("GET", "/endless",
+                     FakeResponse::json("{\"info\": \"http://s/1\"").endless().throttle(4 << 20));
         const int before = m_fake.requestCount();
-        const QString sent = target == "/lost" ? url(target) : target;
+        const QString sent =
+            target.startsWith("/") && target != "/dispatch-relative" ? url(target) : target;
         const QJsonObject dic = dispatch(sent);
         QCOMPARE(dic.value("errorCode").toString(), code);
         QCOMPARE(dic.value("errorDetail").toString(), QString("Network is unreachable"));
