@@ -54,6 +54,9 @@ void DownloadFileInfo::startDownload() {
     HttpRequest request;
     request.url = m_url;
     request.timeoutInterval = kRequestTimeout;
+    request.deadline = 0;
+    request.maxBodyBytes = kMaxUnannouncedBytes;
+    request.setHeader("Accept-Encoding", "identity");
     if (auto *cache = HttpClient::shared().networkAccessManager()->cache())
         cache->clear();
 

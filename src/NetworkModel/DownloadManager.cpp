@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -32,11 +33,16 @@ bool ensurePrivateFolder(const QString &path) {
 
 void storeExpectedMd5(const QString &fileName, const QString &md5) {
     UserDefaults &defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(md5, fileName);
+    defaults.setObject(md5, DownloadManager::expectedMd5Key(fileName));
     defaults.synchronize();
 }
 
 } // namespace
+
+QString DownloadManager::expectedMd5Key(const QString &fileName) {
+    return QLatin1String(kExpectedMd5Group) + QLatin1Char('/') +
+           QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
 
 DownloadManager &DownloadManager::singleton() {
     static DownloadManager *manager = new DownloadManager; // lives until exit

@@ -16,6 +16,13 @@ public:
     using Task = std::shared_ptr<DownloadFileInfo>;
     static constexpr int kMaxDownloading = 5;
     static constexpr const char *kDownloadFolderName = "Orvex-Download";
+    // The expected MD5 of each queued installer is kept in the user defaults under this
+    // group, keyed by its file name percent-encoded: a file name comes from the server and
+    // must never name another setting.
+    static constexpr const char *kExpectedMd5Group = "InstallerMD5";
+
+    // The settings key of a file name's expected MD5.
+    static QString expectedMd5Key(const QString &fileName);
 
     static DownloadManager &singleton();
 

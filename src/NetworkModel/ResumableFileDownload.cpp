@@ -112,7 +112,11 @@ void ResumableFileDownload::onFinished(const HttpResponse &response) {
         return;
     }
     if (response.error) {
-        fail(response.error); // the partial file stays for a later resume
+        // An answer over its bound is nothing to resume from; any other failure leaves the
+        // partial file for a later resume.
+        if (response.error.code == HttpError::kDataLengthExceedsMaximum)
+            QFile::remove(partialPath());
+        fail(response.error);
         return;
     }
     if (!response.isSuccessStatus()) {

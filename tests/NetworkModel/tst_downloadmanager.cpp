@@ -1,4 +1,5 @@
 #include "NetworkModel/DownloadManager.h"
+#include "NetworkModel/ResumableFileDownload.h"
 
 #include "BaseKit/utils/Encoding.h"
 #include "BaseKit/utils/UserDefaults.h"
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(manager.isExistInDowningQueue(url("/dl/Setup.deb")));
         QTRY_COMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.finished.first(), rightSum);
-        QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("Setup.deb"), md5);
+        QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("InstallerMD5/Setup.deb"), md5);
         QVERIFY(!manager.getDownloadItemByUrl(url("/dl/Setup.deb")));
         QCOMPARE(QFileInfo::exists(folder + "Setup.deb"), rightSum);
         QVERIFY(!QFileInfo::exists(folder + "Setup.deb.part"));
@@ -252,6 +253,43 @@ private slots:
         QVERIFY(SystemOpener::recordedCalls().isEmpty());
     }
 
+    // An installer streams to disk, but an answer that announces no size and never ends
+    // stops at the road's bound (here 1 MiB) as a failure, and leaves no partial file to
+    // resume from.
+    void anEndlessAnswerStopsAtItsBound() {
+        service.route("GET", "/dl/endless.deb",
+                      FakeResponse::bytes(payload(1000)).endless('x').throttle(8 << 20));
+        HttpRequest request;
+        request.url = service.url("/dl/endless.deb");
+        request.deadline = 0;
+        request.maxBodyBytes = 1 << 20;
+        ResumableFileDownload download(request, folder + "endless.deb", true);
+        std::optional<HttpError> failure;
+        download.setHandlers([] { QFAIL("an endless answer succeeded"); },
+                             [&](const HttpError &error) { failure = error; }, {});
+        download.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 8000);
+        QCOMPARE(failure->code, HttpError::kDataLengthExceedsMaximum);
+        QVERIFY(!QFileInfo::exists(download.partialPath()));
+        QVERIFY(!QFileInfo::exists(folder + "endless.deb"));
+    }
+
+    // The expected sum is kept apart from every other setting: an installer named like one
+    // of them (the saved user name, the skipped update) leaves that setting alone.
+    void anInstallerNameNeverReachesAnotherSetting() {
+        UserDefaults &defaults = UserDefaults::standardUserDefaults();
+        for (const QString name : {"MyUserInfoDataUserName", "NoShowNoticeVersion"}) {
+            defaults.setObject("kept", name);
+            service.route("GET", "/dl/" + name, FakeResponse::bytes(payload(100)));
+            Outcome outcome;
+            QVERIFY(manager.startDownload(url("/dl/" + name), "0123456789abcdef", folder, {},
+                                          outcome.finishCB()));
+            QTRY_COMPARE(outcome.finished.size(), 1);
+            QCOMPARE(defaults.stringForKey(name), QString("kept"));
+            QCOMPARE(defaults.stringForKey("InstallerMD5/" + name), QString("0123456789abcdef"));
+        }
+    }
+
     // An installer already there is opened again only when it matches this call's sum;
     // an older one of the same name is replaced.
     void existingFileIsComparedWithThisCallsSum() {
@@ -260,7 +298,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(old);
         f.close();
-        UserDefaults::standardUserDefaults().setObject(Encoding::MD5EncodedString(old), "App.deb");
+        UserDefaults::standardUserDefaults().setObject(Encoding::MD5EncodedString(old),
+                                                       "InstallerMD5/App.deb");
         service.route("GET", "/dl/App.deb", FakeResponse::bytes(fresh));
 
         Outcome outcome;
