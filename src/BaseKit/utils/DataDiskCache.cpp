@@ -1,12 +1,13 @@
 #include "BaseKit/utils/DataDiskCache.h"
 
+#include "BaseKit/utils/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -57,7 +58,7 @@ QString DataDiskCache::processCachePathForFile(const QString &fileName) {
 bool DataDiskCache::createFolderForFile(const QString &filePath) {
     if (filePath.isEmpty())
         return false;
-    return QDir().mkpath(QFileInfo(filePath).absolutePath());
+    return PrivateFiles::makeFolder(QFileInfo(filePath).absolutePath());
 }
 
 std::shared_ptr<DataDiskCache> DataDiskCache::registered(const QString &keyPath,
@@ -71,7 +72,7 @@ std::shared_ptr<DataDiskCache> DataDiskCache::registered(const QString &keyPath,
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return nullptr;
-    if (!info.exists() && !QDir().mkpath(path))
+    if (!PrivateFiles::makeFolder(path))
         return nullptr;
     auto cache = std::make_shared<DataDiskCache>(path);
     r.caches.insert(keyPath, cache);
@@ -113,16 +114,7 @@ bool DataDiskCache::cacheData(const QString &key, const QByteArray &data, bool /
     const QString path = pathForKey(key);
     if (QFileInfo(path).isDir())
         return false;
-    if (!createFolderForFile(path))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return PrivateFiles::writeFile(path, data);
 }
 
 QByteArray DataDiskCache::cacheForUrl(const QString &url) const {

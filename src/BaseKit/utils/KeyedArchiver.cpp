@@ -1,5 +1,7 @@
 #include "BaseKit/utils/KeyedArchiver.h"
 
+#include "BaseKit/utils/PrivateFiles.h"
+
 #include "BaseKit/utils/LHSafeMutableArray.h"
 
 #include <QCborArray>
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -123,16 +124,8 @@ bool KeyedArchiver::archiveRootObject(const QVariant &root, const QString &path)
     const QByteArray bytes = archivedDataWithRootObject(root);
     if (bytes.isEmpty())
         return false;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Every store holds the user's own data (play history, resume positions, searches).
+    return PrivateFiles::writeFile(path, bytes);
 }
 
 QVariant KeyedArchiver::unarchiveObjectWithFile(const QString &path) {

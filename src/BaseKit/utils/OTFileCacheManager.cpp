@@ -2,13 +2,13 @@
 
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/Encoding.h"
+#include "BaseKit/utils/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ OTFileCacheManager::OTFileCacheManager(const QString &cachePath, qint64 maxCache
                                        double cacheExpireDuration)
     : m_cachePath(cachePath) {
     if (!m_cachePath.isEmpty())
-        QDir().mkpath(m_cachePath);
+        PrivateFiles::makeFolder(m_cachePath, DataDiskCache::cachePathForKeyPath({}));
     setMaxCacheBytes(maxCacheBytes);
     setCacheExpireDuration(cacheExpireDuration);
 }
@@ -101,14 +101,9 @@ std::optional<QByteArray> OTFileCacheManager::dataForKey(const QString &key) con
 bool OTFileCacheManager::storeData(const QByteArray &data, const QString &key) {
     const QString path = pathForKey(key);
     bool written = false;
-    if (!path.isEmpty()) {
-        // The folder may have been cleared away under us since it was created.
-        if (!QFileInfo::exists(m_cachePath))
-            QDir().mkpath(m_cachePath);
-        QSaveFile file(path);
-        written =
-            file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    }
+    // The folder may have been cleared away under us since it was created.
+    if (!path.isEmpty())
+        written = PrivateFiles::writeFile(path, data);
     clearCacheToMaxBytes();
     return written;
 }

@@ -1,5 +1,10 @@
 #include "BaseKit/utils/UserDefaults.h"
 
+#include "BaseKit/utils/PrivateFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 const QString SettingsOrganization = QStringLiteral("VyroTV");
 const QString SettingsApplication = QStringLiteral("VyroTV");
@@ -12,7 +17,17 @@ UserDefaults &UserDefaults::standardUserDefaults() {
 
 UserDefaults::UserDefaults()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                             SettingsOrganization, SettingsApplication)) {}
+                                             SettingsOrganization, SettingsApplication)) {
+    // The file holds the user name: its folder is the user's alone, and the file is made
+    // (empty) with the user's rights alone before the first write, which keeps them.
+    const QString path = m_settings->fileName();
+    if (PrivateFiles::makeFolder(QFileInfo(path).path())) {
+        QFile file(path);
+        if (!file.exists())
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        PrivateFiles::narrowFile(path);
+    }
+}
 
 QVariant UserDefaults::objectForKey(const QString &key) const {
     QMutexLocker locker(&m_mutex);

@@ -3,6 +3,7 @@
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/FileSizeUtils.h"
 #include "BaseKit/utils/KeyedArchiver.h"
+#include "BaseKit/utils/PrivateFiles.h"
 #include "NetworkModel/NetworkModel.h"
 #include "platform/LogFacility.h"
 
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -59,7 +59,7 @@ JsonDataCache::JsonDataCache(const QString &name) : m_name(name) {
 void JsonDataCache::initDirectory(const QString &name) {
     m_cachePath = DataDiskCache::cachePathForKeyPath(name);
     if (!m_cachePath.isEmpty())
-        QDir().mkpath(m_cachePath);
+        PrivateFiles::makeFolder(m_cachePath, DataDiskCache::cachePathForKeyPath({}));
 }
 
 LogChannel &JsonDataCache::log() const {
@@ -97,13 +97,8 @@ void JsonDataCache::store(const QVariant &object, const QString &key, const QByt
                         .arg(QStringLiteral("the object cannot be archived")));
         return;
     }
-    if (!path.isEmpty()) {
-        QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(archive);
-            file.commit(); // a failed write shows as a missing file next run
-        }
-    }
+    if (!path.isEmpty())
+        PrivateFiles::writeFile(path, archive); // a failed write shows as a missing file next run
     lock.unlock();
     log().debug(QString::fromLatin1(kSaved).arg(path));
 }
@@ -185,7 +180,7 @@ void JsonDataCache::clearDisk() {
     if (m_cachePath.isEmpty())
         return;
     QDir(m_cachePath).removeRecursively();
-    QDir().mkpath(m_cachePath);
+    PrivateFiles::makeFolder(m_cachePath, DataDiskCache::cachePathForKeyPath({}));
 }
 
 void JsonDataCache::clean() {
