@@ -128,13 +128,17 @@ void NetworkModel::requestWithOperation(const std::shared_ptr<ZELKRequestOperati
             operation->successBlock(*operation, result, QJsonValue(QJsonValue::Undefined));
     };
 
+    // The exchange is made first, so the cached answer's callback finds it in the descriptor;
+    // it goes out after that callback.
+    HttpTask *task = HttpClient::shared().prepare(request, completion);
+    operation->requestOperation = task;
     if (operation->enableCache) {
         const QVariant cached = manager->fetchLocalCache(operation->method, operation->URLString,
                                                          parameters, operation->classType);
         if (cached.isValid() && !cached.isNull() && operation->successBlock)
             operation->successBlock(*operation, cached, QJsonValue(QJsonValue::Undefined));
     }
-    operation->requestOperation = HttpClient::shared().start(request, completion);
+    HttpClient::shared().start(task);
     if (operation->useSync)
         done->acquire();
 }

@@ -37,9 +37,16 @@ void HttpClient::releaseManager() {
 }
 
 HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion completion) {
+    return start(prepare(request, std::move(completion)));
+}
+
+HttpTask *HttpClient::prepare(const HttpRequest &request, HttpTask::Completion completion) {
+    return new HttpTask(request, std::move(completion));
+}
+
+HttpTask *HttpClient::start(HttpTask *task) {
     auto *app = QCoreApplication::instance();
     Q_ASSERT(app);
-    auto *task = new HttpTask(request, std::move(completion));
     if (QThread::currentThread() == app->thread() && task->hasSupportedUrl()) {
         // Sent now, not after whatever the caller does next (at launch: building the whole
         // main window). Nothing is reported from inside this call: the reply's signals come

@@ -22,6 +22,10 @@ public:
     // `finished` run on the main thread, once, from the event loop. A URL other than http
     // or https fails with "unsupported URL", reported from the event loop.
     HttpTask *start(const HttpRequest &request, HttpTask::Completion completion = {});
+    // The task for `request`, made on the calling thread and not sent yet: start(task) sends
+    // it as above (a caller may hold it before anything can be reported).
+    HttpTask *prepare(const HttpRequest &request, HttpTask::Completion completion = {});
+    HttpTask *start(HttpTask *task);
 
     // Sends `request` and waits for its end. Refused on the main thread, which must stay
     // free to run the request.

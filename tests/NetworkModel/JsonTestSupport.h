@@ -2,9 +2,13 @@
 // envelope JSON.
 #pragma once
 
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonHttpOperation.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QThread>
 
@@ -28,4 +32,11 @@ public:
 inline QByteArray envelope(int code, const QByteArray &data) {
     return "{\"err_code\":" + QByteArray::number(code) + ",\"err_msg\":\"m\"" +
            (data.isNull() ? QByteArray() : ",\"data\":" + data) + "}";
+}
+
+// An envelope text mapped as the operation road maps it.
+inline QVariant mapEnvelope(const QByteArray &json) {
+    const MappingResult r =
+        MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
+    return QVariant::fromValue(ArchivablePtr(r.object));
 }

@@ -15,6 +15,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include "JsonTestSupport.h"
 #include "support/TempHome.h"
@@ -26,12 +29,6 @@ public:
     void write(const QString &line) override { lines << line.mid(25); }
     QStringList lines;
 };
-
-QVariant mapEnvelope(const QByteArray &json) {
-    const MappingResult r =
-        MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
-    return QVariant::fromValue(ArchivablePtr(r.object));
-}
 
 } // namespace
 
@@ -119,6 +116,37 @@ private slots:
         QCOMPARE(fileBytes(), KeyedArchiver::archivedDataWithRootObject(a));
         QVERIFY(!cache.saveDataIfChanged(a, key, beforeWrite));
         QCOMPARE(calls, 1);
+    }
+
+    // The change test and the save are one step: two operations saving one new answer for
+    // a key at the same moment see one change between them, so it is delivered once. (A
+    // long key makes the name of its file slow to work out: time enough for the other save
+    // to come between a change test and its save, were they apart.)
+    void twoSavesOfOneAnswerSeeOneChange() {
+        auto &cache = JsonDataCache::singleton();
+        const QVariant answer = mapEnvelope(envelope(200, "{\"v\":\"both\"}"));
+        int doubled = 0;
+        for (int round = 0; round < 3; ++round) {
+            const QString key =
+                QStringLiteral("http://race/%1/").arg(round) + QString(2'000'000, QLatin1Char('k'));
+            std::atomic<int> ready{0};
+            std::atomic<int> changed{0};
+            const auto save = [&] {
+                ++ready;
+                while (ready.load() < 2) {
+                }
+                if (cache.saveDataIfChanged(answer, key))
+                    ++changed;
+            };
+            QThread *other = QThread::create(save);
+            other->start();
+            save();
+            QVERIFY(other->wait(10000));
+            delete other;
+            QVERIFY(changed.load() >= 1);
+            doubled += changed.load() - 1;
+        }
+        QCOMPARE(doubled, 0);
     }
 
     void entriesSurviveARestart() {

@@ -3,6 +3,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "platform/HttpTask.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -16,12 +17,6 @@
 #include "support/TempHome.h"
 
 namespace {
-
-QVariant mapOperationEnvelope(const QByteArray &json) {
-    const MappingResult r =
-        MacJsonData::restObjectMapping()->_processObject(QJsonDocument::fromJson(json).object());
-    return QVariant::fromValue(ArchivablePtr(r.object));
-}
 
 std::shared_ptr<MacJsonData> envelopeOf(const QVariant &v) {
     return std::dynamic_pointer_cast<MacJsonData>(v.value<ArchivablePtr>());
@@ -99,7 +94,7 @@ private slots:
         auto &cache = JsonDataCache::singleton();
         ArchivablePtr cachedObject;
         if (!cachedAnswer.isNull()) {
-            const QVariant cached = mapOperationEnvelope(cachedAnswer);
+            const QVariant cached = mapEnvelope(cachedAnswer);
             QVERIFY(cache.saveData(cached, key));
             cachedObject = cached.value<ArchivablePtr>();
         }
@@ -119,7 +114,7 @@ private slots:
         // The last delivery is the server's answer whenever the network answer was delivered.
         if (expected.last() == "network")
             QCOMPARE(KeyedArchiver::archivedDataWithRootObject(calls.last().object),
-                     KeyedArchiver::archivedDataWithRootObject(mapOperationEnvelope(answer)));
+                     KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
 
         // A changed answer reaches its delegate before its file is written, and the cache
         // stays locked until the write ends: a read through the cache waits for it.
@@ -129,7 +124,7 @@ private slots:
         const QByteArray expectedBytes =
             fileAfter == "none" ? QByteArray()
                                 : KeyedArchiver::archivedDataWithRootObject(
-                                      mapOperationEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
+                                      mapEnvelope(fileAfter == "cached" ? cachedAnswer : answer));
         QCOMPARE(bytes, expectedBytes);
     }
 
@@ -192,6 +187,23 @@ private slots:
         const auto hang = run("/hang", false, 0.3);
         QCOMPARE(hang.size(), 1);
         QCOMPARE(hang[0].error.code, HttpError::kTimedOut);
+
+        // An answer that never ends fails at the road's deadline (60 s, 1.2 s under this
+        // scale) although it is never idle, and one too large as it passes the road's cap;
+        // neither reaches the parser.
+        m_service.route("GET", "/endless",
+                        FakeResponse::json("{\"err_code\":200").endless().throttle(20000));
+        m_service.route("GET", "/flood",
+                        FakeResponse::json("{\"err_code\":200").endless().throttle(16 << 20));
+        HttpTask::setTimeoutScale(0.02);
+        const auto endless = run("/endless", true, 1000);
+        HttpTask::setTimeoutScale(1);
+        QCOMPARE(endless.size(), 1);
+        QCOMPARE(endless[0].error.code, HttpError::kTimedOut);
+        const auto flood = run("/flood", false);
+        QCOMPARE(flood.size(), 1);
+        QCOMPARE(flood[0].error.code, HttpError::kDataLengthExceedsMaximum);
+        QVERIFY(flood[0].object.isNull());
     }
 
     void cancelReportsLaterToTheDelegateItWasBuiltWith() {
@@ -259,6 +271,68 @@ private slots:
                          KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
                 QCOMPARE(file.readAll(),
                          KeyedArchiver::archivedDataWithRootObject(mapEnvelope(answer)));
+            }
+        }
+    }
+
+    // A cancel that comes after the answer arrived but before it was handed over is the
+    // operation's one report (-999, not the answer), and the answer is not written to the
+    // cache: a page that starts the same request again must not find it there and count its
+    // own answer as unchanged. Here every worker is busy while the answer arrives and the
+    // cancel comes; with the cache on the cached answer came first, and without it the
+    // answer is large enough to be read on a worker.
+    void aCancelAfterTheAnswerArrivedIsTheOneReportAndWritesNothing() {
+        for (bool cacheOn : {true, false}) {
+            const QString path = QString("/late-cancel/%1").arg(cacheOn);
+            const QString key = m_service.url(path).toString();
+            const QVariant cached = mapEnvelope(envelope(200, "{\"v\":1}"));
+            if (cacheOn)
+                QVERIFY(JsonDataCache::singleton().saveData(cached, key));
+            const QByteArray answer = envelope(
+                200, "{\"v\":\"" +
+                         QByteArray(cacheOn ? 10 : JsonHttpOperation::kMainThreadAnswerLimit, 'x') +
+                         "\"}");
+            // The service answers when the test says so.
+            auto gate = std::make_shared<QSemaphore>();
+            m_service.route("GET", path, [gate, answer](const FakeRequest &) {
+                gate->tryAcquire(1, 10000);
+                return FakeResponse::json(answer);
+            });
+            QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+
+            RecordingDelegate delegate;
+            auto op = operation(&delegate, path, cacheOn);
+            op->startOperation();
+            QVERIFY(m_service.waitForRequest(path));
+            if (cacheOn)
+                QTRY_COMPARE(delegate.calls.size(), 1); // the cached answer
+
+            QThreadPool *pool = QThreadPool::globalInstance();
+            QSemaphore started, release;
+            for (int i = 0; i < pool->maxThreadCount(); ++i)
+                pool->start([&] {
+                    started.release();
+                    release.acquire();
+                });
+            QVERIFY(started.tryAcquire(pool->maxThreadCount(), 5000));
+            gate->release();
+            QTRY_COMPARE(HttpTask::tasksInFlight(), 0); // the answer is in, waiting for a worker
+            op->cancel();
+            release.release(pool->maxThreadCount());
+            QTRY_VERIFY(op->isFinished());
+            QTest::qWait(50);
+
+            QCOMPARE(delegate.calls.size(), cacheOn ? 2 : 1);
+            QCOMPARE(delegate.calls.last().error.code, HttpError::kCancelled);
+            QVERIFY(delegate.calls.last().object.isNull());
+            QFile file(JsonDataCache::singleton().cachePathForKey(key));
+            if (cacheOn) {
+                QCOMPARE(JsonDataCache::singleton().loadFromDiskWithKey(key).value<ArchivablePtr>(),
+                         cached.value<ArchivablePtr>());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), KeyedArchiver::archivedDataWithRootObject(cached));
+            } else {
+                QVERIFY(!file.exists());
             }
         }
     }

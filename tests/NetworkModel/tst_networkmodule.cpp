@@ -1,4 +1,6 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "NetworkModel/Classes/json/JsonOperationManager.h"
 #include "NetworkModel/NetworkConfig.h"
 #include "NetworkModel/NetworkModel.h"
 #include "NetworkModel/ZELKRequestOperation.h"
@@ -289,6 +291,30 @@ private slots:
             std::dynamic_pointer_cast<MacJsonData>(model.results[0].value<ArchivablePtr>());
         QVERIFY(env);
         QVERIFY(env->isValid());
+    }
+
+    // With the cache on, a cached answer reaches the success block at once, and the
+    // descriptor already holds the exchange it stands for (a caller may cancel it there).
+    void theCachedAnswerFindsTheExchangeInTheDescriptor() {
+        m_service.route("GET", "/api/cached", FakeResponse::json(envelope(200, "{\"v\":2}")));
+        auto m = module(false);
+        const QVariant cached = mapEnvelope(envelope(200, "{\"v\":1}"));
+        QVERIFY(JsonDataCache::singleton().saveData(
+            cached, m->manager()->makeRequestKey("GET", "cached", {})));
+        auto op = ZELKRequestOperation::create();
+        op->method = "GET";
+        op->URLString = "cached";
+        op->enableCache = true;
+        op->responseType = ZELKRequestOperation::Json;
+        op->classType = &MacJsonData::staticModelClass();
+        QList<bool> heldExchange;
+        op->setCompletionBlock(
+            [&](ZELKRequestOperation &self, const QVariant &, const QJsonValue &) {
+                heldExchange << !self.requestOperation.isNull();
+            },
+            {});
+        runAndSettle(*m, op, "/api/cached");
+        QCOMPARE(heldExchange, QList<bool>({true, true})); // the cached answer, the network's
     }
 
     void failuresReachTheFailureBlock() {

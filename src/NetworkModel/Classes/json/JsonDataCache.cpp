@@ -142,9 +142,13 @@ bool JsonDataCache::needUpdateCacheWithData(const QVariant &object, const QStrin
 }
 
 bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key,
-                                      const std::function<void()> &beforeWrite) {
+                                      const std::function<void()> &beforeWrite,
+                                      const std::function<bool()> &stillWanted) {
     const QByteArray archive = comparableArchive(object, log());
-    if (archive.isEmpty() || !differsFromFile(archive, key))
+    if (archive.isEmpty())
+        return false;
+    QMutexLocker lock(&m_lock); // recursive: store() takes it again
+    if ((stillWanted && !stillWanted()) || !differsFromFile(archive, key))
         return false;
     if (!key.isNull())
         store(object, key, archive, beforeWrite);

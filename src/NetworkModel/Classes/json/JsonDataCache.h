@@ -28,13 +28,16 @@ public:
     QVariant loadFromDiskWithKey(const QString &key);
     // True when the object's archive differs from the key's file, or there is no file.
     bool needUpdateCacheWithData(const QVariant &object, const QString &key);
-    // needUpdateCacheWithData, then saveData when it answered true, archiving the object
-    // once for both. Returns what needUpdateCacheWithData answered. When it saves,
+    // needUpdateCacheWithData, then saveData when it answered true, as one step under the
+    // cache's lock (two callers with one answer for a key: one sees a change), archiving the
+    // object once for both. Returns what needUpdateCacheWithData answered. When it saves,
     // `beforeWrite` runs once the memory holds the object and before the file is written
     // (so the answer can be handed on without waiting for the disk); the cache stays locked
-    // until the file is written.
+    // until the file is written. `stillWanted`, asked under the lock first, stops it all
+    // (false, nothing written) when it answers false: a cancelled operation writes nothing.
     bool saveDataIfChanged(const QVariant &object, const QString &key,
-                           const std::function<void()> &beforeWrite = {});
+                           const std::function<void()> &beforeWrite = {},
+                           const std::function<bool()> &stillWanted = {});
 
     void removeFromDiskWithKey(const QString &key);
     void clear();

@@ -19,13 +19,19 @@ void onWorker(std::function<void()> work) {
     QThreadPool::globalInstance()->start(std::move(work));
 }
 
+HttpRequest boundedAnswer(HttpRequest request) {
+    request.maxBodyBytes = JsonHttpOperation::kMaxAnswerBytes;
+    request.deadline = JsonHttpOperation::kAnswerDeadline;
+    return request;
+}
+
 } // namespace
 
 JsonHttpOperation::JsonHttpOperation(QObject *delegate, const HttpRequest &request,
                                      const std::shared_ptr<RestObjectMapping> &mapping,
                                      const QString &key, bool enableCache, bool exceptionEnable)
-    : BaseOperation(request), m_delegate(delegate), m_mapping(mapping), m_enableCache(enableCache),
-      m_exceptionEnable(exceptionEnable) {
+    : BaseOperation(boundedAnswer(request)), m_delegate(delegate), m_mapping(mapping),
+      m_enableCache(enableCache), m_exceptionEnable(exceptionEnable) {
     setKey(key);
 }
 
@@ -120,27 +126,33 @@ void JsonHttpOperation::downloadFinished(const HttpResponse &response) {
         // Two thread hops cost more than parsing a small answer where its delegate lives;
         // it is handled in the next turn of the event loop, never inside the HTTP callback.
         onMainThread([self, response, mapping = m_mapping] {
-            evaluate(response, mapping, {}, false,
+            evaluate(response, mapping, {}, false, {},
                      [self](const Outcome &outcome) { self->finishWith(outcome); });
         });
         return;
     }
     onWorker([self, response, mapping = m_mapping, key = key(), enableCache = m_enableCache] {
-        evaluate(response, mapping, key, enableCache, [self](const Outcome &outcome) {
-            onMainThread([self, outcome] { self->finishWith(outcome); });
-        });
+        evaluate(
+            response, mapping, key, enableCache, [self] { return self->isCancelled(); },
+            [self](const Outcome &outcome) {
+                onMainThread([self, outcome] { self->finishWith(outcome); });
+            });
     });
 }
 
 void JsonHttpOperation::finishWith(const Outcome &outcome) {
     markFinished();
-    if (outcome.deliver)
+    // Cancelled while its answer was being read: the one report is the cancellation.
+    if (isCancelled())
+        deliver({}, cancelledError());
+    else if (outcome.deliver)
         deliver(outcome.object, outcome.error);
 }
 
 void JsonHttpOperation::evaluate(const HttpResponse &response,
                                  const std::shared_ptr<RestObjectMapping> &mapping,
                                  const QString &key, bool enableCache,
+                                 const std::function<bool()> &cancelled,
                                  const std::function<void(const Outcome &)> &publish) {
     Outcome out;
     out.deliver = true;
@@ -177,11 +189,14 @@ void JsonHttpOperation::evaluate(const HttpResponse &response,
     // The change test archives the answer; the same archive is saved when it changed, and
     // a changed answer is handed on before its file is written.
     bool published = false;
-    const bool changed = mapped.object->isValid() &&
-                         JsonDataCache::singleton().saveDataIfChanged(out.object, key, [&] {
-                             publish(out);
-                             published = true;
-                         });
+    const bool changed =
+        mapped.object->isValid() && JsonDataCache::singleton().saveDataIfChanged(
+                                        out.object, key,
+                                        [&] {
+                                            publish(out);
+                                            published = true;
+                                        },
+                                        [&] { return !cancelled || !cancelled(); });
     if (published)
         return;
     out.deliver = changed || !existCacheForKey(key);

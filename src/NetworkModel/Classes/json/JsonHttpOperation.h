@@ -29,6 +29,10 @@ public:
     // Answers up to this size, without the cache, are parsed and mapped on the main thread
     // (about a millisecond per 100 KB); larger ones on a worker, so the window keeps drawing.
     static constexpr qsizetype kMainThreadAnswerLimit = 256 * 1024;
+    // The most an API answer may be and take: a larger or longer one fails as a transport
+    // error ("data length exceeds maximum", "timed out") and never reaches the parser.
+    static constexpr qint64 kMaxAnswerBytes = 8 * 1024 * 1024;
+    static constexpr double kAnswerDeadline = 60.0;
 
     // `delegate` is a QObject deriving from JsonHttpOperationDelegate; one that does not
     // derive from it gets nothing (and the answer is not even parsed).
@@ -63,10 +67,12 @@ private:
         HttpError error;
     };
     // Parses, maps and, with the cache on, runs the change test; `publish` gets the outcome
-    // once (for a changed answer, before its cache file is written).
+    // once (for a changed answer, before its cache file is written). Nothing is written once
+    // `cancelled` answers true.
     static void evaluate(const HttpResponse &response,
                          const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
-                         bool enableCache, const std::function<void(const Outcome &)> &publish);
+                         bool enableCache, const std::function<bool()> &cancelled,
+                         const std::function<void(const Outcome &)> &publish);
 
     void sendRequest();
     void responseArrived(const HttpResponse &response);

@@ -95,8 +95,15 @@ QVariantMap JsonOperationManager::parametersOf(const ZELKRequestOperation &opera
 
 HttpRequest JsonOperationManager::buildRequest(const ZELKRequestOperation &op,
                                                const QVariantMap &defaults) const {
-    if (op.customURLRequest)
-        return *op.customURLRequest;
+    HttpRequest request =
+        op.customURLRequest ? *op.customURLRequest : describedRequest(op, defaults);
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.deadline = kAnswerDeadline;
+    return request;
+}
+
+HttpRequest JsonOperationManager::describedRequest(const ZELKRequestOperation &op,
+                                                   const QVariantMap &defaults) const {
     const QVariantMap parameters = parametersOf(op, defaults);
     const RequestSerializer serializer = op.requestSerializeType == 1
                                              ? RequestSerializer(RequestSerializer::Kind::Json)

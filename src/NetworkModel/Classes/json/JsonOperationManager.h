@@ -20,6 +20,11 @@ class ZELKRequestOperation;
 
 class JsonOperationManager {
 public:
+    // The most an answer on the module's road (the statistics events) may be and take,
+    // whatever the descriptor asks: past either it fails like a transport failure.
+    static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
+    static constexpr double kAnswerDeadline = 60.0;
+
     explicit JsonOperationManager(const QUrl &baseUrl);
 
     QUrl baseURL() const { return m_baseUrl; }
@@ -45,7 +50,7 @@ public:
 
     // The module's request road (see ZELKRequestOperation).
     // The request a descriptor stands for, with the configuration's and its own time-out and
-    // cache policy applied.
+    // cache policy applied, and the road's bounds (a custom request is sent as it is, bounded).
     HttpRequest buildRequest(const ZELKRequestOperation &operation,
                              const QVariantMap &defaultParams) const;
     QString makeRequestKey(const QByteArray &method, const QString &urlString,
@@ -69,6 +74,8 @@ public:
                                     const QVariantMap &defaultParams);
 
 private:
+    HttpRequest describedRequest(const ZELKRequestOperation &operation,
+                                 const QVariantMap &defaultParams) const;
     QUrl m_baseUrl;
     RequestSerializer m_serializer;
     NetworkModel *m_model = nullptr;
