@@ -105,7 +105,8 @@ void TemplateItemView::applyDescTitle() {
     };
     m_descBtn->setAttributedTitle(build(kTextGrey));
     m_descBtn->cell()->setHoverTitle(build(Qt::black));
-    m_descBtn->setToolTip(shown == m_descText ? QString() : m_descText);
+    m_descBtn->setToolTip(shown == m_descText ? QString()
+                                              : VyrotvMacMethod::plainToolTip(m_descText));
     m_descBtn->update();
 }
 

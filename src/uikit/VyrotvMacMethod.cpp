@@ -1,5 +1,6 @@
 #include "uikit/VyrotvMacMethod.h"
 
+#include <QTextDocument>
 #include <QWidget>
 
 namespace {
@@ -87,4 +88,8 @@ void VyrotvMacMethod::setBackgroundColor(QWidget *view, const QColor &color) {
     QPalette palette = view->palette();
     palette.setColor(QPalette::Window, color);
     view->setPalette(palette);
+}
+
+QString VyrotvMacMethod::plainToolTip(const QString &text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }

@@ -23,6 +23,10 @@ public:
     static AttributedString attributedStringByDescribe(const QString &text, float lineSpace,
                                                        const QFont &font);
 
+    // A tool tip that shows `text` as it is: Qt takes a tool tip that looks like markup for
+    // rich text (links, pictures from local files), so such a text is escaped.
+    static QString plainToolTip(const QString &text);
+
     // The view registered under T's class name, or nullptr.
     template <class T> static T *loadFromNib() { return NibFactory::load<T>(); }
 

@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <functional>
 
@@ -279,6 +281,34 @@ private slots:
         QTest::mouseClick(cell->itemViews()[0]->maskImageView(), Qt::LeftButton);
         QCOMPARE(taps.calls.size(), 1);
         QCOMPARE(taps.calls[0].first, element);
+    }
+
+    // A description too long for its button shows whole in the button's tool tip, as the
+    // characters the service sent: markup in it is no link, no picture, no bold.
+    void aLongDescriptionToolTipShowsItsTextAsItIs() {
+        const QString desc =
+            QStringLiteral("<b>粗体</b> <a href=\"http://127.0.0.1/x\">链接</a> "
+                           "<img src=\"file:///etc/hostname\"> 一段很长很长的简介");
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        cell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(cell.get()));
+        cell->setContent(list({item("a", desc)}), {});
+        BaseButton *button = cell->itemViews()[0]->descBtn();
+        QVERIFY(button->title() != desc); // shortened
+        const QPoint at = button->mapTo(cell.get(), button->rect().center());
+        QTest::mouseMove(cell->windowHandle(), at);
+        QTRY_VERIFY(QToolTip::isVisible());
+        // What Qt draws for the tip: rich text when the tip looks like markup.
+        const QString tip = QToolTip::text();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), desc);
+        QToolTip::hideText();
     }
 
     // A reused view that gets an item without a picture keeps the placeholder even when
