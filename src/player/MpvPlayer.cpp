@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "platform/LogRedaction.h"
 #include "player/MpvLibrary.h"
 
 #include <algorithm>
@@ -601,7 +602,9 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
-        qDebug("mpv [%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        // mpv names the URLs it opens: the ticket is cut out as from every log line.
+        qDebug("mpv [%s] %s", message->prefix,
+               qPrintable(LogRedaction::redact(QString::fromUtf8(message->text).trimmed())));
         break;
     }
     default:

@@ -5,6 +5,7 @@
 #include "support/TempHome.h"
 
 #include "HeadlessMpv.h"
+#include "platform/LogRedaction.h"
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
@@ -194,6 +195,32 @@ private slots:
         QVERIFY(rig.engine.isPlayingVideo());
         // Ticks follow while playing.
         QTRY_VERIFY(rig.log.filter("tick").size() >= 1);
+    }
+
+    // With the player's own log switched on, its lines (mpv names the URL it opens) go
+    // through the ticket redaction like every other log line.
+    void ownLogLinesLoseTheTicket() {
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (text.startsWith(QLatin1String("mpv [")))
+                    lines << text;
+            });
+        auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            qunsetenv("VYRO_MPV_LOG");
+            LogRedaction::setTicketProvider({});
+        });
+        LogRedaction::setTicketProvider([] { return QStringLiteral("T1CK3T5ECRET"); });
+        qputenv("VYRO_MPV_LOG", "v");
+        MpvRig rig(server->url("/clip.mp4?ticket=T1CK3T5ECRET&n=1"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        QVERIFY(!lines.filter("clip.mp4").isEmpty()); // the URL was logged
+        QCOMPARE(lines.filter("T1CK3T5ECRET"), QStringList());
     }
 
     void resumesFiveSecondsBeforeTheSavedPosition() {
