@@ -18,6 +18,28 @@
 
 namespace {
 
+// Keeps every worker of the global thread pool busy until release() (or its end).
+class BusyWorkers {
+public:
+    BusyWorkers() {
+        for (int i = 0; i < m_count; ++i)
+            QThreadPool::globalInstance()->start([state = m_state] {
+                state->started.release();
+                state->release.acquire();
+            });
+    }
+    ~BusyWorkers() { release(); }
+    bool allBusy() { return m_state->started.tryAcquire(m_count, 5000); }
+    void release() { m_state->release.release(std::exchange(m_count, 0)); }
+
+private:
+    struct State {
+        QSemaphore started, release;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    int m_count = QThreadPool::globalInstance()->maxThreadCount();
+};
+
 std::shared_ptr<MacJsonData> envelopeOf(const QVariant &v) {
     return std::dynamic_pointer_cast<MacJsonData>(v.value<ArchivablePtr>());
 }
@@ -236,14 +258,8 @@ private slots:
             m_service.route("GET", path, FakeResponse::json(answer));
 
             // Every worker thread busy: the cached answer cannot be read yet.
-            QThreadPool *pool = QThreadPool::globalInstance();
-            QSemaphore started, release;
-            for (int i = 0; i < pool->maxThreadCount(); ++i)
-                pool->start([&] {
-                    started.release();
-                    release.acquire();
-                });
-            QVERIFY(started.tryAcquire(pool->maxThreadCount(), 5000));
+            BusyWorkers busy;
+            QVERIFY(busy.allBusy());
 
             RecordingDelegate delegate;
             auto op = operation(&delegate, path, true);
@@ -253,7 +269,7 @@ private slots:
             QVERIFY(delegate.calls.isEmpty());
             if (cancelMeanwhile)
                 op->cancel();
-            release.release(pool->maxThreadCount());
+            busy.release();
             QTRY_VERIFY(op->isFinished());
             QTest::qWait(20);
 
@@ -307,18 +323,12 @@ private slots:
             if (cacheOn)
                 QTRY_COMPARE(delegate.calls.size(), 1); // the cached answer
 
-            QThreadPool *pool = QThreadPool::globalInstance();
-            QSemaphore started, release;
-            for (int i = 0; i < pool->maxThreadCount(); ++i)
-                pool->start([&] {
-                    started.release();
-                    release.acquire();
-                });
-            QVERIFY(started.tryAcquire(pool->maxThreadCount(), 5000));
+            BusyWorkers busy;
+            QVERIFY(busy.allBusy());
             gate->release();
             QTRY_COMPARE(HttpTask::tasksInFlight(), 0); // the answer is in, waiting for a worker
             op->cancel();
-            release.release(pool->maxThreadCount());
+            busy.release();
             QTRY_VERIFY(op->isFinished());
             QTest::qWait(50);
 

@@ -59,6 +59,22 @@ class TestWebImage : public QObject {
     Q_OBJECT
     FakeService service;
 
+    // Shows a magenta picture, then loads `path` into the same view: what that load
+    // reported, and the colour the view shows afterwards.
+    std::pair<Recorder::Event, QColor> loadOverAShownPicture(const QString &path) {
+        service.route("GET", "/p/shown.png", FakeResponse::bytes(png(Qt::magenta)));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/shown.png"));
+        if (!QTest::qWaitFor([&] { return r.events.size() == 1; }, 5000))
+            return {};
+        r.load(view, service.url(path));
+        if (!QTest::qWaitFor([&] { return r.events.size() == 2; }, 8000))
+            return {};
+        return {r.events[1], centre(view)};
+    }
+
 private slots:
     void initTestCase() { QVERIFY(service.start()); }
     void init() {
@@ -186,20 +202,12 @@ private slots:
     void badAnswersFailAndCacheNothing() {
         QFETCH(QString, path);
         QFETCH(FakeResponse, response);
-        service.route("GET", "/p/shown.png", FakeResponse::bytes(png(Qt::magenta)));
         service.route("GET", path, response);
-        WebCacheImageView view;
-        Recorder r;
-        view.setWebCacheDelegate(&r);
-        r.load(view, service.url("/p/shown.png"));
-        QTRY_COMPARE(r.events.size(), 1);
-
         HttpTask::setTimeoutScale(0.02);
-        r.load(view, service.url(path));
-        QTRY_COMPARE_WITH_TIMEOUT(r.events.size(), 2, 8000);
+        const auto [event, shown] = loadOverAShownPicture(path);
         HttpTask::setTimeoutScale(1);
-        QVERIFY(!r.events[1].success);
-        QCOMPARE(centre(view), QColor(Qt::magenta));
+        QVERIFY(!event.success);
+        QCOMPARE(shown, QColor(Qt::magenta));
         QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
             service.url(path).toString(QUrl::FullyEncoded)));
     }
@@ -213,17 +221,10 @@ private slots:
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::WriteOnly) && huge.save(&buffer, "PNG"));
         QVERIFY(bytes.size() < 100 * 1024);
-        service.route("GET", "/p/shown.png", FakeResponse::bytes(png(Qt::magenta)));
         service.route("GET", "/p/pixels.png", FakeResponse::bytes(bytes, "image/png"));
-        WebCacheImageView view;
-        Recorder r;
-        view.setWebCacheDelegate(&r);
-        r.load(view, service.url("/p/shown.png"));
-        QTRY_COMPARE(r.events.size(), 1);
-        r.load(view, service.url("/p/pixels.png"));
-        QTRY_COMPARE(r.events.size(), 2);
-        QVERIFY(!r.events[1].success);
-        QCOMPARE(centre(view), QColor(Qt::magenta));
+        const auto [event, shown] = loadOverAShownPicture("/p/pixels.png");
+        QVERIFY(!event.success);
+        QCOMPARE(shown, QColor(Qt::magenta));
     }
 
     // Bytes that are no picture still count as an answer: the view is cleared and the
