@@ -3,8 +3,10 @@
 // also answers the sign-in (the password given, or "vyrotv", signs any user name in);
 // given a media folder, "/media/<name>" answers its file <name> (made outside the demo
 // folder, so no video is kept in the repository).
+// Given --flood, every path under that prefix answers "{" and then spaces without end, as
+// fast as the client takes them (the memory scenario of bench/).
 //   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
-//                    [--rsa-key K --rsa-cert C [--account-password P]]
+//                    [--rsa-key K --rsa-cert C [--account-password P]] [--flood PREFIX]...
 
 #include "FakeDirectory.h"
 #include "FakeLiveStream.h"
@@ -86,8 +88,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption mediaOption(QStringLiteral("media"),
                                          QStringLiteral("Folder served below /media/."),
                                          QStringLiteral("dir"));
+    const QCommandLineOption floodOption(
+        QStringLiteral("flood"), QStringLiteral("Answer every path under this prefix without end."),
+        QStringLiteral("PREFIX"));
     parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
-                       passwordOption});
+                       passwordOption, floodOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -131,6 +136,8 @@ int main(int argc, char *argv[]) {
         signIn.setAvatar(QStringLiteral("${SERVICE}/poster/120x120/f88e1b/VyroTV.png"));
         signIn.install(service);
     }
+    for (const QString &prefix : parser.values(floodOption))
+        service.routePrefix("*", prefix, FakeResponse::json("{").endless());
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "vyro_fakeservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

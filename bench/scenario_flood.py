@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Memory under a flood: the client's resident memory once idle on the demo service, then its
+peak while the service answers the hot words and every picture without end ("{" and then
+spaces, as fast as the client reads, with no length announced).
+
+    bench/scenario_flood.py [BUILD_DIR] [--seconds N]
+
+BUILD_DIR defaults to build-rel (a Release build of VyroTV and vyro_fakeservice). Each launch
+gets a fresh HOME and runs on the offscreen platform; the flooded launch is watched for N
+seconds (default 10) after the first picture request. Prints the figures, one per line:
+
+    idle-resident-mb       the client once the first screen's pictures have arrived
+    flooded-peak-mb        the client's peak (VmHWM) while flooded
+    flooded-over-idle-mb   the difference; target: at most 50 MB
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from importlib.machinery import SourceFileLoader
+from importlib.util import module_from_spec, spec_from_loader
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def _run_all():
+    loader = SourceFileLoader("run_all", os.path.join(ROOT, "bench", "run-all"))
+    module = module_from_spec(spec_from_loader("run_all", loader))
+    loader.exec_module(module)
+    return module
+
+
+# The bundle the whole-client figure of run-all writes.
+write_bundle = _run_all().write_bundle
+
+
+def status_mb(pid, field):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024.0
+    return None
+
+
+def launch(build, work, name, flood, watch_seconds):
+    """Runs the service (flooding or not) and the client; the client's (VmRSS, VmHWM) in MB
+    when the first screen has settled, or after watch_seconds of flood."""
+    port_file = os.path.join(work, name + ".port")
+    args = [os.path.join(build, "tests", "support", "vyro_fakeservice"), "--root",
+            os.path.join(ROOT, "demo"), "--port-file", port_file]
+    for prefix in flood:
+        args += ["--flood", prefix]
+    service = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, bufsize=1)
+    pictures = []
+    lock = threading.Lock()
+
+    def read_log():
+        for line in service.stdout:
+            if "/poster/" in line:
+                with lock:
+                    pictures.append(time.monotonic())
+
+    threading.Thread(target=read_log, daemon=True).start()
+    client = None
+    try:
+        deadline = time.monotonic() + 10
+        while not os.path.exists(port_file) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        base = "http://127.0.0.1:" + open(port_file).read().strip()
+        bundle = os.path.join(work, name + "-bundle")
+        write_bundle(bundle, base)
+        home = os.path.join(work, name + "-home")
+        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home + "/runtime",
+                   XDG_CACHE_HOME=home + "/.cache", XDG_CONFIG_HOME=home + "/.config",
+                   XDG_STATE_HOME=home + "/.local/state", XDG_DATA_HOME=home + "/.local/share",
+                   VYROTV_BUNDLE_DIR=bundle, QT_QPA_PLATFORM="offscreen")
+        client = subprocess.Popen([os.path.join(build, "VyroTV")], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 30
+        while time.monotonic() < end and client.poll() is None:
+            time.sleep(0.05)
+            with lock:
+                first, last = (pictures[0], pictures[-1]) if pictures else (None, None)
+            now = time.monotonic()
+            if flood and first is not None and now - first > watch_seconds:
+                break
+            if not flood and last is not None and now - last > 1.5:
+                time.sleep(1) # the last pictures decoded and drawn
+                break
+        if client.poll() is not None:
+            print("scenario_flood: the client ended (%d) in the %s run" % (client.returncode, name),
+                  file=sys.stderr)
+            return None
+        return status_mb(client.pid, "VmRSS"), status_mb(client.pid, "VmHWM")
+    finally:
+        if client is not None and client.poll() is None:
+            client.terminate()
+            try:
+                client.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                client.kill()
+                client.wait()
+        service.terminate()
+        service.wait(timeout=10)
+
+
+def main():
+    args = sys.argv[1:]
+    seconds = 10.0
+    if "--seconds" in args:
+        i = args.index("--seconds")
+        seconds = float(args[i + 1])
+        del args[i:i + 2]
+    build = os.path.abspath(args[0] if args else os.path.join(ROOT, "build-rel"))
+    for program in ("VyroTV", os.path.join("tests", "support", "vyro_fakeservice")):
+        if not os.path.exists(os.path.join(build, program)):
+            sys.exit("scenario_flood: %s is not built in %s" % (program, build))
+    work = tempfile.mkdtemp(prefix="vyro-flood-")
+    try:
+        idle = launch(build, work, "idle", [], seconds)
+        flooded = launch(build, work, "flooded", ["/v1/search/getHotWords", "/poster/"], seconds)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if idle is None or flooded is None:
+        sys.exit(1)
+    print("idle-resident-mb %.1f" % idle[0])
+    print("flooded-peak-mb %.1f" % flooded[1])
+    print("flooded-over-idle-mb %.1f (target <= 50)" % (flooded[1] - idle[0]))
+    print("load average: %s" % open("/proc/loadavg").read().strip())
+
+
+if __name__ == "__main__":
+    main()
