@@ -19,7 +19,7 @@ constexpr char kTooLargeText[] = "The answer is larger than %1 bytes.";
 constexpr char kUnsupportedText[] = "unsupported URL";
 // What a reply may hold before this task has read it: the network thread stops reading the
 // socket beyond it, so a busy main thread does not let an answer pile up in memory.
-constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+constexpr qint64 kReplyBufferBytes = 256 * 1024;
 
 int scaledMilliseconds(double seconds) {
     return int(qBound(1.0, seconds * HttpTask::timeoutScale() * 1000.0, double(INT_MAX)));

@@ -20,7 +20,7 @@ public:
     static constexpr const char *kPictureCacheFolderName = "OTImageWebCache";
     // The most a picture's answer may be and take; past either the load fails like a lost
     // connection and nothing is stored.
-    static constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
+    static constexpr qint64 kMaxPictureBytes = 2 * 1024 * 1024;
     static constexpr double kPictureDeadline = 120.0;
 
     static std::unique_ptr<OTWebImageDownloadRequest> requestWithURL(const QUrl &url);
