@@ -1,11 +1,11 @@
 // The VOD and live control bars: codes, popups, times, slider and keys, the mouse in the
-// bar, stay-on-top and the window's full screen.
+// bar, stay-on-top and the spinner on leaving full screen (the full screen itself is
+// tst_controlbarfullscreen, on a display).
 #include "ControlBarRig.h"
 #include "player/LiveControlView.h"
 #include "player/VideoControlView.h"
 #include "support/PointerEvents.h"
 #include "support/TempHome.h"
-#include "uikit/CursorVisibility.h"
 #include "uikit/DVOSpinningProgressIndicator.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/ProgressIndicatorViews.h"
@@ -303,50 +303,6 @@ private slots:
         QVERIFY(!bar->isStick());
         QVERIFY(shows(bar->stick()->cell()->image, "PlayerStickNor"));
         QVERIFY(host->isVisible());
-    }
-
-    void fullScreenAroundTheWindowsChange() {
-        Rig<VideoControlView> rig;
-        VideoControlView *bar = rig.bar;
-        QWidget *host = rig.host.get();
-        host->setGeometry(100, 80, 800, 450);
-        host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
-        click(bar->stick());
-        bar->loadVolumeView();
-        bar->loadDefinitionView();
-        CursorVisibility::hide(host);
-        const QRect frame = host->geometry();
-        NotificationBus &bus = NotificationBus::shared();
-
-        bus.post(MainWindowAccess::kWillEnterFullScreen);
-        QCOMPARE(bar->beforeRect(), frame);
-        host->setWindowState(Qt::WindowFullScreen);
-        bus.post(MainWindowAccess::kDidEnterFullScreen);
-        QVERIFY(!host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(bar->isStick());
-        QVERIFY(bar->back()->isHidden() && bar->stick()->isHidden());
-        QVERIFY(!bar->systemTimeText()->isHidden());
-        QCOMPARE(bar->systemTimeText()->text(), QStringLiteral("09:05"));
-        QVERIFY(bar->timer() && bar->timer()->isActive());
-        QCOMPARE(bar->timer()->interval(), 30000);
-        QVERIFY(shows(bar->full()->cell()->image, "PlayerExitFullNor"));
-        QVERIFY(shows(bar->full()->cell()->hoverImage(), "PlayerExitFullHov"));
-        QVERIFY(!bar->definitionView() && !bar->volumeView());
-        bar->setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(21, 40)); });
-        QVERIFY(QMetaObject::invokeMethod(bar->timer(), "timeout"));
-        QCOMPARE(bar->systemTimeText()->text(), QStringLiteral("21:40"));
-
-        bus.post(MainWindowAccess::kWillExitFullScreen);
-        host->setWindowState(Qt::WindowNoState);
-        bus.post(MainWindowAccess::kDidExitFullScreen);
-        QCOMPARE(host->geometry(), frame);
-        QVERIFY(host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!bar->back()->isHidden() && !bar->stick()->isHidden());
-        QVERIFY(bar->systemTimeText()->isHidden());
-        QVERIFY(!bar->timer());
-        QVERIFY(shows(bar->full()->cell()->image, "PlayerFullNor"));
-        QVERIFY(!CursorVisibility::isHidden(host));
     }
 
     void leavingFullScreenRecentresTheSpinner() {
