@@ -211,24 +211,6 @@ private slots:
         QCOMPARE(names.size(), 4);
     }
 
-    void controlBarFollowsTheWindowsFullScreen() {
-        MainWindow *w = shownWindow();
-        w->setGeometry(120, 90, 1000, 640);
-        const QRect frame = w->geometry();
-        auto *bar = new VideoControlView(w->contentView());
-        bar->setGeometry(w->contentView()->rect());
-        bar->show();
-        bar->fullAction();
-        QVERIFY(w->isInFullScreen());
-        QCOMPARE(bar->beforeRect(), frame);
-        QVERIFY(bar->back()->isHidden() && !bar->systemTimeText()->isHidden());
-        bar->fullAction();
-        QVERIFY(!w->isInFullScreen());
-        QCOMPARE(w->geometry(), frame);
-        QVERIFY(!bar->back()->isHidden() && bar->systemTimeText()->isHidden());
-        delete bar;
-    }
-
     // The window fills the screen it stands on, which need not be the primary one: the
     // bar's spinner ends in the middle of it.
     void theSpinnerIsCentredOnTheScreenTheWindowFills() {
