@@ -4,6 +4,7 @@
 // outside it) slides it out and drops it once.
 #include "app/HomeViewController.h"
 
+#include "browse/ChannelTreeViewController.h"
 #include "browse/ChannelViewController.h"
 #include "platform/HttpTask.h"
 
@@ -35,6 +36,15 @@ public:
 QByteArray envelope(const QByteArray &data) {
     return R"({"err_code":200,"err_msg":"","data":)" + data + "}";
 }
+
+// Counts the times a widget is hidden.
+struct HideCounter : QObject {
+    int hides = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        hides += event->type() == QEvent::Hide;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -75,9 +85,9 @@ private slots:
         m_service.route(
             "GET", kMajorPath,
             FakeResponse::json(envelope(R"([{"type":0,"channelId":5,"channelName":"电影"}])")));
-        m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
     }
     void init() {
+        m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
         // A request of the test before may still be on its way: it must not count here.
         QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
         m_service.clearLog();
@@ -135,13 +145,21 @@ private slots:
     // A second retract while the panel slides out starts the slide again towards the same
     // place; the panel still goes once, and the button opens a new one afterwards.
     void aSecondRetractDuringTheSlideOutClosesOnce() {
+        // The tree's answer never comes: a panel told to disappear drops its request.
+        m_service.route("GET", kTreePath, FakeResponse::hanging());
         auto home = openHome();
         QTRY_VERIFY(home->channel());
         pressSpread(*home);
         ChannelViewController *panel = settle(*home);
         QVERIFY(panel);
-        std::weak_ptr<CocoaBaseViewController> weak = panel->sharedRef();
+        QVERIFY(m_service.waitForRequest(kTreePath));
+        QVERIFY(panel->channelTreeVC()->treeOperation());
+        // Held here to be looked at after it went.
+        std::shared_ptr<CocoaBaseViewController> held = panel->sharedRef();
+        std::weak_ptr<CocoaBaseViewController> weak = held;
         QWidget *panelView = panel->view();
+        HideCounter counter;
+        panelView->installEventFilter(&counter);
 
         home->setChannelSlideDuration(kSlowSlideMs);
         panel->retractbuttonAction();
@@ -151,9 +169,15 @@ private slots:
         panel->retractbuttonAction();
         QVERIFY(home->isAnimating());
         QCOMPARE(home->channelVC(), panel);
+        QCOMPARE(counter.hides, 0);
         QVERIFY(!settle(*home));
+        QTest::qWait(kSlowSlideMs);
+        QCOMPARE(counter.hides, 1);
+        QVERIFY(!panel->channelTreeVC()->treeOperation());
+        held.reset();
         QTRY_VERIFY(weak.expired());
 
+        m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
         pressSpread(*home);
         QVERIFY(home->channelVC());
         QVERIFY(settle(*home));
