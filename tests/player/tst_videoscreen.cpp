@@ -156,8 +156,8 @@ private slots:
         QPointer<QWidget> panel = panelView(screen);
         QVERIFY(panel);
         QCOMPARE(panel->parentWidget(), screen->view());
-        QCOMPARE(panel->y(), (600 - panel->height()) / 2);
-        QVERIFY(panel->x() >= 1000 - panel->width());
+        // It starts just past the right edge, vertically centred.
+        QCOMPARE(panel->pos(), QPoint(1000, (600 - panel->height()) / 2));
         // A second press while it slides is ignored; nothing is asked before the end.
         screen->playerControlEvent(PlayerScreenEventPanel, {});
         QCOMPARE(m_service.requests(kRelativePath).size(), 0);
