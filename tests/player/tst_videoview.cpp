@@ -8,6 +8,7 @@
 #include "player/CDNDispatchQueue.h"
 #include "player/CDNRouteDispatch.h"
 #include "player/QKVideoPlayer.h"
+#include "player/Video.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoControlView.h"
 #include "player/VideoPlayerTrack.h"
@@ -16,6 +17,7 @@
 
 #include "BaseKit/utils/UserDefaults.h"
 #include "BaseKit/utils/VyroReachability.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "StatisticsModel/StatisticsModel.h"
 #include "StatisticsModel/VyroStatisticsHelper.h"
@@ -76,6 +78,8 @@ class TestVideoView : public QObject {
     QList<QVariantMap> m_eventMaps;
     QList<ShownAlert> m_alerts;
     int m_alertAnswer = 0;
+    // Runs once while the next alert is up, before its button is pressed.
+    std::function<void()> m_duringAlert;
 
     QString base() const { return m_fake->baseUrl().toString(); }
 
@@ -207,6 +211,8 @@ private slots:
                     shown.plainText = shown.plainText && label->textFormat() == Qt::PlainText;
             }
             m_alerts << shown;
+            if (m_duringAlert)
+                std::exchange(m_duringAlert, {})();
             QPushButton *button = alert->buttons().value(m_alertAnswer);
             QTimer::singleShot(0, button, &QPushButton::click);
         });
@@ -216,6 +222,7 @@ private slots:
         takeEvents();
         m_alerts.clear();
         m_alertAnswer = 0;
+        m_duringAlert = {};
         m_fake->clearLog();
         SystemOpener::clearRecordedCalls();
         // A definition picked in one test stays the preference of the next otherwise.
@@ -281,6 +288,51 @@ private slots:
         QVERIFY(!late->currentVideoTrack());
         QVERIFY(dispatches().isEmpty());
         QVERIFY(m_alerts.isEmpty());
+    }
+
+    // A retry still pending when the screen goes is sent, and its good answer plays nothing.
+    void aRetrysAnswerAfterLeavingPlaysNothing() {
+        answer("23", FakeResponse::withStatus(500));
+        VideoView::setDelayScale(0.5);
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->playVideoById("23");
+        QVERIFY(m_fake->waitForRequest("/v2/video/getSource"));
+        // The failure has been read (its retry now waits) when the screen goes.
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QTest::qWait(20);
+        answerVideo("23");
+        view->didDisappear();
+        QVERIFY(m_fake->waitForRequests("/v2/video/getSource", 2,
+                                        int(VideoView::kSourceRetryDelayMs * 0.5) + 5000));
+        VideoView::setDelayScale(kDelayScale);
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QTest::qWait(100);
+        QVERIFY(!view->currentVideoTrack());
+        QVERIFY(dispatches().isEmpty());
+        QCOMPARE(sourceRequests("23"), 2);
+        QVERIFY(m_alerts.isEmpty());
+    }
+
+    // An answer to a request the view did not make now (another operation that names it
+    // as its delegate) is not played; the view's own answer is.
+    void anAnswerToAnotherRequestIsNotPlayed() {
+        answerVideo("24");
+        answerVideo("25", {}, 600);
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->playVideoById("25");
+        auto stray = Video::getSourceWithVideoId(24, view.get());
+        stray->startOperation();
+        QTRY_VERIFY(stray->isFinished());
+        QTest::qWait(20);
+        QVERIFY(!view->currentVideoTrack());
+        QTRY_VERIFY(view->currentVideoTrack());
+        QCOMPARE(view->currentVideoTrack()->videoObject()->videoId(), QString("25"));
+        QTest::qWait(100);
+        QCOMPARE(dispatches().size(), 1);
+        QVERIFY(dispatches().first().target.startsWith("/dispatch/vod?id=25"));
+        view->didDisappear();
     }
 
     void videoIdIsAskedForByItsLeadingInteger_data() {
@@ -376,6 +428,39 @@ private slots:
         QVERIFY(!view->currentVideoTrack());
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         view->didDisappear();
+    }
+
+    // The screen goes, or is freed, while the alert is up: its answer leads nowhere.
+    void aScreenGoneDuringTheAlertIsNotLeft_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("freed"); // or else only told to disappear
+        QTest::newRow("other code, gone") << 404 << 0 << false;
+        QTest::newRow("other code, freed") << 404 << 0 << true;
+        QTest::newRow("paid, buy, gone") << 10022 << 0 << false;
+        QTest::newRow("paid, other, gone") << 10022 << 1 << false;
+        QTest::newRow("paid, other, freed") << 10022 << 1 << true;
+    }
+    void aScreenGoneDuringTheAlertIsNotLeft() {
+        QFETCH(int, code);
+        QFETCH(int, button);
+        QFETCH(bool, freed);
+        answerCode("42", code, "不可播放");
+        m_alertAnswer = button;
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        m_duringAlert = [&view, freed] {
+            if (freed)
+                view.reset();
+            else
+                view->didDisappear();
+        };
+        view->playVideoById("42");
+        QTRY_COMPARE(m_alerts.size(), 1);
+        QTRY_COMPARE(ModalRunner::shared().runCount(), 0);
+        QTest::qWait(50);
+        QVERIFY(screen.events.isEmpty());
+        QCOMPARE(!view, freed);
     }
 
     void deferredAlertsOfAGoneViewShowNothing() {
@@ -490,6 +575,34 @@ private slots:
         QFETCH(QString, look);
         QCOMPARE(playbackLook(*view->playerView()), look);
         QVERIFY(m_alerts.isEmpty());
+        view->didDisappear();
+    }
+
+    // Reaching Playing gives the track its two reloads on a 907 again.
+    void the907ReloadsTwiceAfterEachPlaying() {
+        answerVideo("53");
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        QVERIFY(playToPlaying(*view, "53", 10));
+        VideoPlayerTrack *track = view->currentVideoTrack();
+        const auto reloadOn907 = [&] {
+            const int opened = core()->openCount;
+            view->videoPlayer()->handleErrorCode(QKVideoPlayerErrorPlayToEnd, track);
+            return QTest::qWaitFor([&] { return core()->openCount > opened; }, 5000);
+        };
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(reloadOn907());
+            QVERIFY(reloadOn907());
+            if (round == 0)
+                QVERIFY(bringToPlaying(*view, core()->openCount - 1, 10));
+        }
+        // The third without Playing between: given up.
+        const int opened = core()->openCount;
+        view->videoPlayer()->handleErrorCode(QKVideoPlayerErrorPlayToEnd, track);
+        QCOMPARE(playbackLook(*view->playerView()), QString("notice 907"));
+        QTest::qWait(200);
+        QCOMPARE(core()->openCount, opened);
+        QCOMPARE(view->videoPlayer()->state(), int(QKVideoPlayerStateDismissed));
         view->didDisappear();
     }
 
