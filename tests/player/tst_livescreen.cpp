@@ -30,12 +30,14 @@
 #include "support/TempHome.h"
 #include "uikit/MainWindowAccess.h"
 #include "uikit/MaskImageView.h"
+#include "uikit/DefaultModeScheduler.h"
 #include "uikit/RowListView.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSlider>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -325,6 +327,33 @@ private slots:
         QCOMPARE(playbackLook(*screen->livePlayerView()), QString());
     }
 
+    // A camera's answer has come but waits for the default mode (a slider held down) when
+    // another camera is asked for: once the slider is let go, the old answer is dropped.
+    void anAnswerHeldWhileAnotherCameraIsAskedForIsNotPlayed() {
+        answer(2, FakeResponse::hanging());
+        auto tab = openTab();
+        QSlider held(Qt::Horizontal);
+        held.resize(200, 20);
+        held.show();
+        QTest::mousePress(&held, Qt::LeftButton, {}, QPoint(100, 10));
+        DefaultModeScheduler &scheduler = DefaultModeScheduler::shared();
+        QVERIFY(scheduler.isHeld());
+        const int pending = scheduler.pendingCount();
+        LiveViewController *screen = playOn(*tab, 1);
+        QVERIFY(m_service.waitForRequest(kSourcePath));
+        // Camera 1's answer was read and waits.
+        QTRY_VERIFY(scheduler.pendingCount() > pending);
+        screen->playLiveById(501, 2);
+        QTest::mouseRelease(&held, Qt::LeftButton, {}, QPoint(100, 10));
+        QTRY_COMPARE(scheduler.pendingCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(sourceCameras(), (QStringList{"501/1", "501/2"}));
+        QVERIFY(!screen->live());
+        QVERIFY(m_cores.isEmpty() || m_cores.last()->openCount == 0);
+        QCOMPARE(m_service.requestCount("/dispatch/sd"), 0);
+        QCOMPARE(screen->cameraId(), 2);
+    }
+
     void streamErrorsReloadTwiceUntilItPlaysAgain() {
         auto tab = openTab();
         LiveViewController *screen = playing(*tab);
@@ -451,6 +480,31 @@ private slots:
         screen->controlEvent(PlayerControlEventPanel);
         QVERIFY(screen->liveAssembleVC());
         QCOMPARE(screen->liveAssembleVC()->cameraId(), 2);
+    }
+
+    // A camera started from outside slides an open panel out and closes the bar's popups.
+    void aCameraFromOutsideSlidesThePanelOutAndResetsTheBar() {
+        answer(1, FakeResponse::json(liveAnswer(1, 1)));
+        auto tab = openTab();
+        LiveViewController *screen = playing(*tab);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->liveAssembleVC() && !screen->animating());
+        QPointer<QWidget> panel = screen->liveAssembleVC()->view();
+        const int shownAt = panel->x();
+        LiveControlView *bar = screen->livePlayerView()->controlView();
+        bar->loadDefinitionView();
+        bar->loadVolumeView();
+        QVERIFY(bar->definitionView() && bar->volumeView());
+
+        tab->switchLiveViewController(501, 2);
+        QCOMPARE(screen->cameraId(), 2);
+        QVERIFY(!bar->definitionView() && !bar->volumeView());
+        // Out by a slide: still there at first, then past the right edge and gone.
+        QVERIFY(screen->animating());
+        QVERIFY(screen->liveAssembleVC());
+        QTRY_VERIFY(!panel || panel->x() > shownAt);
+        QTRY_VERIFY(!screen->liveAssembleVC());
+        QVERIFY(!panel || !panel->isVisible());
     }
 
     void aChannelWithoutCamerasHasNoPanel() {
