@@ -229,6 +229,38 @@ private slots:
         }
     }
 
+    // Without domains (none, or a list that is not an array) every attempt asks the
+    // source's own URL; the attempts still count from where the last dispatch left off.
+    void withoutDomainsTheSourceItselfIsAsked_data() {
+        QTest::addColumn<QJsonValue>("domains");
+        QTest::newRow("empty list") << QJsonValue(QJsonArray());
+        QTest::newRow("not an array") << QJsonValue(base() + "/d0");
+    }
+    void withoutDomainsTheSourceItselfIsAsked() {
+        QFETCH(QJsonValue, domains);
+        QJsonObject whole = QJsonDocument::fromJson(videoAnswer({}, base() + "/dn/src?v=1")).object();
+        QJsonObject data = whole["data"].toObject();
+        data["videoDomains"] = domains;
+        whole["data"] = data;
+        VideoPlayerTrack track;
+        track.setVideoObject(Video::restObjectMapping()
+                                 ->mapData(QJsonDocument(whole).toJson())
+                                 .as<Video>()
+                                 ->videoData());
+        const QStringList rounds{"FFF", "S", "FF", "FFF"};
+        const QStringList wanted{"dn,dn,dn", "dn", "dn,dn", "dn,dn,dn"};
+        for (int i = 0; i < rounds.size(); ++i) {
+            m_fake->clearLog();
+            script(rounds[i]);
+            const Answer answer = dispatch(track);
+            QVERIFY(answer.called);
+            QCOMPARE(asked().join(','), wanted[i]);
+            QCOMPARE(answer.url.isEmpty(), !rounds[i].endsWith('S'));
+            QCOMPARE(m_fake->requests().value(0).target, QByteArray("/dn/src?v=1&guid=G-1"));
+            QCOMPARE(track.currentRouteURL(), base() + "/dn/src?v=1");
+        }
+    }
+
     void failedAttemptsWaitAndTheRouteCarriesTheGuid() {
         auto track = vodTrack(3);
         script("FFF");
