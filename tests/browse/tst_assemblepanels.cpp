@@ -11,6 +11,7 @@
 #include "browse/TextAssembleCell.h"
 #include "browse/VideoAssembleViewController.h"
 
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "support/FakeService.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -85,6 +88,17 @@ class TestAssemblePanels : public QObject {
     FakeService m_service;
     VideoChoices m_video;
     LiveChoices m_live;
+    // When the service last sent an answer made by `timed` (its thread writes it).
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_answeredMs{-1};
+
+    // Answers with `body` after `delayMs`, noting when it went out.
+    FakeService::Handler timed(const QByteArray &body, int delayMs) {
+        return [this, body, delayMs](const FakeRequest &) {
+            m_answeredMs = m_clock.elapsed() + delayMs;
+            return FakeResponse::json(body).delayed(delayMs);
+        };
+    }
 
     std::shared_ptr<VideoAssembleViewController> openVideo(const QString &id) {
         auto panel = CocoaBaseViewController::create<VideoAssembleViewController>(id);
@@ -105,6 +119,7 @@ private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
+        m_clock.start();
     }
     void init() {
         m_service.clearRoutes();
@@ -158,17 +173,14 @@ private slots:
             QTRY_COMPARE(first->tableView()->numberOfRows(), 3);
             QCOMPARE(mark(*first), QStringLiteral("2,0"));
         }
-        m_service.route("GET", kRelativePath,
-                        FakeResponse::json(envelope(singles(39, 5))).delayed(200));
+        m_service.route("GET", kRelativePath, timed(envelope(singles(39, 5)), 200));
         auto panel = openVideo("42");
         QTRY_COMPARE_WITH_TIMEOUT(panel->tableView()->numberOfRows(), 3, 150);
         QVERIFY(m_service.waitForRequests(kRelativePath, 2));
-        QElapsedTimer sinceAnswer;
-        sinceAnswer.start();
-        QTest::qWait(450);
-        QCOMPARE(panel->tableView()->numberOfRows(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(panel->tableView()->numberOfRows(), 5, 3000);
-        QVERIFY(sinceAnswer.elapsed() >= 700);
+        // The changed list shows 0.8 s after it arrived, not before.
+        QTRY_COMPARE_WITH_TIMEOUT(panel->tableView()->numberOfRows(), 5, 5000);
+        const qint64 after = m_clock.elapsed() - m_answeredMs;
+        QVERIFY2(after >= 700, qPrintable(QStringLiteral("shown %1 ms after the answer").arg(after)));
         QCOMPARE(mark(*panel), QStringLiteral("3,0"));
     }
 
@@ -346,20 +358,33 @@ private slots:
         QCOMPARE(m_service.requests(kRelativePath).size(), 1);
     }
 
+    // The panel went (didDisappear) before its answer came, or while a changed network
+    // list waited its turn: the list shown stays, and nothing is chosen.
     void answersAfterThePanelWentTouchNothing() {
         m_service.route("GET", kRelativePath,
                         FakeResponse::json(envelope(singles(1, 3))).delayed(150));
-        {
-            auto panel = openVideo("1");
-            QVERIFY(m_service.waitForRequest(kRelativePath));
-            panel->didDisappear();
-            delete panel->view();
-        }
+        auto gone = openVideo("1");
+        QVERIFY(m_service.waitForRequest(kRelativePath));
+        gone->didDisappear();
         QTest::qWait(400);
-        // A closed panel whose answer was already on its way: dropped too.
+        QCOMPARE(gone->tableView()->numberOfRows(), 0);
+        QVERIFY(!gone->assemble());
+        QVERIFY(ProgressIndicatorViews::isExistDVOProgressIndicator(gone->view()));
+
+        // A cached list is shown; the changed one has arrived and waits when the panel goes.
         m_service.route("GET", kRelativePath, FakeResponse::json(envelope(singles(1, 3))));
+        {
+            auto first = openVideo("1");
+            QTRY_COMPARE(first->tableView()->numberOfRows(), 3);
+        }
+        m_service.route("GET", kRelativePath, FakeResponse::json(envelope(singles(1, 5))));
         auto panel = openVideo("1");
-        QTRY_COMPARE(panel->tableView()->numberOfRows(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->tableView()->numberOfRows(), 3, 150);
+        QTRY_VERIFY(panel->assembleOperation() && panel->assembleOperation()->isFinished());
+        panel->didDisappear();
+        QTest::qWait(int(AssembleListViewController::kReplaceDelaySeconds * 1000) + 400);
+        QCOMPARE(panel->tableView()->numberOfRows(), 3);
+        QCOMPARE(panel->assemble()->count(), 3);
         QCOMPARE(m_video.calls, QStringList());
     }
 
