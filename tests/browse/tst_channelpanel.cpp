@@ -21,8 +21,11 @@
 #include "uikit/ProgressIndicatorViews.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -68,6 +71,17 @@ class TestChannelPanel : public QObject {
     FakeService m_service;
     PageAccess m_access;
     RetractRecorder m_recorder;
+    // When the service last sent a list answered by `timedList` (its thread writes it).
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_answeredMs{-1};
+
+    // Answers the list with `body` after `delayMs`, noting when it went out.
+    FakeService::Handler timedList(const QByteArray &body, int delayMs) {
+        return [this, body, delayMs](const FakeRequest &) {
+            m_answeredMs = m_clock.elapsed() + delayMs;
+            return FakeResponse::json(body).delayed(delayMs);
+        };
+    }
 
     struct Opened {
         std::unique_ptr<QWidget> window;
@@ -101,6 +115,7 @@ private slots:
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         MainWindowAccess::setShared(&m_access);
+        m_clock.start();
     }
     void cleanupTestCase() {
         // The tree's answers hang; stopping the service ends them, so no request is cut
@@ -241,9 +256,9 @@ private slots:
             QTRY_COMPARE(first.list()->subviews().size(), 2);
             QVERIFY(m_service.waitForRequest(kTreePath));
         }
-        m_service.route(
-            "GET", kListPath,
-            FakeResponse::json(channels({{4, "", ""}, {5, "", ""}, {6, "", ""}})).delayed(1500));
+        // Sent a little later, so that the click below comes first.
+        m_service.route("GET", kListPath,
+                        timedList(channels({{4, "", ""}, {5, "", ""}, {6, "", ""}}), 200));
         m_service.clearLog();
         Opened opened = openPanel();
         QTRY_COMPARE_WITH_TIMEOUT(opened.list()->subviews().size(), 2, 150);
@@ -256,10 +271,11 @@ private slots:
         };
         QTRY_VERIFY(treeChannels().contains(QStringLiteral("3")));
 
+        // The changed list shows 0.8 s after it arrived, not before.
         QVERIFY(m_service.waitForRequest(kListPath));
-        QTest::qWait(400);
-        QCOMPARE(opened.list()->subviews().size(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(opened.list()->subviews().size(), 3, 5000);
+        const qint64 after = m_clock.elapsed() - m_answeredMs;
+        QVERIFY2(after >= 700, qPrintable(QStringLiteral("shown %1 ms after the answer").arg(after)));
         QCOMPARE(opened.list()->currentItem(), opened.list()->itemAtIndex(0));
         QTRY_COMPARE(treeChannels().last(), QStringLiteral("4"));
     }
