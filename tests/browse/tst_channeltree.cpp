@@ -23,8 +23,11 @@
 #include "uikit/WebCacheImageView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QTest>
+
+#include <atomic>
 
 namespace {
 
@@ -106,6 +109,9 @@ class TestChannelTree : public QObject {
     // "<channelId>/<nodePath>/<page>" or "*/<nodePath>/<page>"; a request with no answer
     // here hangs.
     QHash<QString, FakeResponse> m_answers;
+    // When the service last answered (the service's thread writes it), on m_clock.
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_answeredMs{-1};
 
     void answer(const QString &key, const FakeResponse &response) {
         QMutexLocker locker(&m_lock);
@@ -151,6 +157,7 @@ private slots:
         QVERIFY(m_service.start());
         MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         MainWindowAccess::setShared(&m_jumps);
+        m_clock.start();
     }
     void init() {
         {
@@ -165,8 +172,11 @@ private slots:
             QMutexLocker locker(&m_lock);
             for (const QString &key : {request.queryItem("channelId") + '/' + path + '/' + page,
                                        "*/" + path + '/' + page})
-                if (m_answers.contains(key))
-                    return m_answers.value(key);
+                if (m_answers.contains(key)) {
+                    const FakeResponse response = m_answers.value(key);
+                    m_answeredMs = m_clock.elapsed() + response.delayMs;
+                    return response;
+                }
             return FakeResponse::hanging();
         });
         m_jumps.calls.clear();
@@ -269,6 +279,17 @@ private slots:
         QCOMPARE(second->desc()->text(), QStringLiteral("second line"));
         QVERIFY(qobject_cast<TreeSingleCell *>(tree->cellByItem(tree->rows()[2].node.get())));
         QVERIFY(tree->root()->isEnd());
+    }
+
+    // The top level shows its answer 0.3 s after it arrived, under the spinner until then.
+    void theTopLevelShowsItsAnswerAfterAPause() {
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("a", 2))));
+        auto tree = openTree(400);
+        QVERIFY(m_service.waitForRequest(kChannelTreePath));
+        QTRY_COMPARE_WITH_TIMEOUT(tree->rows().size(), size_t(2), 5000);
+        const qint64 after = m_clock.elapsed() - m_answeredMs;
+        QVERIFY2(after >= 250, qPrintable(QStringLiteral("shown %1 ms after the answer").arg(after)));
+        QVERIFY(!ProgressIndicatorViews::isExistProgressIndicator(tree->view()));
     }
 
     void aRejectedTopLevelKeepsTheSpinner() {
@@ -391,6 +412,43 @@ private slots:
         QCOMPARE(treeRequests().size(), 5);
     }
 
+    // A refused or failed answer for a node's children adds no rows and frees the way:
+    // another node opens at once, and the refused one asks again when opened anew.
+    void aRejectedChildrenAnswerLetsTheNextNodeOpen_data() {
+        QTest::addColumn<bool>("refused"); // by its err_code, or else by an HTTP error
+        QTest::newRow("refused") << true;
+        QTest::newRow("HTTP error") << false;
+    }
+    void aRejectedChildrenAnswerLetsTheNextNodeOpen() {
+        QFETCH(bool, refused);
+        answer("7//1", FakeResponse::json(treeEnvelope(groups("g", 2))));
+        answer("*/g1/1", refused ? FakeResponse::json(R"({"err_code":500,"err_msg":"no"})")
+                                 : FakeResponse::withStatus(502));
+        answer("*/g0/1", FakeResponse::json(treeEnvelope(leaves("g0-", 2))));
+        auto tree = openTree(400);
+        QTRY_COMPARE(tree->rows().size(), size_t(2));
+        const auto g0 = tree->rows()[0].node;
+        const auto g1 = tree->rows()[1].node;
+
+        QTest::mouseClick(tree->rowViewByItem(g1.get())->disclosureButton(), Qt::LeftButton);
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 2));
+        QTRY_VERIFY(!tree->subOperation());
+        QCOMPARE(tree->rows().size(), size_t(2));
+        QCOMPARE(g1->childCount(), 0);
+
+        QTest::mouseClick(tree->rowViewByItem(g0.get())->disclosureButton(), Qt::LeftButton);
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 3));
+        QCOMPARE(lastQuery("nodePath"), QStringLiteral("g0"));
+        QTRY_COMPARE(describe(tree->rows()), QStringLiteral("g0:0 g0-0:1 g0-1:1 g1:0"));
+
+        // Closed and opened again, the refused node asks for its first page again.
+        tree->collapseItem(g1);
+        tree->expandItem(g1);
+        QVERIFY(m_service.waitForRequests(kChannelTreePath, 4));
+        QCOMPARE(lastQuery("nodePath"), QStringLiteral("g1"));
+        QCOMPARE(lastQuery("pageCount"), QStringLiteral("1"));
+    }
+
     // A node whose children arrived while it was closed opens without a request, and a
     // next page for a node that closes meanwhile is dropped with its strip.
     void lateAnswersForClosedNodes() {
@@ -432,6 +490,8 @@ private slots:
         QTest::newRow("live with a camera")
             << QByteArray(R"("jumpType":"liveplayer","videoId":123,"cameraId":4)")
             << QStringList{"live:123/4"};
+        QTest::newRow("live without a camera: camera 0")
+            << QByteArray(R"("jumpType":"liveplayer","videoId":123)") << QStringList{"live:123/0"};
         QTest::newRow("browser only marks")
             << QByteArray(R"("jumpType":"browser","videoId":123)") << QStringList{};
         QTest::newRow("video id as 32 bits")
