@@ -314,24 +314,28 @@ private slots:
         QVERIFY(m_alerts.isEmpty());
     }
 
-    // An answer to a request the view did not make now (another operation that names it
-    // as its delegate) is not played; the view's own answer is.
+    // An answer to a request the view did not make (another operation that names it as
+    // its delegate) is not played while the view waits for its own; its own then plays.
     void anAnswerToAnotherRequestIsNotPlayed() {
         answerVideo("24");
-        answerVideo("25", {}, 600);
+        answer("25", FakeResponse::hanging());
+        answerVideo("26");
         ViewScreen screen;
         auto view = makeView(&screen);
         view->playVideoById("25");
+        QVERIFY(m_fake->waitForRequest("/v2/video/getSource"));
         auto stray = Video::getSourceWithVideoId(24, view.get());
         stray->startOperation();
         QTRY_VERIFY(stray->isFinished());
         QTest::qWait(20);
         QVERIFY(!view->currentVideoTrack());
+        view->playVideoById("26");
         QTRY_VERIFY(view->currentVideoTrack());
-        QCOMPARE(view->currentVideoTrack()->videoObject()->videoId(), QString("25"));
+        QCOMPARE(view->currentVideoTrack()->videoObject()->videoId(), QString("26"));
+        QVERIFY(m_fake->waitForRequest("/dispatch/vod"));
         QTest::qWait(100);
         QCOMPARE(dispatches().size(), 1);
-        QVERIFY(dispatches().first().target.startsWith("/dispatch/vod?id=25"));
+        QVERIFY(dispatches().first().target.startsWith("/dispatch/vod?id=26"));
         view->didDisappear();
     }
 
