@@ -4,7 +4,10 @@
 // window manager would, so only the bar brings the old frame back.
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/HttpTask.h"
 #include "player/VideoControlView.h"
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -13,10 +16,19 @@
 
 class TestFullScreenFrame : public QObject {
     Q_OBJECT
+    // The pages behind the window ask here (and get 404s).
+    FakeService m_service;
+
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(m_service.start());
+        MacJsonHttpOperationConfig::singleton().setBase_url(m_service.baseUrl().toString());
         QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void cleanupTestCase() {
+        m_service.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
     }
 
     void theBarsButtonLeavesFullScreenOnTheFrameFromBefore() {
