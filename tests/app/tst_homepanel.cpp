@@ -178,9 +178,12 @@ private slots:
         QTRY_VERIFY(weak.expired());
 
         m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
+        m_service.clearLog();
         pressSpread(*home);
         QVERIFY(home->channelVC());
         QVERIFY(settle(*home));
+        // Its request is in the log before the next test clears it.
+        QVERIFY(m_service.waitForRequest(kMajorPath));
     }
 
     void aRetractDuringTheSlideInNeverShowsThePanel() {
