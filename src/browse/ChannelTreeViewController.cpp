@@ -167,9 +167,12 @@ void ChannelTreeViewController::process(const std::shared_ptr<Tree> &answer) {
     m_root->setPageCount(1);
     m_root->setIsEnd(m_root->childCount() < Tree::kPageSize);
     reloadRows();
-    m_reloading = true;
-    m_outlineView->scrollToY(0);
-    m_reloading = false;
+    // The widgets may have gone with their window while the answer waited its pause.
+    if (m_outlineView) {
+        m_reloading = true;
+        m_outlineView->scrollToY(0);
+        m_reloading = false;
+    }
     checkPagingAfresh();
 }
 
@@ -333,7 +336,7 @@ void ChannelTreeViewController::toggleItem(const std::shared_ptr<TreeData> &item
 }
 
 void ChannelTreeViewController::itemDidCollapse() {
-    m_oldRange = m_outlineView->rowsInView();
+    m_oldRange = m_outlineView ? m_outlineView->rowsInView() : ChannelTreeRows::Range{};
 }
 
 bool ChannelTreeViewController::isItemExpanded(const TreeData *item) const {

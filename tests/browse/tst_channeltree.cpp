@@ -11,6 +11,7 @@
 #include "browse/TreeSingleCell.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
 #include "browse/ElidedLabel.h"
 #include "support/FakeService.h"
@@ -290,6 +291,19 @@ private slots:
         const qint64 after = m_clock.elapsed() - m_answeredMs;
         QVERIFY2(after >= 250, qPrintable(QStringLiteral("shown %1 ms after the answer").arg(after)));
         QVERIFY(!ProgressIndicatorViews::isExistProgressIndicator(tree->view()));
+    }
+
+    // The tree's widgets went with their window while the top level waited its pause (the
+    // controller lives on until then): the answer is still taken, and nothing is drawn.
+    void aTopLevelAnswerWaitingWhenTheViewWentDrawsNothing() {
+        answer("7//1", FakeResponse::json(treeEnvelope(leaves("a", 2))));
+        auto tree = openTree(400);
+        QVERIFY(m_service.waitForRequest(kChannelTreePath));
+        QTRY_VERIFY(tree->treeOperation() && tree->treeOperation()->isFinished());
+        delete tree->view();
+        QVERIFY(!tree->outlineView());
+        QTRY_COMPARE(tree->root()->childCount(), 2);
+        QCOMPARE(tree->rows().size(), size_t(2));
     }
 
     void aRejectedTopLevelKeepsTheSpinner() {
