@@ -50,6 +50,9 @@ void ChannelListViewController::viewDidLoad() {
 void ChannelListViewController::didAppear(const std::shared_ptr<ChannelMajor> &channel) {
     CocoaBaseViewController::didAppear(nullptr);
     QWidget *column = view();
+    // The widgets may have gone with their window while the list waited its turn.
+    if (!column || !m_channelListView || !m_scrollView)
+        return;
     m_channelListView->setContent(channel ? channel->items() : nullptr);
     // The top of the list, where the first channel lies.
     m_scrollView->verticalScrollBar()->setValue(0);

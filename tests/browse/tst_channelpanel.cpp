@@ -298,6 +298,27 @@ private slots:
         QCOMPARE(lastTreeChannel(), QStringLiteral("2"));
     }
 
+    // The window went (and the panel's widgets with it) while a changed list waited its
+    // 0.8 s, the panel itself still held: the list is taken and nothing is drawn.
+    void aChangedListForWidgetsThatWentDrawsNothing() {
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{2, "", ""}})));
+        {
+            Opened first = openPanel();
+            QTRY_COMPARE(first.list()->subviews().size(), 1);
+        }
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{4, "", ""}, {5, "", ""}})));
+        m_service.clearLog();
+        Opened opened = openPanel();
+        QTRY_COMPARE(opened.list()->subviews().size(), 1);
+        QVERIFY(m_service.waitForRequest(kListPath));
+        QTest::qWait(100); // the changed list is delivered and waits its 0.8 s
+        opened.window.reset();
+        QVERIFY(!opened.panel->channelListVC()->channelListView());
+        QTest::qWait(1500);
+        QVERIFY(opened.panel->channel());
+        QCOMPARE(opened.panel->channel()->items()->count(), 2);
+    }
+
     // Built-in pictures by channel id; the service's pictures replace them as they arrive,
     // a selected-look picture showing at the next selection.
     void tilePicturesFromTheBundleAndTheService() {
