@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -224,8 +225,10 @@ MpvPlayer::~MpvPlayer() {
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
     std::erase(m_renderers, renderer);
     // Still called while the render context exists, so mpv leaves it before it is freed.
-    if (m_renderers.empty())
+    if (m_renderers.empty()) {
+        m_outputSwitchPending = false;
         switchVideoOutput(kNoRendererOutput);
+    }
 }
 
 bool MpvPlayer::drawsThroughRenderer() const {
@@ -269,6 +272,12 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
         return nullptr;
     auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
     m_renderers.push_back(renderer.get());
+    // An output changed while mpv builds the item's video chain can leave the item without
+    // video: an item still loading gets the renderer's output once its first frame is in.
+    if (m_entryId != -1 && !m_ready && !m_fileEnded) {
+        m_outputSwitchPending = true;
+        return renderer;
+    }
     switchVideoOutput(kRendererOutput);
     showCurrentPicture();
     return renderer;
@@ -277,6 +286,9 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
 // ---- Commands
 
 void MpvPlayer::resetItem() {
+    // Nothing loads now: a renderer's output waits no longer.
+    if (std::exchange(m_outputSwitchPending, false))
+        switchVideoOutput(kRendererOutput);
     ++m_generation;
     m_started = false;
     m_loaded = false;
@@ -584,6 +596,10 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         if (!m_ready) {
             // The first frame after loading: item and player are ready together.
             m_ready = true;
+            if (std::exchange(m_outputSwitchPending, false)) {
+                switchVideoOutput(kRendererOutput);
+                showCurrentPicture();
+            }
             const quint64 generation = m_generation;
             m_itemStatus = Status::ReadyToPlay;
             if (observer())

@@ -143,4 +143,6 @@ private:
     quint64 m_seekSequence = 0;
 
     std::vector<MpvRenderer *> m_renderers;
+    // A renderer came while the item loaded: its output is set once the item is ready.
+    bool m_outputSwitchPending = false;
 };
