@@ -245,6 +245,7 @@ Figures runChild(const QStringList &arguments, const QString &home) {
     Figures figures;
     if (!child.waitForFinished(300000) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s failed\n", qPrintable(arguments.value(0)));
+        std::fprintf(stderr, "%s\n", child.readAllStandardOutput().constData());
         return figures;
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
