@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,11 +35,30 @@ long residentKiB() {
     return 0;
 }
 
+QByteArray uptime() {
+    QProcess process;
+    process.start(QStringLiteral("uptime"), QStringList());
+    if (!process.waitForFinished(5000))
+        return QByteArrayLiteral("uptime: unknown");
+    return "uptime:" + process.readAllStandardOutput().trimmed();
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer wait;
     wait.start();
     while (!done() && wait.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+bool waitInEventLoop(const std::function<bool()> &done, int timeoutMs) {
+    QElapsedTimer wait;
+    wait.start();
+    QTimer deadline; // wakes the loop at the end
+    deadline.setSingleShot(true);
+    deadline.start(timeoutMs);
+    while (!done() && wait.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 

@@ -2,6 +2,7 @@
 // video a fake service serves through the client's source and CDN-dispatch answers.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -18,8 +19,16 @@ double median(std::vector<double> values);
 // The resident memory of this process in KiB; 0 when it cannot be read.
 long residentKiB();
 
+// "uptime" as the machine says it (its load), to print beside timed figures.
+QByteArray uptime();
+
 // Runs the event loop until `done` holds, for `timeoutMs` at most; whether it holds.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
+// Waits as the client's own event loop does: asleep until an event comes, which is handled
+// at once (QTest::qWaitFor sleeps 10 ms whenever nothing is pending, which a request on
+// loopback pays again and again); whether `done` held within `timeoutMs`.
+bool waitInEventLoop(const std::function<bool()> &done, int timeoutMs = 10000);
 
 // Makes the ten-second 1280x720 clip the playback figures use in `folder`: its path, or
 // empty after printing why it could not be made.

@@ -3,6 +3,7 @@
 // the engine alone loading the same stream URL (loadVideoWithTrack to Playing), both in one
 // process. The first play is printed apart; later plays give the medians, with the split
 // of the view's time into source answer, dispatch answer and the rest up to Playing.
+// Both wait in the event loop as the client does, asleep until an event comes.
 //   scenario_playbackview [runs]
 // Target: the view adds at most 30 ms over the engine alone.
 #include "BenchSupport.h"
@@ -69,7 +70,7 @@ Split viewRun(const QString &videoId) {
         });
     view->clock.start();
     view->playVideoById(videoId);
-    if (!QTest::qWaitFor([view] { return view->split.playing >= 0; }, kWaitMs))
+    if (!bench::waitInEventLoop([view] { return view->split.playing >= 0; }, kWaitMs))
         std::fprintf(stderr, "the view did not reach Playing\n");
     Split split = view->split;
     if (view->currentVideoTrack())
@@ -89,7 +90,7 @@ double engineRun(const QUrl &url) {
     engine->setDelegate(&watch);
     watch.clock.start();
     engine->loadVideoWithTrack(&track);
-    if (!QTest::qWaitFor([&] { return watch.playingAt >= 0; }, kWaitMs))
+    if (!bench::waitInEventLoop([&] { return watch.playingAt >= 0; }, kWaitMs))
         std::fprintf(stderr, "the engine did not reach Playing\n");
     engine->stop();
     delete engine;
@@ -125,7 +126,7 @@ int main(int argc, char *argv[]) {
     // The engine alone plays the very URL the view's track played.
     const QUrl played = first.stream;
     const double firstEngine = engineRun(played);
-    std::vector<double> total, source, dispatch, rest, engine;
+    std::vector<double> total, source, dispatch, rest, engine, added;
     for (int i = 0; i < runs; ++i) {
         const Split s = viewRun(QStringLiteral("1"));
         total.push_back(s.playing);
@@ -133,8 +134,10 @@ int main(int argc, char *argv[]) {
         dispatch.push_back(s.dispatch - s.source);
         rest.push_back(s.playing - s.dispatch);
         engine.push_back(engineRun(played));
+        added.push_back(total.back() - engine.back());
     }
-    std::printf("720p clip on loopback, headless\n");
+    std::sort(added.begin(), added.end());
+    std::printf("720p clip on loopback, headless; %s\n", bench::uptime().constData());
     std::printf("first play: view %.1f ms (source %.1f, dispatch %.1f, to Playing %.1f); "
                 "engine alone %.1f ms\n",
                 first.playing, first.source, first.dispatch - first.source,
@@ -147,5 +150,7 @@ int main(int argc, char *argv[]) {
     std::printf("  engine alone loadVideoWithTrack -> Playing: %7.1f ms\n", bench::median(engine));
     std::printf("  the view adds                        : %7.1f ms (target <= 30 ms)\n",
                 bench::median(total) - bench::median(engine));
+    std::printf("  the view adds, play by play          : %7.1f ms median, %.1f to %.1f ms\n",
+                bench::median(added), added.front(), added.back());
     return 0;
 }

@@ -9,7 +9,8 @@
 // while they play.
 //   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
 // Targets: the first play at most 1.1 times the minimal player's, later plays at most 1.3
-// times, and memory while playing at most 1.1 times the minimal player's.
+// times, and memory while playing at most 1.1 times the minimal player's. Both sides make
+// their media core with the client's MpvPlayer, which starts it on a thread of its own.
 #include "BenchSupport.h"
 
 #include "app/MainWindow.h"
@@ -244,6 +245,7 @@ Figures runChild(const QStringList &arguments, const QString &home) {
     Figures figures;
     if (!child.waitForFinished(300000) || child.exitCode() != 0) {
         std::fprintf(stderr, "%s failed\n", qPrintable(arguments.value(0)));
+        std::fprintf(stderr, "%s\n", child.readAllStandardOutput().constData());
         return figures;
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -296,7 +298,7 @@ int runScenario(int runs) {
     const std::vector<double> minimalLater = later(minimal.plays);
     const double c = bench::median(clientLater);
     const double m = bench::median(minimalLater);
-    std::printf("720p clip on loopback, Xvfb, vo=libmpv\n");
+    std::printf("720p clip on loopback, Xvfb, vo=libmpv; %s\n", bench::uptime().constData());
     std::printf("first play after launch: client %.1f ms, minimal player %.1f ms, "
                 "ratio %.2f (target <= 1.10)\n",
                 client.plays.front(), minimal.plays.front(),
@@ -317,8 +319,8 @@ int runScenario(int runs) {
     };
     const Row rows[] = {
         {"screen", "click handled, VOD screen made"},
-        {"core-ms", "making the media core (its own time)"},
-        {"core-made", "media core made"},
+        {"core-ms", "media core asked for (its own time)"},
+        {"core-made", "media core asked for (starts aside)"},
         {"source", "source answer applied (track)"},
         {"url", "dispatch gave the stream URL"},
         {"renderer", "render context and renderer made"},
@@ -341,7 +343,7 @@ int runScenario(int runs) {
     // Later plays: both sides make a new media core and a new render widget (with its GL
     // context) for every play; both reuse the window, its GL compositing and the loaded
     // media library. The client also makes a new VOD screen and asks for the source and
-    // the dispatch each time.
+    // the dispatch each time. A core starts on a thread of its own on both sides.
     const auto spread = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? QByteArray("-")

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -125,21 +126,24 @@ MpvPlayer::Options MpvPlayer::defaultOptions() {
 MpvPlayer::MpvPlayer() : MpvPlayer(defaults()) {}
 
 MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
+    // Loading libmpv (the first time) and starting mpv take a while: they run on a thread
+    // of their own, so what the caller does next (building its screen, asking for the
+    // stream) goes on meanwhile. The first call that needs the core waits for it.
+    m_starting = std::async(std::launch::async, [this] { return startCore(); });
+}
+
+MpvPlayer::StartedCore MpvPlayer::startCore() {
     // mpv refuses to start unless the numeric locale is "C"; main sets it once, before
     // any core's threads run, since changing it under running threads is unsafe.
-    // Without a core every asset fails with m_coreError (see openAsset).
-    if (!MpvLibrary::instance()) {
-        m_coreError = MpvLibrary::errorString();
-        return;
-    }
-    m_mpv = lib().mpv_create();
-    if (!m_mpv) {
-        m_coreError = QString::fromLatin1(kNoCoreMessage);
-        return;
-    }
+    // Without a core every asset fails with the error (see openAsset).
+    if (!MpvLibrary::instance())
+        return {nullptr, MpvLibrary::errorString()};
+    mpv_handle *mpv = lib().mpv_create();
+    if (!mpv)
+        return {nullptr, QString::fromLatin1(kNoCoreMessage)};
 
-    auto set = [this](const char *name, const QString &value) {
-        lib().mpv_set_option_string(m_mpv, name, value.toUtf8().constData());
+    auto set = [mpv](const char *name, const QString &value) {
+        lib().mpv_set_option_string(mpv, name, value.toUtf8().constData());
     };
     // No external downloader, no scripts, no user configuration, no key handling of
     // mpv's own, and certificates checked.
@@ -173,27 +177,38 @@ MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
         set("stream-lavf-o",
             QStringLiteral("reconnect_delay_max=%1").arg(m_options.reconnectDelayMaxSeconds));
 
-    if (const int error = lib().mpv_initialize(m_mpv); error < 0) {
-        m_coreError = errorText(error);
-        lib().mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
-        return;
+    if (const int error = lib().mpv_initialize(mpv); error < 0) {
+        const QString why = errorText(error);
+        lib().mpv_terminate_destroy(mpv);
+        return {nullptr, why};
     }
 
     // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
     if (const QByteArray level = qgetenv("VYRO_MPV_LOG"); !level.isEmpty())
-        lib().mpv_request_log_messages(m_mpv, level.constData());
+        lib().mpv_request_log_messages(mpv, level.constData());
 
-    lib().mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    lib().mpv_observe_property(m_mpv, Pause, "pause", MPV_FORMAT_FLAG);
-    lib().mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    lib().mpv_observe_property(m_mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    lib().mpv_observe_property(mpv, Pause, "pause", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    lib().mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 
+    // Drains on our thread: scheduleDrain only queues a call to it.
     lib().mpv_set_wakeup_callback(
-        m_mpv, [](void *self) { static_cast<MpvPlayer *>(self)->scheduleDrain(); }, this);
+        mpv, [](void *self) { static_cast<MpvPlayer *>(self)->scheduleDrain(); }, this);
+    return {mpv, QString()};
+}
+
+mpv_handle *MpvPlayer::core() const {
+    if (m_starting.valid()) {
+        StartedCore started = m_starting.get();
+        m_mpv = started.handle;
+        m_coreError = started.error;
+    }
+    return m_mpv;
 }
 
 MpvPlayer::~MpvPlayer() {
+    core(); // a start still under way ends first
     finishSeek(false);
     // Render contexts must go before the core.
     const auto renderers = m_renderers;
@@ -210,8 +225,10 @@ MpvPlayer::~MpvPlayer() {
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
     std::erase(m_renderers, renderer);
     // Still called while the render context exists, so mpv leaves it before it is freed.
-    if (m_renderers.empty())
+    if (m_renderers.empty()) {
+        m_outputSwitchPending = false;
         switchVideoOutput(kNoRendererOutput);
+    }
 }
 
 bool MpvPlayer::drawsThroughRenderer() const {
@@ -221,8 +238,8 @@ bool MpvPlayer::drawsThroughRenderer() const {
 void MpvPlayer::switchVideoOutput(const char *output) {
     // mpv rebuilds the video chain of the open item on the new output and decodes the
     // current picture again, also while paused.
-    if (m_mpv && drawsThroughRenderer())
-        lib().mpv_set_property_string(m_mpv, "vo", output);
+    if (core() && drawsThroughRenderer())
+        lib().mpv_set_property_string(core(), "vo", output);
 }
 
 void MpvPlayer::showCurrentPicture() {
@@ -230,20 +247,20 @@ void MpvPlayer::showCurrentPicture() {
     // of the track does not always do that: an exact seek to where playback stands
     // decodes it at once, paused or playing. Before the first frame the load's own start
     // (maybe at a resume position) does it, and so does a seek of the engine's.
-    if (!m_mpv || !m_ready || m_fileEnded || m_pendingSeek)
+    if (!core() || !m_ready || m_fileEnded || m_pendingSeek)
         return;
     const std::optional<double> at = doubleProperty("time-pos");
     if (!at || !std::isfinite(*at))
         return;
     const QByteArray position = QByteArray::number(*at, 'f', 6);
     const char *command[] = {"seek", position.constData(), "absolute+exact", nullptr};
-    lib().mpv_command(m_mpv, command);
+    lib().mpv_command(core(), command);
 }
 
 std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
                                                             void *context) {
     // mpv draws into one render context per core.
-    if (!m_mpv || !drawsThroughRenderer() || !m_renderers.empty())
+    if (!core() || !drawsThroughRenderer() || !m_renderers.empty())
         return nullptr;
     mpv_opengl_init_params gl{getProcAddress, context};
     mpv_render_param params[] = {
@@ -251,10 +268,16 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context *renderContext = nullptr;
-    if (lib().mpv_render_context_create(&renderContext, m_mpv, params) < 0)
+    if (lib().mpv_render_context_create(&renderContext, core(), params) < 0)
         return nullptr;
     auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
     m_renderers.push_back(renderer.get());
+    // An output changed while mpv builds the item's video chain can leave the item without
+    // video: an item still loading gets the renderer's output once its first frame is in.
+    if (m_entryId != -1 && !m_ready && !m_fileEnded) {
+        m_outputSwitchPending = true;
+        return renderer;
+    }
     switchVideoOutput(kRendererOutput);
     showCurrentPicture();
     return renderer;
@@ -263,6 +286,9 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
 // ---- Commands
 
 void MpvPlayer::resetItem() {
+    // Nothing loads now: a renderer's output waits no longer.
+    if (std::exchange(m_outputSwitchPending, false))
+        switchVideoOutput(kRendererOutput);
     ++m_generation;
     m_started = false;
     m_loaded = false;
@@ -279,8 +305,8 @@ void MpvPlayer::resetItem() {
     m_timePos = kNaN;
     m_lastTickSecond = kNaN;
     finishSeek(false);
-    if (m_volumeRampSet && m_mpv) {
-        lib().mpv_set_property_string(m_mpv, "af", "");
+    if (m_volumeRampSet && core()) {
+        lib().mpv_set_property_string(core(), "af", "");
         m_volumeRampSet = false;
     }
 }
@@ -290,7 +316,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     m_url = url;
     // Loaded paused: the engine starts playback once the first frame is decoded.
     setPause(true);
-    if (!m_mpv) {
+    if (!core()) {
         // Fails as an asset that cannot be loaded: the engine hears of no player status
         // before an asset has loaded. Reported from the event loop, as mpv's would be.
         m_entryId = -1;
@@ -335,7 +361,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     command.u.list = &argList;
 
     mpv_node result{};
-    const int error = lib().mpv_command_node(m_mpv, &command, &result);
+    const int error = lib().mpv_command_node(core(), &command, &result);
     if (error < 0) {
         m_entryId = -1;
         // Reported from the event loop, as a load failure would be.
@@ -369,18 +395,18 @@ void MpvPlayer::close() {
     resetItem();
     m_entryId = -1;
     m_url.clear();
-    if (open && m_mpv) {
+    if (open && core()) {
         const char *stop[] = {"stop", nullptr};
-        lib().mpv_command(m_mpv, stop);
+        lib().mpv_command(core(), stop);
     }
 }
 
 void MpvPlayer::setPause(bool pause) {
     m_pause = pause;
-    if (!m_mpv)
+    if (!core())
         return;
     int flag = pause ? 1 : 0;
-    lib().mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag);
+    lib().mpv_set_property(core(), "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvPlayer::play() {
@@ -398,9 +424,9 @@ double MpvPlayer::rate() const {
 
 std::optional<double> MpvPlayer::doubleProperty(const char *name) const {
     double value = 0;
-    if (!m_mpv)
+    if (!core())
         return std::nullopt;
-    if (lib().mpv_get_property(m_mpv, name, MPV_FORMAT_DOUBLE, &value) < 0)
+    if (lib().mpv_get_property(core(), name, MPV_FORMAT_DOUBLE, &value) < 0)
         return std::nullopt;
     return value;
 }
@@ -426,17 +452,17 @@ double MpvPlayer::loadedTimeRangeEnd() const {
 }
 
 double MpvPlayer::observedBitRate() const {
-    if (!m_loaded || !m_mpv)
+    if (!m_loaded || !core())
         return 0;
     // Bytes per second read from the network over the last second or so.
     qint64 bytesPerSecond = 0;
-    if (lib().mpv_get_property(m_mpv, "cache-speed", MPV_FORMAT_INT64, &bytesPerSecond) < 0)
+    if (lib().mpv_get_property(core(), "cache-speed", MPV_FORMAT_INT64, &bytesPerSecond) < 0)
         return 0;
     return double(bytesPerSecond) * 8;
 }
 
 void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
-    if (!m_loaded || !m_mpv || !std::isfinite(from) || !std::isfinite(to))
+    if (!m_loaded || !core() || !std::isfinite(from) || !std::isfinite(to))
         return;
     const QString start = QString::number(std::clamp(from, 0.0, 1.0), 'f', 6);
     const QString end = QString::number(std::clamp(to, 0.0, 1.0), 'f', 6);
@@ -449,7 +475,7 @@ void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
     const QByteArray filter =
         QStringLiteral("lavfi=[volume=eval=frame:volume='%1']").arg(gain).toUtf8();
     m_volumeRampSet =
-        lib().mpv_set_property_string(m_mpv, "af", filter.constData()) >= 0 || m_volumeRampSet;
+        lib().mpv_set_property_string(core(), "af", filter.constData()) >= 0 || m_volumeRampSet;
 }
 
 void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> completion) {
@@ -476,7 +502,7 @@ void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> compl
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argList;
     // The reply arrives among the events, so the restart that follows it is this seek's.
-    if (lib().mpv_command_node_async(m_mpv, sequence, &command) < 0)
+    if (lib().mpv_command_node_async(core(), sequence, &command) < 0)
         finishSeek(false);
 }
 
@@ -510,8 +536,8 @@ void MpvPlayer::scheduleDrain() {
 
 void MpvPlayer::drainEvents() {
     QPointer<QObject> self(this);
-    while (self && m_mpv) {
-        mpv_event *event = lib().mpv_wait_event(m_mpv, 0);
+    while (self && core()) {
+        mpv_event *event = lib().mpv_wait_event(core(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -534,7 +560,7 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             break;
         m_loaded = true;
         QUrl loaded = m_url;
-        if (char *path = lib().mpv_get_property_string(m_mpv, "path")) {
+        if (char *path = lib().mpv_get_property_string(core(), "path")) {
             loaded = QUrl(QString::fromUtf8(path), QUrl::StrictMode);
             lib().mpv_free(path);
         }
@@ -546,12 +572,12 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         // an end marker can be sought) while its length is only the playlist's own.
         const std::optional<double> duration = doubleProperty("duration");
         int seekable = 0;
-        lib().mpv_get_property(m_mpv, "seekable", MPV_FORMAT_FLAG, &seekable);
+        lib().mpv_get_property(core(), "seekable", MPV_FORMAT_FLAG, &seekable);
         qint64 size = -1;
         const bool sized =
-            lib().mpv_get_property(m_mpv, "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
+            lib().mpv_get_property(core(), "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
         bool playlist = false;
-        if (char *format = lib().mpv_get_property_string(m_mpv, "file-format")) {
+        if (char *format = lib().mpv_get_property_string(core(), "file-format")) {
             playlist = QByteArray(format).split(',').contains("hls");
             lib().mpv_free(format);
         }
@@ -570,6 +596,10 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         if (!m_ready) {
             // The first frame after loading: item and player are ready together.
             m_ready = true;
+            if (std::exchange(m_outputSwitchPending, false)) {
+                switchVideoOutput(kRendererOutput);
+                showCurrentPicture();
+            }
             const quint64 generation = m_generation;
             m_itemStatus = Status::ReadyToPlay;
             if (observer())

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -62,7 +63,8 @@ public:
     std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
                                                      void *context) override;
 
-    mpv_handle *handle() const { return m_mpv; }
+    // Waits for the core's start when it is still under way.
+    mpv_handle *handle() const { return core(); }
 
 protected:
     void seekExactly(double wholeSeconds, std::function<void(bool)> completion) override;
@@ -74,6 +76,15 @@ private:
         bool replied = false;
         std::function<void(bool)> completion;
     };
+
+    struct StartedCore {
+        mpv_handle *handle = nullptr;
+        QString error; // why there is no handle
+    };
+    // Loads the library when needed and makes and starts the core (on a thread of its own).
+    StartedCore startCore();
+    // The core, once its start is over; null when it failed (m_coreError says why).
+    mpv_handle *core() const;
 
     void scheduleDrain();
     void drainEvents();
@@ -92,9 +103,11 @@ private:
     void showCurrentPicture();
 
     Options m_options;
-    // Null when libmpv could not be loaded or started; m_coreError says why.
-    mpv_handle *m_mpv = nullptr;
-    QString m_coreError;
+    // The core's start while it is under way; then m_mpv, null when libmpv could not be
+    // loaded or started, and m_coreError says why.
+    mutable std::future<StartedCore> m_starting;
+    mutable mpv_handle *m_mpv = nullptr;
+    mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
 
     // The asset: its playlist entry in mpv, and how far it got.
@@ -130,4 +143,6 @@ private:
     quint64 m_seekSequence = 0;
 
     std::vector<MpvRenderer *> m_renderers;
+    // A renderer came while the item loaded: its output is set once the item is ready.
+    bool m_outputSwitchPending = false;
 };

@@ -376,6 +376,9 @@ void QKVideoPlayer::playOnAVPlayer(const QUrl &url, QKVideoPlayerLayerView *laye
     if (layerView)
         layerView->setPlayer(m_mediaPlayer.get());
     m_mediaPlayer->openAsset(url, start);
+    // The stream loads while the layer view enters the window.
+    if (layerView)
+        layerView->enterPlace();
 }
 
 void QKVideoPlayer::playerAssetDidLoad(const QUrl &url, double duration) {

@@ -3,6 +3,7 @@
 #include "player/QKPlayer.h"
 #include "player/QKPlayerRenderer.h"
 
+#include <QEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
@@ -36,6 +37,42 @@ void QKVideoPlayerLayerView::setPlayerHidden(bool hidden) {
         return;
     m_playerHidden = hidden;
     update();
+}
+
+void QKVideoPlayerLayerView::waitFor(QWidget *place) {
+    if (m_place)
+        m_place->removeEventFilter(this);
+    m_place = place;
+    if (place)
+        place->installEventFilter(this);
+}
+
+void QKVideoPlayerLayerView::enterPlace() {
+    if (!isWaiting())
+        return;
+    // Entering may remake the window: never while the place is out of sight (the user
+    // went on to another page meanwhile), only once it shows again.
+    m_enterOnShow = !m_place->isVisible();
+    if (m_enterOnShow)
+        return;
+    setParent(m_place);
+    setGeometry(m_place->rect());
+    show();
+}
+
+bool QKVideoPlayerLayerView::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_place && event->type() == QEvent::Resize && !isWaiting())
+        setGeometry(m_place->rect());
+    // Right after the event that showed it, not inside the showing.
+    if (watched == m_place && event->type() == QEvent::Show && m_enterOnShow)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_enterOnShow)
+                    enterPlace();
+            },
+            Qt::QueuedConnection);
+    return QOpenGLWidget::eventFilter(watched, event);
 }
 
 void QKVideoPlayerLayerView::initializeGL() {

@@ -27,12 +27,24 @@ public:
     bool isPlayerHidden() const { return m_playerHidden; }
     bool hasRenderer() const { return m_renderer != nullptr; }
 
+    // A view made out of any window waits there until enterPlace() puts it into `place`
+    // (which shows black meanwhile), filling it; a place out of sight then is entered
+    // right after it next shows. The first OpenGL view to enter a window turns the whole
+    // window to OpenGL composition, which takes a while and remakes the window: a screen's
+    // view enters once its core opens a stream (see QKVideoPlayer::playOnAVPlayer), so the
+    // stream loads meanwhile, and the click that made the screen does not wait for it.
+    void waitFor(QWidget *place);
+    void enterPlace();
+    // Still out of its place.
+    bool isWaiting() const { return m_place && parentWidget() != m_place; }
+
 signals:
     // A frame the core queued for the view was drawn with the picture shown (what start-up
     // measurements wait for).
     void videoFrameDrawn();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void initializeGL() override;
     void paintGL() override;
 
@@ -43,4 +55,6 @@ private:
     QPointer<QKPlayer> m_player;
     std::unique_ptr<QKPlayerRenderer> m_renderer;
     bool m_playerHidden = false;
+    QPointer<QWidget> m_place;
+    bool m_enterOnShow = false;
 };

@@ -8,6 +8,9 @@ QKVideoPlayerViewTemple::QKVideoPlayerViewTemple(QWidget *parent) : QWidget(pare
 
 QKVideoPlayerViewTemple::~QKVideoPlayerViewTemple() {
     NotificationBus::shared().unsubscribeAll(this);
+    // A layer view that never entered its place is no child of ours.
+    if (m_playerLayerView && m_playerLayerView->isWaiting())
+        delete m_playerLayerView;
 }
 
 void QKVideoPlayerViewTemple::awakeFromNib() {
@@ -26,9 +29,14 @@ void QKVideoPlayerViewTemple::initialize() {
 QWidget *QKVideoPlayerViewTemple::createPlayerLayerView() {
     const QString platform = QGuiApplication::platformName();
     if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
-        auto *layer = new QKVideoPlayerLayerView(this);
+        // The layer view enters once the engine opens a stream (see waitFor); black till then.
+        auto *place = new QWidget(this);
+        place->setAttribute(Qt::WA_StyledBackground);
+        place->setStyleSheet(QStringLiteral("background: black;"));
+        auto *layer = new QKVideoPlayerLayerView;
+        layer->waitFor(place);
         setPlayerLayerView(layer);
-        return layer;
+        return place;
     }
     auto *plain = new QWidget(this);
     plain->setAttribute(Qt::WA_StyledBackground);

@@ -451,6 +451,27 @@ private slots:
                      qPrintable(QString::number(quarter)));
     }
 
+    // A core starts on a thread of its own: one dropped before its start is over leaves
+    // nothing running, and an engine asked to load at once waits for its core and plays.
+    void coresDroppedOrUsedWhileTheyStart() {
+        const auto threads = [] {
+            return QDir(QStringLiteral("/proc/self/task"))
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                .size();
+        };
+        const qsizetype before = threads();
+        for (int i = 0; i < 8; ++i)
+            MpvPlayer core;
+        // Each core's threads end with it.
+        QTRY_VERIFY_WITH_TIMEOUT(threads() <= before, 10000);
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+        QCOMPARE(stateCalls(rig.log), kStartCalls);
+    }
+
     // main sets the "C" numbers mpv needs, once, before any thread runs; making an
     // engine must not change the process's locale while other cores' threads run.
     void makingAnEngineLeavesTheLocaleAlone() {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,23 @@ int brightness(const QImage &image) {
         }
     return count ? int(sum / count) : 0;
 }
+
+// A view whose layer view is made as the screens make theirs: waiting out of the window
+// in a black place that fills the view.
+class PlacedView : public QKVideoPlayerViewTemple {
+public:
+    PlacedView() : m_place(createPlayerLayerView()) { resize(320, 240); }
+    QWidget *place() const { return m_place; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override {
+        QKVideoPlayerViewTemple::resizeEvent(event);
+        m_place->setGeometry(rect());
+    }
+
+private:
+    QWidget *m_place;
+};
 
 // A view of the picture's size, shown at once unless told otherwise.
 struct ShownView : RecordingView {
@@ -179,6 +197,69 @@ private slots:
             QVERIFY(brightness(picture) > 40);
         QCOMPARE(engine.state(),
                  int(paused ? QKVideoPlayerStatePaused : QKVideoPlayerStatePlaying));
+        QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
+    }
+
+    // A screen's layer view enters its window only once its engine opens a stream (the
+    // window turns to OpenGL then, while the stream loads): until then its place shows
+    // black and the window stays as it was. A stream that opens while the view is out of
+    // sight waits for it to show. Then the layer fills its place, follows its size and
+    // shows the clip. One whose view goes before any stream opened goes with the view.
+    void placedLayerEntersItsWindowOnceAStreamOpens_data() {
+        QTest::addColumn<bool>("shownFirst");
+        QTest::newRow("shown, then the stream opens") << true;
+        QTest::newRow("the stream opens, then shown") << false;
+    }
+    void placedLayerEntersItsWindowOnceAStreamOpens() {
+        QFETCH(bool, shownFirst);
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+
+        QPointer<QKVideoPlayerLayerView> unused;
+        {
+            PlacedView gone;
+            unused = gone.playerLayerView();
+            QVERIFY(unused && unused->isWaiting());
+        }
+        QVERIFY(unused.isNull());
+
+        QStringList log;
+        PlacedView view;
+        QKVideoPlayerLayerView *layer = view.playerLayerView();
+        QVERIFY(layer);
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        QKVideoPlayer engine(&view);
+        bool drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
+        if (shownFirst) {
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTest::qWait(100);
+            QVERIFY(layer->isWaiting());
+            QVERIFY(!layer->isVisible());
+            QCOMPARE(view.windowHandle()->surfaceType(), QSurface::RasterSurface);
+            QCOMPARE(brightness(view.grab().toImage()), 0);
+            engine.loadVideoWithTrack(&track);
+        } else {
+            engine.loadVideoWithTrack(&track);
+            QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+            QVERIFY(layer->isWaiting());
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!layer->isWaiting(), 10000);
+        QCOMPARE(layer->parentWidget(), view.place());
+        QVERIFY(layer->isVisible());
+        QCOMPARE(layer->geometry(), view.place()->rect());
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
+        QCOMPARE(fillColour(layer->grabFramebuffer()), 0);
+        QCOMPARE(view.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+
+        view.resize(400, 300);
+        QTRY_COMPARE(layer->size(), QSize(400, 300));
         QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
     }
 
