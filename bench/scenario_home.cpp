@@ -40,6 +40,30 @@
 
 namespace {
 
+// Times the paint events it delivers, for the scroll step's breakdown: the poster pictures'
+// paints apart from every other widget's. What a repaint spends beyond both is the window's
+// own work (composing the backing store and sending it to the display).
+class PaintTimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    double picturePaintMs = 0;
+    double otherPaintMs = 0;
+    bool notify(QObject *receiver, QEvent *event) override {
+        if (event->type() != QEvent::Paint)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer timer;
+        timer.start();
+        const bool done = QApplication::notify(receiver, event);
+        (qobject_cast<PosterPictureView *>(receiver) ? picturePaintMs : otherPaintMs) +=
+            timer.nsecsElapsed() / 1e6;
+        return done;
+    }
+};
+
+PaintTimingApplication *timingApp() {
+    return static_cast<PaintTimingApplication *>(qApp);
+}
+
 QList<PosterPictureView *> picturesInView(RowListView *list) {
     QList<PosterPictureView *> pictures;
     const auto range = list->rowsInView();
@@ -207,7 +231,10 @@ int scroll(const QString &demo) {
     QList<double> steps;
     // Each step's two parts: placing the rows (rows made or reused, their layout) and the
     // paint of the window (the pictures drawn, scaled where they are not yet).
+    // The paint is split again: the pictures' paint events, the other widgets' paint
+    // events, and the rest of the repaint.
     QList<std::pair<double, double>> parts;
+    QList<std::pair<double, double>> paints;
     const double stepPixels = 40;
     for (int pass = 0; pass < 2; ++pass) {
         for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
@@ -215,9 +242,11 @@ int scroll(const QString &demo) {
             step.start();
             list->scrollToY(y);
             const double placed = step.nsecsElapsed() / 1e6;
+            timingApp()->picturePaintMs = timingApp()->otherPaintMs = 0;
             window->repaint();
             steps << step.nsecsElapsed() / 1e6;
             parts.append({placed, steps.last() - placed});
+            paints.append({timingApp()->picturePaintMs, timingApp()->otherPaintMs});
             // Let picture answers arrive between steps, as they would while a user scrolls.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         }
@@ -230,16 +259,21 @@ int scroll(const QString &demo) {
     if (!sorted.isEmpty()) {
         const double p95 =
             sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(sorted.size() * 0.95)));
-        double layout = 0, paint = 0;
+        double layout = 0, paint = 0, pictures = 0, widgets = 0;
         int slow = 0;
         for (qsizetype i = 0; i < steps.size(); ++i)
             if (steps.at(i) >= p95) {
                 layout += parts.at(i).first;
                 paint += parts.at(i).second;
+                pictures += paints.at(i).first;
+                widgets += paints.at(i).second;
                 ++slow;
             }
-        std::printf("scroll-slow-steps %d\nscroll-slow-layout-ms %.2f\nscroll-slow-paint-ms %.2f\n",
-                    slow, layout / slow, paint / slow);
+        std::printf("scroll-slow-steps %d\nscroll-slow-layout-ms %.2f\nscroll-slow-paint-ms %.2f\n"
+                    "scroll-slow-paint-pictures-ms %.2f\nscroll-slow-paint-other-widgets-ms %.2f\n"
+                    "scroll-slow-paint-window-ms %.2f\n",
+                    slow, layout / slow, paint / slow, pictures / slow, widgets / slow,
+                    (paint - pictures - widgets) / slow);
     }
 
     // The banner row at the top: its carousel turns item by item once its pictures are in.
@@ -276,7 +310,7 @@ int scroll(const QString &demo) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    QApplication app(argc, argv);
+    PaintTimingApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("VyroTV"));
     app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     const QStringList args = app.arguments();

@@ -10,7 +10,8 @@ they arrive.
 Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
 the answer and picture caches start empty. Targets: under 500 ms to the first screen's
 pictures, under 8 ms per scroll step of the template page (with what its slow steps spend
-placing rows and painting), under 16 ms per catalogue scroll step and per animation frame.
+placing rows and painting, the paint split into the pictures, the other widgets and the
+window's own work), under 16 ms per catalogue scroll step and per animation frame.
 """
 import os
 import shutil

@@ -2,8 +2,46 @@
 
 #include "uikit/WebCacheImageView.h"
 
+#include <QCache>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+// Cut pictures no view shows any more are kept up to this many bytes (some 20 posters).
+constexpr qsizetype kKeptCutBytes = 6 * 1024 * 1024;
+
+// Keys of loaded pictures and of given pixmaps come from two counters: one bit tells them apart.
+constexpr qint64 kGivenPixmap = qint64(1) << 62;
+
+struct CutKey {
+    qint64 picture;
+    QSize size;
+    qreal ratio;
+    qreal radius;
+    bool circle;
+    bool operator==(const CutKey &o) const {
+        return picture == o.picture && size == o.size && ratio == o.ratio && radius == o.radius &&
+               circle == o.circle;
+    }
+};
+
+size_t qHash(const CutKey &k, size_t seed = 0) {
+    return qHashMulti(seed, k.picture, k.size.width(), k.size.height(), k.ratio, k.radius,
+                      k.circle);
+}
+
+QCache<CutKey, QPixmap> &cutPictures() {
+    static QCache<CutKey, QPixmap> cache(kKeptCutBytes);
+    return cache;
+}
+
+qint64 givenKey(const QPixmap &pixmap) {
+    return pixmap.isNull() ? 0 : (pixmap.cacheKey() | kGivenPixmap);
+}
+
+} // namespace
 
 PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -20,6 +58,7 @@ PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
         m_previous = QPixmap();
+        m_previousKey = 0;
         m_fade = 1.0;
         update();
         emit displayChanged();
@@ -33,8 +72,10 @@ PosterPictureView::~PosterPictureView() {
 void PosterPictureView::setImage(const QPixmap &image) {
     m_fadeAnimation.stop();
     m_previous = QPixmap();
+    m_previousKey = 0;
     m_fade = 1.0;
     m_image = image;
+    m_imageKey = givenKey(image);
     update();
     emit displayChanged();
 }
@@ -91,7 +132,9 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
     }
     m_fadeAnimation.stop();
     m_previous = m_fadesIn ? m_image : QPixmap();
+    m_previousKey = m_fadesIn ? m_imageKey : 0;
     m_image = QPixmap::fromImage(image);
+    m_imageKey = image.cacheKey() & ~kGivenPixmap;
     m_fade = m_fadesIn ? 0.0 : 1.0;
     if (m_fadesIn)
         m_fadeAnimation.start();
@@ -125,44 +168,56 @@ void drawFilled(QPainter &painter, const QPixmap &pixmap, const QRectF &target, 
 
 } // namespace
 
-QPixmap PosterPictureView::scaledImage() {
-    if (m_image.isNull() || size().isEmpty())
+namespace {
+
+void clipTo(QPainter &painter, const QRectF &area, qreal radius, bool circle) {
+    if (!circle && radius <= 0)
+        return;
+    QPainterPath clip;
+    if (circle)
+        clip.addEllipse(area);
+    else
+        clip.addRoundedRect(area, radius, radius);
+    painter.setClipPath(clip);
+}
+
+} // namespace
+
+QPixmap PosterPictureView::cut(const QPixmap &picture, qint64 key) const {
+    if (picture.isNull() || size().isEmpty())
         return {};
-    if (m_scaledKey == m_image.cacheKey() && m_scaledSize == size() && !m_scaled.isNull())
-        return m_scaled;
     const qreal ratio = devicePixelRatioF();
-    QPixmap scaled(size() * ratio);
-    scaled.setDevicePixelRatio(ratio);
-    scaled.fill(Qt::transparent);
-    QPainter painter(&scaled);
+    const CutKey cacheKey{key, size(), ratio, m_cornerRadius, m_circle};
+    if (const QPixmap *known = cutPictures().object(cacheKey))
+        return *known;
+    QPixmap cut(size() * ratio);
+    cut.setDevicePixelRatio(ratio);
+    cut.fill(Qt::transparent);
+    QPainter painter(&cut);
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawFilled(painter, m_image, QRectF(QPointF(0, 0), QSizeF(size())), 1.0);
+    const QRectF area(QPointF(0, 0), QSizeF(size()));
+    clipTo(painter, area, m_cornerRadius, m_circle);
+    drawFilled(painter, picture, area, 1.0);
     painter.end();
-    m_scaled = scaled;
-    m_scaledKey = m_image.cacheKey();
-    m_scaledSize = size();
-    return m_scaled;
+    const qsizetype bytes = qsizetype(cut.width()) * cut.height() * cut.depth() / 8;
+    cutPictures().insert(cacheKey, new QPixmap(cut), bytes);
+    return cut;
 }
 
 void PosterPictureView::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF area = rect();
-    if (m_circle || m_cornerRadius > 0) {
-        QPainterPath clip;
-        if (m_circle)
-            clip.addEllipse(area);
-        else
-            clip.addRoundedRect(area, m_cornerRadius, m_cornerRadius);
-        painter.setClipPath(clip);
-    }
     if (m_circle) {
-        painter.fillRect(area, QColor(230, 230, 230));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.save();
+        clipTo(painter, rect(), m_cornerRadius, m_circle);
+        painter.fillRect(rect(), QColor(230, 230, 230));
+        painter.restore();
     }
-    drawFilled(painter, m_previous, area, 1.0);
-    const QPixmap image = scaledImage();
-    if (!image.isNull()) {
+    // The pictures come cut to the view with their corners: each is one copy.
+    if (const QPixmap previous = cut(m_previous, m_previousKey); !previous.isNull())
+        painter.drawPixmap(QPointF(0, 0), previous);
+    if (const QPixmap image = cut(m_image, m_imageKey); !image.isNull()) {
         painter.setOpacity(m_fade);
         painter.drawPixmap(QPointF(0, 0), image);
     }

@@ -61,16 +61,19 @@ private:
 
     QPixmap m_image;
     QPixmap m_previous;
+    // What names each picture in the cache of cut pictures: a loaded picture by its decoded
+    // image, which views showing the same picture share; a picture given by its pixmap.
+    qint64 m_imageKey = 0;
+    qint64 m_previousKey = 0;
     qreal m_fade = 1.0;
     bool m_fadesIn = true;
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;
-    // The picture cut and scaled to the view once, so scrolling repaints only copy it.
-    QPixmap scaledImage();
-    QPixmap m_scaled;
-    qint64 m_scaledKey = 0;
-    QSize m_scaledSize;
+    // A picture cut and scaled to the view, corners rounded, kept in a cache that every view
+    // shares: scrolling and fading repaint only copy it, and a picture shown in several views
+    // of one size (or again in a reused view) is cut once.
+    QPixmap cut(const QPixmap &picture, qint64 key) const;
 
     // Loads through the picture road; this view draws what it delivers.
     WebCacheImageView *m_loader = nullptr;

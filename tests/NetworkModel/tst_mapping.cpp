@@ -165,10 +165,9 @@ private slots:
         QVERIFY(classes.contains(&SpecialChannel::staticModelClass()));
         QVERIFY(classes.contains(&Poster::staticModelClass()));
         QVERIFY(classes.contains(&DynamicCodingJsonData::staticModelClass()));
-        QVERIFY(std::is_sorted(classes.cbegin(), classes.cend(),
-                               [](const ModelClass *a, const ModelClass *b) {
-                                   return a->name() < b->name();
-                               }));
+        QVERIFY(std::is_sorted(
+            classes.cbegin(), classes.cend(),
+            [](const ModelClass *a, const ModelClass *b) { return a->name() < b->name(); }));
         for (const ModelClass *cls : classes)
             QCOMPARE(ModelClass::named(cls->name()), cls);
     }
@@ -246,6 +245,35 @@ private slots:
         QCOMPARE(c->pageCount(), 7);
         QCOMPARE(c->extra().variant().toJsonObject(), json(R"({"k": [1]})"));
         QVERIFY(c->valueForKey("unknown").isNull());
+    }
+
+    // The objects of one list are mapped each by its own keys, whatever keys the object
+    // before it had: the same keys, as many keys but others, a mapped key where the one
+    // before had an unmapped one, fewer or more keys.
+    void listElementsMapByTheirOwnKeys() {
+        auto c = mapped<Channel>(json(R"({"videoItems": [
+            {"duration": 1, "name": "a", "zz": 0},
+            {"duration": 2, "name": "b", "zz": 0},
+            {"aa": 0, "duration": 3, "name": "c"},
+            {"duration": 4, "nome": "d", "zz": 0},
+            {"duration": 5, "name": "e"},
+            {"name": "f", "x": 1, "y": 2},
+            {"dur\u00e9e": 7, "name": "g", "zz": 0},
+            {"duration": 8, "name": "h", "zz": 0},
+            {"duration": 9, "name": null, "zz": 0},
+            {"duration": 10, "name": "j", "zz": 0, "zzz": 0}]})"));
+        QVERIFY(c);
+        const auto items = c->videoItems().objects<Videoitem>();
+        QCOMPARE(items.size(), 10);
+        const QStringList names{"a", "b", "c", QString(), "e", "f", "g", "h", QString(), "j"};
+        const QList<int> durations{1, 2, 3, 4, 5, -1, -1, 8, 9, 10};
+        for (int i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i]->name(), names[i]);
+            if (durations[i] < 0)
+                QVERIFY(items[i]->duration().isNull());
+            else
+                QCOMPARE(items[i]->duration().integer(), durations[i]);
+        }
     }
 
     void missingKeysAndNulls() {

@@ -30,12 +30,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <functional>
+#include <memory>
 
 // A catalogue-like item: a poster item that is not a template item.
 class CatalogueItem : public MacRestAutoMappingObject, public PosterItem {
@@ -313,6 +315,47 @@ private slots:
 
     // A reused view that gets an item without a picture keeps the placeholder even when
     // the picture of its earlier item arrives later.
+    // Views showing one picture each get it cut to their own size and corners, whichever
+    // of them was drawn first.
+    void eachViewShowsThePictureCutToItsOwnShape() {
+        QPixmap picture(40, 40);
+        picture.fill(Qt::red);
+        {
+            QPainter painter(&picture);
+            painter.fillRect(20, 0, 20, 40, Qt::blue);
+        }
+        const auto view = [&picture](QSize size, qreal radius) {
+            auto v = std::make_unique<PosterPictureView>();
+            v->resize(size);
+            v->setCornerRadius(radius);
+            v->setImage(picture);
+            return v;
+        };
+        const auto at = [](PosterPictureView *v, int x, int y) {
+            return v->grab().toImage().pixelColor(x, y);
+        };
+        auto square = view({60, 60}, 0);
+        auto wide = view({120, 60}, 0);
+        auto rounded = view({60, 60}, 20);
+        QCOMPARE(at(square.get(), 1, 1), QColor(Qt::red));
+        QCOMPARE(at(square.get(), 58, 30), QColor(Qt::blue));
+        QCOMPARE(at(wide.get(), 2, 30), QColor(Qt::red));
+        QCOMPARE(at(wide.get(), 117, 30), QColor(Qt::blue));
+        QVERIFY(at(rounded.get(), 1, 1) != QColor(Qt::red));
+        QCOMPARE(at(rounded.get(), 45, 30), QColor(Qt::blue));
+
+        // The other way round: the rounded one drawn first leaves the square one's corners.
+        auto roundedFirst = view({50, 50}, 20);
+        auto squareAfter = view({50, 50}, 0);
+        QVERIFY(at(roundedFirst.get(), 1, 1) != QColor(Qt::red));
+        QCOMPARE(at(squareAfter.get(), 1, 1), QColor(Qt::red));
+        // A new picture replaces the cut one.
+        QPixmap green(10, 10);
+        green.fill(Qt::green);
+        squareAfter->setImage(green);
+        QCOMPARE(at(squareAfter.get(), 25, 25), QColor(Qt::green));
+    }
+
     void pictureOfAnEarlierItemNeverReachesAReusedView() {
         FakeService service;
         QVERIFY(service.start());

@@ -14,12 +14,8 @@ const ModelClass &DynamicCodingJsonData::modelClass() const {
     return staticModelClass();
 }
 
-void DynamicCodingJsonData::setValue(int slot, QVariant value) {
-    if (slot < 0)
-        return;
-    if (size_t(slot) >= m_values.size())
-        m_values.resize(size_t(std::max(slot + 1, modelClass().slotCount())));
-    m_values[size_t(slot)] = std::move(value);
+void DynamicCodingJsonData::growTo(int slot) {
+    m_values.resize(size_t(std::max(slot + 1, modelClass().slotCount())));
 }
 
 QVariant DynamicCodingJsonData::valueForKey(const QString &name) const {
@@ -38,12 +34,8 @@ bool DynamicCodingJsonData::setValueForKey(const QVariant &value, const QString 
     return setValueForProperty(*p, value, error);
 }
 
-bool DynamicCodingJsonData::setValueForProperty(const ModelProperty &property, QVariant value,
-                                                QString *error) {
-    if (!property.isScalar()) {
-        setValue(property.slot, std::move(value));
-        return true;
-    }
+bool DynamicCodingJsonData::setScalarProperty(const ModelProperty &property, const QVariant &value,
+                                              QString *error) {
     // A scalar takes the numeric value of a number, a flag or a numeric text.
     const ModelValue v(value);
     bool ok = v.isNumber() || value.typeId() == QMetaType::Bool;

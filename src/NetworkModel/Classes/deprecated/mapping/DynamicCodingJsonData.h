@@ -32,7 +32,12 @@ public:
     // `error` set, when the name is not declared or a scalar cannot take the value.
     bool setValueForKey(const QVariant &value, const QString &name, QString *error = nullptr);
     bool setValueForProperty(const ModelProperty &property, QVariant value,
-                             QString *error = nullptr);
+                             QString *error = nullptr) {
+        if (property.isScalar())
+            return setScalarProperty(property, value, error);
+        setValue(property.slot, std::move(value));
+        return true;
+    }
 
     // Property name to value, for every property that holds something.
     QVariantMap toDictionary() const;
@@ -46,8 +51,17 @@ protected:
     QVariant value(int slot) const {
         return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
     }
-    void setValue(int slot, QVariant value);
+    void setValue(int slot, QVariant value) {
+        if (slot < 0)
+            return;
+        if (size_t(slot) >= m_values.size())
+            growTo(slot);
+        m_values[size_t(slot)].swap(value);
+    }
 
 private:
+    void growTo(int slot);
+    bool setScalarProperty(const ModelProperty &property, const QVariant &value, QString *error);
+
     std::vector<QVariant> m_values;
 };

@@ -2,11 +2,19 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 
+#include <QCborMap>
 #include <QJsonDocument>
 
 #include <algorithm>
 
 namespace {
+
+// A variant holding `value`, taken over without another reference to the parsed document.
+QVariant takeValue(QJsonValue &value) {
+    QVariant held(QMetaType::fromType<QJsonValue>());
+    static_cast<QJsonValue *>(held.data())->swap(value);
+    return held;
+}
 
 // Nesting deeper than this is refused (an answer that deep is not a catalogue).
 constexpr int MaxMappingDepth = 200;
@@ -122,62 +130,98 @@ MappingResult RestObjectMapping::mapData(const QByteArray &json) const {
     return _processObject(document.object());
 }
 
-std::shared_ptr<DynamicCodingJsonData>
-RestObjectMapping::mapObject(const QJsonObject &json, int depth, QString &error) const {
+std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonObject &json,
+                                                                    int depth, QString &error,
+                                                                    KeyShape *shape) const {
     if (depth > MaxMappingDepth) {
         error = QStringLiteral("the answer is nested too deeply");
         return nullptr;
     }
     std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
-    for (const SortedEntry &sorted : m_sorted) {
-        const Entry &entry = sorted.entry;
+    // The parsed object keeps its keys sorted as the entries are, so by position or by search
+    // the entries are filled in the same order.
+    if (shape && !shape->keys.empty() && qsizetype(shape->keys.size()) == json.size()) {
+        const QCborMap keys = QCborMap::fromJsonObject(json); // shares the parsed object
+        bool same = true;
+        size_t i = 0;
+        for (auto it = keys.constBegin(); same && it != keys.constEnd(); ++it, ++i)
+            same = it.key() == shape->keys[i];
+        if (same) {
+            const auto first = json.constBegin();
+            for (size_t at = 0; at < shape->entryAt.size(); ++at) {
+                const int e = shape->entryAt[at];
+                if (e >= 0 &&
+                    !mapEntry(*instance, m_sorted.at(e).entry, (first + at).value(), depth, error))
+                    return nullptr;
+            }
+            return instance;
+        }
+    }
+    if (shape) {
+        shape->keys.clear();
+        shape->entryAt.assign(size_t(json.size()), -1);
+    }
+    for (qsizetype e = 0; e < m_sorted.size(); ++e) {
+        const SortedEntry &sorted = m_sorted.at(e);
         const auto it = sorted.isAscii ? json.constFind(QLatin1StringView(sorted.asciiKey))
                                        : json.constFind(sorted.key);
         if (it == json.constEnd())
             continue;
-        if (!entry.resolved) {
-            error =
-                QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
-            return nullptr;
-        }
-        const QJsonValue value = it.value();
-        QVariant candidate;
-        if (!entry.child) {
-            if (!entry.many) {
-                if (value.isNull())
-                    continue; // a JSON null leaves the property as it is
-                candidate = QVariant::fromValue(value);
-            } else if (value.isArray()) {
-                candidate = QVariant::fromValue(value);
-            }
-        } else if (!entry.many) {
-            if (value.isObject()) {
-                auto child = entry.child->mapObject(value.toObject(), depth + 1, error);
-                if (!child)
-                    return nullptr;
-                candidate = QVariant::fromValue(ArchivablePtr(child));
-            }
-        } else if (value.isArray()) {
-            const QJsonArray array = value.toArray();
-            auto list = std::make_shared<LHSafeMutableArray>(array.size());
-            for (const QJsonValue element : array) {
-                std::shared_ptr<DynamicCodingJsonData> child;
-                if (element.isObject()) {
-                    child = entry.child->mapObject(element.toObject(), depth + 1, error);
-                } else if (element.isArray()) {
-                    child = entry.child->mapArray(element.toArray(), depth + 1, error);
-                }
-                if (!error.isEmpty())
-                    return nullptr;
-                if (child)
-                    list->addObject(QVariant::fromValue(ArchivablePtr(child)));
-            }
-            candidate = QVariant::fromValue(list);
-        }
-        if (!instance->setValueForProperty(*entry.resolved, std::move(candidate), &error))
+        if (shape)
+            shape->entryAt[size_t(it - json.constBegin())] = int(e);
+        if (!mapEntry(*instance, sorted.entry, it.value(), depth, error))
             return nullptr;
     }
+    if (shape) {
+        const QCborMap keys = QCborMap::fromJsonObject(json);
+        shape->keys.reserve(size_t(keys.size()));
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
+            shape->keys.push_back(it.key());
+    }
     return instance;
+}
+
+bool RestObjectMapping::mapEntry(DynamicCodingJsonData &instance, const Entry &entry,
+                                 QJsonValue value, int depth, QString &error) const {
+    if (!entry.resolved) {
+        error = QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
+        return false;
+    }
+    QVariant candidate;
+    if (!entry.child) {
+        if (!entry.many) {
+            if (value.isNull())
+                return true; // a JSON null leaves the property as it is
+            candidate = takeValue(value);
+        } else if (value.isArray()) {
+            candidate = takeValue(value);
+        }
+    } else if (!entry.many) {
+        if (value.isObject()) {
+            auto child = entry.child->mapObject(value.toObject(), depth + 1, error);
+            if (!child)
+                return false;
+            candidate = QVariant::fromValue(ArchivablePtr(child));
+        }
+    } else if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        auto list = std::make_shared<LHSafeMutableArray>(array.size());
+        KeyShape shape;
+        for (const QJsonValue element : array) {
+            std::shared_ptr<DynamicCodingJsonData> child;
+            if (element.isObject()) {
+                child = entry.child->mapObject(element.toObject(), depth + 1, error, &shape);
+            } else if (element.isArray()) {
+                child = entry.child->mapArray(element.toArray(), depth + 1, error);
+            }
+            if (!error.isEmpty())
+                return false;
+            if (child)
+                list->addObject(QVariant::fromValue(ArchivablePtr(child)));
+        }
+        candidate = QVariant::fromValue(list);
+    }
+    return instance.setValueForProperty(*entry.resolved, std::move(candidate), &error);
 }
 
 std::shared_ptr<DynamicCodingJsonData>
@@ -200,10 +244,11 @@ RestObjectMapping::mapArray(const QJsonArray &json, int depth, QString &error) c
         value = json;
     } else {
         auto list = std::make_shared<LHSafeMutableArray>(json.size());
+        KeyShape shape;
         for (const QJsonValue element : json) {
             if (!element.isObject())
                 continue;
-            auto child = entry.child->mapObject(element.toObject(), depth + 1, error);
+            auto child = entry.child->mapObject(element.toObject(), depth + 1, error, &shape);
             if (!child)
                 return nullptr;
             list->addObject(QVariant::fromValue(ArchivablePtr(child)));

@@ -7,6 +7,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
 
+#include <QCborValue>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // The outcome of a mapping: the new object, or an error text (never both).
 struct MappingResult {
@@ -100,8 +102,18 @@ private:
     void mapPropertiesToKeys(std::initializer_list<std::pair<QString, QString>> pairs,
                              bool hasMany);
 
-    std::shared_ptr<DynamicCodingJsonData> mapObject(const QJsonObject &json, int depth,
-                                                     QString &error) const;
+    // The keys of the last object mapped in a list, in order, and for each the entry it
+    // fills (-1: a key the table does not map). The objects of one list mostly share their
+    // keys: an object with the same keys is mapped by position, comparing each key once,
+    // instead of searching the object for every entry.
+    struct KeyShape {
+        std::vector<QCborValue> keys;
+        std::vector<int> entryAt;
+    };
+    std::shared_ptr<DynamicCodingJsonData>
+    mapObject(const QJsonObject &json, int depth, QString &error, KeyShape *shape = nullptr) const;
+    bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, QJsonValue value, int depth,
+                  QString &error) const;
     std::shared_ptr<DynamicCodingJsonData> mapArray(const QJsonArray &json, int depth,
                                                     QString &error) const;
 
