@@ -152,6 +152,13 @@ bool isListRow(const QWidget *widget) {
     return list && list->viewport() == viewport;
 }
 
+// A minimized window shown again, as a click on it in the task bar does: a window that is
+// not shown cannot be clicked in or made active.
+void restore(QWidget *top) {
+    if (top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+}
+
 // Every visible top-level window with the visible enabled widgets in it (see "windows").
 QJsonArray windowList() {
     QJsonArray windows;
@@ -191,6 +198,7 @@ QJsonArray windowList() {
 // entering as the window system's events do, the pointer moved there first. Stops when
 // the window goes away meanwhile (a press that closes a popup).
 void clickInWindow(QWidget *top, QPoint pos, Qt::MouseButton button, int times) {
+    restore(top);
     activate(top);
     QPointer<QWindow> window = top->windowHandle();
     if (!window)
@@ -514,6 +522,7 @@ void TestCommandChannel::run(const QString &line) {
             action = [top, pos, delta] {
                 if (!top || !top->isVisible())
                     return;
+                restore(top);
                 QWidget *target = top->childAt(pos) ? top->childAt(pos) : top.data();
                 const QPointF at = target->mapFrom(top, QPointF(pos));
                 QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(0, delta), QPoint(0, delta),

@@ -35,7 +35,8 @@
 //                          x, y is the middle of its visible part in the window and text
 //                          the start of its text
 //   mouse <id> <x> <y> <left|right|double>
-//                          a click at that point of the window of that id
+//                          a click at that point of the window of that id (a minimized
+//                          window is shown again first, as the task bar does)
 //   wheelat <id> <x> <y> <dy>  a wheel turn over that point of the window
 //   press <keys>           a key combination pressed and released in the window with the
 //                          focus (the main window when none has it)

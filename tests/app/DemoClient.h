@@ -33,7 +33,9 @@ inline const QString kPassword = QStringLiteral("vyrotv");
 // The leaks of a LeakSanitizer report that can be ours. A leak whose every frame but the
 // allocator's lies in "<unknown module>" was made by a system library that was unloaded
 // before the exit-time check (the GL driver of the X server's screen): our code is linked
-// into the client and always named, and so are the libraries still loaded.
+// into the client and always named, and so are the libraries still loaded. So was one
+// whose every frame lies in the software renderer's shader compiler (libLLVM), which keeps
+// two small blocks to the end and whose frames the sanitizer cannot walk past.
 inline QStringList leaksThatCanBeOurs(const QString &err) {
     QStringList leaks;
     const qsizetype start = err.indexOf(QLatin1String("ERROR: LeakSanitizer"));
@@ -47,7 +49,8 @@ inline QStringList leaksThatCanBeOurs(const QString &err) {
         for (const QString &line : block.split(QLatin1Char('\n'))) {
             const QString frame = line.trimmed();
             if (frame.startsWith(QLatin1Char('#')) && !frame.startsWith(QLatin1String("#0 ")) &&
-                !frame.endsWith(QLatin1String("(<unknown module>)")))
+                !frame.endsWith(QLatin1String("(<unknown module>)")) &&
+                !frame.contains(QLatin1String("/libLLVM-")))
                 foreign = false;
         }
         if (!foreign)

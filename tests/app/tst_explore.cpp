@@ -27,7 +27,7 @@
 
 namespace ExploreWalk {
 
-constexpr int kLongestTurnMs = 2000;
+constexpr int kDefaultLongestTurnMs = 2000;
 // A hook that does not answer in this time counts as a stall whatever the client measured.
 constexpr int kNoAnswerMs = 30000;
 constexpr int kShownSteps = 40;
@@ -95,6 +95,11 @@ using namespace ExploreWalk;
 class TestExplore : public QObject {
     Q_OBJECT
 
+    // VYRO_EXPLORE_STALL_MS sets another limit, to see every long turn of a walk.
+    const int kLongestTurnMs = qEnvironmentVariableIsSet("VYRO_EXPLORE_STALL_MS")
+                                   ? qEnvironmentVariableIntValue("VYRO_EXPLORE_STALL_MS")
+                                   : kDefaultLongestTurnMs;
+
     std::unique_ptr<DemoWalk::DemoClient> m_client;
     QStringList m_steps;
     QStringList m_problems;
@@ -128,6 +133,8 @@ class TestExplore : public QObject {
         if (clock.elapsed() > kLongestTurnMs)
             ++m_slowAnswers;
         const int longest = answer->mid(3).toInt();
+        if (longest > kLongestTurnMs / 2 && !m_steps.isEmpty())
+            m_steps.last() += QStringLiteral(" (a turn of %1 ms)").arg(longest);
         if (longest > kLongestTurnMs) {
             m_problems << QStringLiteral("the event loop stalled for %1 ms").arg(longest);
             return false;
@@ -250,6 +257,23 @@ class TestExplore : public QObject {
         QTest::qWait(150); // the step's own events and a first answer handled
     }
 
+    // Starting up is no step, and neither is the first video: the first picture puts the
+    // window's drawing on GL, which under the sanitizers and a software renderer takes
+    // seconds once. Their turns are not judged.
+    void warmUp() {
+        const qsizetype from = m_client->output().size();
+        if (m_client->command(QStringLiteral("play 3000")))
+            (void)QTest::qWaitFor(
+                [&] {
+                    return !m_client->running() ||
+                           m_client->output().indexOf("hook: player play\n", from) >= 0;
+                },
+                DemoWalk::kStepTimeoutMs);
+        (void)m_client->command(QStringLiteral("home"));
+        QTest::qWait(500);
+        (void)m_client->ask(QStringLiteral("turn"), kNoAnswerMs);
+    }
+
 private slots:
     void initTestCase() {
 #ifndef VYRO_TEST_HOOKS
@@ -280,10 +304,11 @@ private slots:
         m_client = std::make_unique<DemoWalk::DemoClient>();
         QString why;
         // Hanging requests and a stalled player give up in seconds, not minutes.
-        QVERIFY2(m_client->start(&why, {{"VYROTV_TIMEOUT_SCALE", "0.2"}}), qPrintable(why));
+        QVERIFY2(m_client->start(&why, {{"VYROTV_TIMEOUT_SCALE", "0.2"},
+                                         {"VYROTV_TEST_HEADLESS_PLAYER", "1"}}),
+                 qPrintable(why));
         QVERIFY2(m_client->waitForEvent("window shown"), m_client->errors().constData());
-        // Starting up is no step: its turns are not judged.
-        (void)m_client->ask(QStringLiteral("turn"), kNoAnswerMs);
+        warmUp();
         Dice dice(seed);
         int launches = 1;
         for (int i = 0; i < steps && m_problems.isEmpty(); ++i) {
@@ -309,10 +334,20 @@ private slots:
                 m_problems << QStringLiteral("the client does not start again");
                 break;
             }
-            (void)m_client->ask(QStringLiteral("turn"), kNoAnswerMs);
+            warmUp();
         }
         m_client->service().setOutage(FakeService::Outage::None);
         if (m_problems.isEmpty()) {
+            // The menu is out of reach under a modal window or an open popup: the user
+            // closes them first.
+            for (int i = 0; i < 4 && m_client->running(); ++i) {
+                const std::optional<QString> shown = m_client->ask("windows", kNoAnswerMs);
+                if (!shown || parseWindows(shown->mid(3)).size() <= 1)
+                    break;
+                log(QStringLiteral("key Escape (to reach the menu)"));
+                (void)m_client->ask(QStringLiteral("press Escape"), kNoAnswerMs);
+                QTest::qWait(300);
+            }
             log(QStringLiteral("quit from the menu"));
             if (!m_client->command(QStringLiteral("quit")))
                 m_problems << QStringLiteral("the quit was not carried out");

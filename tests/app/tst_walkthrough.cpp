@@ -97,7 +97,8 @@ private slots:
         QVERIFY(QDir().mkpath(walkFolder()));
     }
 
-    // The walk's leak check passes over what unloaded system libraries left, and nothing else.
+    // The walk's leak check passes over what unloaded system libraries and the software
+    // renderer's compiler left, and nothing else.
     void onlyLeaksOfUnloadedLibrariesAreLeftOut() {
         const QString report =
             QStringLiteral("==1==ERROR: LeakSanitizer: detected memory leaks\n\n"
@@ -108,10 +109,13 @@ private slots:
                            "    #0 0x7f in operator new(unsigned long) asan_new_delete.cpp:95\n"
                            "    #1 0x55 in HttpTask::begin() src/platform/HttpTask.cpp:80\n"
                            "    #2 0x7f13794bc8e0  (<unknown module>)\n\n"
+                           "Direct leak of 56 byte(s) in 1 object(s) allocated from:\n"
+                           "    #0 0x7f in __interceptor_calloc asan_malloc_linux.cpp:77\n"
+                           "    #1 0x7fb1 (/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1+0x38edd3)\n\n"
                            "Indirect leak of 80 byte(s) in 2 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_realloc asan_malloc_linux.cpp:85\n"
                            "    #1 0x7f08 (/lib/x86_64-linux-gnu/libSDL2-2.0.so.0+0xa1fc1)\n\n"
-                           "SUMMARY: AddressSanitizer: 152 byte(s) leaked in 4 allocation(s).\n");
+                           "SUMMARY: AddressSanitizer: 208 byte(s) leaked in 5 allocation(s).\n");
         QCOMPARE(DemoWalk::leaksThatCanBeOurs(report),
                  (QStringList{"leak of 16 byte(s) in 1 object(s) allocated from:",
                               "leak of 80 byte(s) in 2 object(s) allocated from:"}));
