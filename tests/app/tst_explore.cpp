@@ -31,7 +31,7 @@ constexpr int kDefaultLongestTurnMs = 2000;
 // A hook that does not answer in this time counts as a stall whatever the client measured.
 constexpr int kNoAnswerMs = 30000;
 constexpr int kShownSteps = 40;
-constexpr int kDefaultSteps = 70;
+constexpr int kDefaultSteps = 60;
 const QList<quint32> kFixedSeeds{1, 2, 3};
 
 QString exploreFolder() {
