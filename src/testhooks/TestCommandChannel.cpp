@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -130,6 +131,15 @@ QWidget *keyTarget() {
     if (QWidget *active = QApplication::activeWindow())
         return active;
     return MainWindowAccess::shared()->mainWindow();
+}
+
+// How long the calling thread has waited for a core so far, in ms, as the kernel counts
+// it (0 where it does not).
+qint64 waitedForCoreMs() {
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    return stats.readAll().split(' ').value(1).toLongLong() / 1000000;
 }
 
 // The visible top-level window of that id (as "windows" gives it), or null.
@@ -281,8 +291,13 @@ TestCommandChannel::TestCommandChannel()
     connect(m_notifier, &QSocketNotifier::activated, this, &TestCommandChannel::readCommands);
     m_beat.setInterval(kBeatMs);
     connect(&m_beat, &QTimer::timeout, this, [this] {
-        m_longestTurnMs = std::max(m_longestTurnMs, m_sinceBeat.restart() - kBeatMs);
+        // Time the machine kept the thread waiting for a core is no turn of the loop.
+        const qint64 waited = waitedForCoreMs();
+        m_longestTurnMs = std::max(m_longestTurnMs,
+                                   m_sinceBeat.restart() - kBeatMs - (waited - m_waitedForCoreMs));
+        m_waitedForCoreMs = waited;
     });
+    m_waitedForCoreMs = waitedForCoreMs();
     m_sinceBeat.start();
     m_beat.start();
     m_window = MainWindowAccess::shared()->mainWindow();

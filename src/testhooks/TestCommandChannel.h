@@ -44,7 +44,8 @@
 //   resize <id> <w> <h>    the window resized, as a window manager resizes it
 //   fullscreen <id>        the window in or out of full screen, as a window manager's
 //                          switch puts it
-//   turn                   "ok <ms>": the longest turn of the event loop since the last ask
+//   turn                   "ok <ms>": the longest turn of the event loop since the last ask,
+//                          less the time the machine kept the client waiting for a core
 // Clicks, keys and wheel turns go to the widget's window through the window system's entry,
 // the way a user's do. Besides the answers, it reports "hook: window shown" and
 // "hook: window hidden" as the main window appears and goes, and "hook: player <act>" for
@@ -86,4 +87,5 @@ private:
     QTimer m_beat;
     QElapsedTimer m_sinceBeat;
     qint64 m_longestTurnMs = 0;
+    qint64 m_waitedForCoreMs = 0;
 };

@@ -33,9 +33,10 @@ inline const QString kPassword = QStringLiteral("vyrotv");
 // The leaks of a LeakSanitizer report that can be ours. A leak whose every frame but the
 // allocator's lies in "<unknown module>" was made by a system library that was unloaded
 // before the exit-time check (the GL driver of the X server's screen): our code is linked
-// into the client and always named, and so are the libraries still loaded. So was one
-// whose every frame lies in the software renderer's shader compiler (libLLVM), which keeps
-// two small blocks to the end and whose frames the sanitizer cannot walk past.
+// into the client and always named, and so are the libraries still loaded. That driver's
+// two blocks of 56 bytes from calloc may also show with their one frame named after a
+// library loaded later where the driver's code was (an address and no function): those
+// are passed over too.
 inline QStringList leaksThatCanBeOurs(const QString &err) {
     QStringList leaks;
     const qsizetype start = err.indexOf(QLatin1String("ERROR: LeakSanitizer"));
@@ -43,14 +44,19 @@ inline QStringList leaksThatCanBeOurs(const QString &err) {
         return leaks;
     static const QRegularExpression blockStart(QStringLiteral("^(Direct|Indirect) leak"),
                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression driverBlock(
+        QStringLiteral("^ of 56 byte\\(s\\) in 1 object\\(s\\) allocated from:\\n"
+                       "\\s+#0 \\S+ in __interceptor_calloc .*\\n"
+                       "\\s+#1 0x[0-9a-f]+\\s+\\(/(usr/)?lib/[^()]+\\+0x[0-9a-f]+\\)\\s*$"));
     const QStringList blocks = err.mid(start).split(blockStart);
     for (const QString &block : blocks.mid(1)) {
+        if (driverBlock.match(block.section(QStringLiteral("\n\n"), 0, 0)).hasMatch())
+            continue;
         bool foreign = true;
         for (const QString &line : block.split(QLatin1Char('\n'))) {
             const QString frame = line.trimmed();
             if (frame.startsWith(QLatin1Char('#')) && !frame.startsWith(QLatin1String("#0 ")) &&
-                !frame.endsWith(QLatin1String("(<unknown module>)")) &&
-                !frame.contains(QLatin1String("/libLLVM-")))
+                !frame.endsWith(QLatin1String("(<unknown module>)")))
                 foreign = false;
         }
         if (!foreign)

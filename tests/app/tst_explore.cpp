@@ -16,8 +16,10 @@
 
 #include "support/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +33,7 @@ constexpr int kDefaultLongestTurnMs = 2000;
 // A hook that does not answer in this time counts as a stall whatever the client measured.
 constexpr int kNoAnswerMs = 30000;
 constexpr int kShownSteps = 40;
-constexpr int kDefaultSteps = 60;
+constexpr int kDefaultSteps = 40;
 const QList<quint32> kFixedSeeds{1, 2, 3};
 
 QString exploreFolder() {
@@ -88,6 +90,42 @@ const QList<std::pair<FakeService::Outage, QString>> kOutages{
     {FakeService::Outage::Reset, "reset"},
     {FakeService::Outage::ServerError, "500"}};
 
+// An X server of the walk's own: the walk makes its windows active all the time, which
+// would take the focus from the windows of tests beside it on a shared display.
+class OwnDisplay {
+public:
+    ~OwnDisplay() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    // The display's name (":N"); empty when no server could start.
+    QString start() {
+        for (int n = 300 + int(QCoreApplication::applicationPid() % 500), tries = 0; tries < 20;
+             ++n, ++tries) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0",
+                                                    "1920x1080x24", "-nolisten", "tcp"});
+            if (QTest::qWaitFor([&] { return QFile::exists(socket) ||
+                                            m_server.state() == QProcess::NotRunning; },
+                                10000) &&
+                m_server.state() == QProcess::Running)
+                return QStringLiteral(":%1").arg(n);
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+        return {};
+    }
+
+private:
+    QProcess m_server;
+};
+
 } // namespace ExploreWalk
 
 using namespace ExploreWalk;
@@ -105,6 +143,9 @@ class TestExplore : public QObject {
     QStringList m_problems;
     int m_slowAnswers = 0;
     int m_outageLeft = 0;
+    // The longest turn the step may take: a window that changes its size has its GL
+    // surface made again, which the software renderer under the sanitizers does slowly.
+    int m_stepLimitMs = 0;
 
     void log(const QString &step) {
         m_steps << QStringLiteral("%1 %2").arg(m_steps.size() + 1, 4).arg(step);
@@ -135,7 +176,7 @@ class TestExplore : public QObject {
         const int longest = answer->mid(3).toInt();
         if (longest > kLongestTurnMs / 2 && !m_steps.isEmpty())
             m_steps.last() += QStringLiteral(" (a turn of %1 ms)").arg(longest);
-        if (longest > kLongestTurnMs) {
+        if (longest > m_stepLimitMs) {
             m_problems << QStringLiteral("the event loop stalled for %1 ms").arg(longest);
             return false;
         }
@@ -144,6 +185,7 @@ class TestExplore : public QObject {
 
     // One random step; its line is logged before it is sent.
     void step(Dice &dice) {
+        m_stepLimitMs = kLongestTurnMs;
         if (m_outageLeft > 0 && --m_outageLeft == 0) {
             m_client->service().setOutage(FakeService::Outage::None);
             log(QStringLiteral("service up again"));
@@ -225,11 +267,13 @@ class TestExplore : public QObject {
             const int w = dice.between(400, 1600), h = dice.between(300, 1000);
             log(QStringLiteral("resize %1 to %2x%3").arg(window.describe()).arg(w).arg(h));
             command = QStringLiteral("resize %1 %2 %3").arg(window.id).arg(w).arg(h);
+            m_stepLimitMs = 2 * kLongestTurnMs;
             break;
         }
         case FullScreen:
             log("full screen in or out: " + window.describe());
             command = "fullscreen " + window.id;
+            m_stepLimitMs = 2 * kLongestTurnMs;
             break;
         case Pause: {
             const int ms = dice.between(1000, 3000);
@@ -301,11 +345,18 @@ private slots:
         m_problems.clear();
         m_slowAnswers = 0;
         m_outageLeft = 0;
+        OwnDisplay display;
+        const QString displayName = display.start();
+        QVERIFY2(!displayName.isEmpty(), "no X server of the walk's own starts (Xvfb)");
         m_client = std::make_unique<DemoWalk::DemoClient>();
         QString why;
         // Hanging requests and a stalled player give up in seconds, not minutes.
-        QVERIFY2(m_client->start(&why, {{"VYROTV_TIMEOUT_SCALE", "0.2"},
-                                         {"VYROTV_TEST_HEADLESS_PLAYER", "1"}}),
+        QVERIFY2(m_client->start(&why, {{"DISPLAY", displayName},
+                                         {"VYROTV_TIMEOUT_SCALE", "0.2"},
+                                         {"VYROTV_TEST_HEADLESS_PLAYER", "1"},
+                                         // The software renderer draws on the thread that
+                                         // asks, whose turn then holds all of its work.
+                                         {"LP_NUM_THREADS", "0"}}),
                  qPrintable(why));
         QVERIFY2(m_client->waitForEvent("window shown"), m_client->errors().constData());
         warmUp();

@@ -97,8 +97,8 @@ private slots:
         QVERIFY(QDir().mkpath(walkFolder()));
     }
 
-    // The walk's leak check passes over what unloaded system libraries and the software
-    // renderer's compiler left, and nothing else.
+    // The walk's leak check passes over what unloaded system libraries left (the GL
+    // driver's two blocks, whatever library is named where its code was), and nothing else.
     void onlyLeaksOfUnloadedLibrariesAreLeftOut() {
         const QString report =
             QStringLiteral("==1==ERROR: LeakSanitizer: detected memory leaks\n\n"
@@ -111,7 +111,7 @@ private slots:
                            "    #2 0x7f13794bc8e0  (<unknown module>)\n\n"
                            "Direct leak of 56 byte(s) in 1 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_calloc asan_malloc_linux.cpp:77\n"
-                           "    #1 0x7fb1 (/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1+0x38edd3)\n\n"
+                           "    #1 0x7fb1  (/usr/lib/x86_64-linux-gnu/libpango-1.0.so.0+0xadd3)\n\n"
                            "Indirect leak of 80 byte(s) in 2 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_realloc asan_malloc_linux.cpp:85\n"
                            "    #1 0x7f08 (/lib/x86_64-linux-gnu/libSDL2-2.0.so.0+0xa1fc1)\n\n"
