@@ -327,6 +327,31 @@ private slots:
         QVERIFY(QDir().mkpath(exploreFolder()));
     }
 
+    // The walk's last check reads every store back: a file the loading code cannot take is
+    // named, and a home of readable ones passes.
+    void storeCheckNamesAStoreItCannotRead() {
+        TempHome home;
+        QProcessEnvironment env = TempHome::environment(home.path());
+        const QString helper = ProcessRunner::helperPath(QStringLiteral("app_helper_storecheck"));
+        QProcess check;
+        check.setProcessEnvironment(env);
+        check.start(helper, {});
+        QVERIFY(check.waitForFinished(60000));
+        QCOMPARE(check.exitCode(), 0);
+
+        const QString caches = home.path() + QStringLiteral("/.cache/VyroTV");
+        QVERIFY(QDir().mkpath(caches + QStringLiteral("/JSONCache")));
+        QVERIFY(ClientBundle::writeFile(caches + QStringLiteral("/Watched.db"), "{\"1\""));
+        QVERIFY(ClientBundle::writeFile(caches + QStringLiteral("/JSONCache/ab.1.0.0"), "x"));
+        check.start(helper, {});
+        QVERIFY(check.waitForFinished(60000));
+        const QByteArray said = check.readAllStandardOutput();
+        QCOMPARE(check.exitCode(), 1);
+        QVERIFY2(said.contains("unreadable " + caches.toUtf8() + "/Watched.db") &&
+                     said.contains("unreadable " + caches.toUtf8() + "/JSONCache/ab.1.0.0"),
+                 said.constData());
+    }
+
     void walk_data() {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("steps");
