@@ -5,11 +5,17 @@
 #include "platform/NotificationBus.h"
 #include "player/QKVideoPlayer.h"
 #include "uikit/MainWindowAccess.h"
+#include "uikit/RowListView.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,9 +33,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <unistd.h>
 
 namespace {
+constexpr int kBeatMs = 20;
+
 // The window menu's quit item (its shortcut is the platform's, which may have none).
 const QString kQuitItemText = QStringLiteral("退出 VyroTV");
 
@@ -124,6 +133,119 @@ QWidget *keyTarget() {
     return MainWindowAccess::shared()->mainWindow();
 }
 
+// How long the calling thread has waited for a core so far, in ms, as the kernel counts
+// it (0 where it does not).
+qint64 waitedForCoreMs() {
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    return stats.readAll().split(' ').value(1).toLongLong() / 1000000;
+}
+
+// The visible top-level window of that id (as "windows" gives it), or null.
+QWidget *windowOfId(const QString &id) {
+    bool ok = false;
+    const quintptr value = id.toULongLong(&ok, 16);
+    if (!ok)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (quintptr(top) == value && top->isVisible())
+            return top;
+    return nullptr;
+}
+
+// A row's view: a child of a list's viewport.
+bool isListRow(const QWidget *widget) {
+    const QWidget *viewport = widget->parentWidget();
+    const auto *list =
+        viewport ? qobject_cast<const RowListView *>(viewport->parentWidget()) : nullptr;
+    return list && list->viewport() == viewport;
+}
+
+// A minimized window shown again, as a click on it in the task bar does: a window that is
+// not shown cannot be clicked in or made active.
+void restore(QWidget *top) {
+    if (top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+}
+
+// Every visible top-level window with the visible enabled widgets in it (see "windows").
+QJsonArray windowList() {
+    QJsonArray windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->size().isEmpty())
+            continue;
+        QJsonArray widgets;
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            if (widget->window() != top || !widget->isVisible() || !widget->isEnabled())
+                continue;
+            const QRect shown = widget->visibleRegion().boundingRect();
+            if (shown.isEmpty())
+                continue;
+            const QPoint middle = widget->mapTo(top, shown.center());
+            const char *kind = qobject_cast<QAbstractButton *>(widget) ? "button"
+                               : isListRow(widget)                     ? "row"
+                                                                       : "widget";
+            widgets.append(QJsonArray{QLatin1String(kind),
+                                      QLatin1String(widget->metaObject()->className()),
+                                      widget->objectName(), middle.x(), middle.y(),
+                                      oneLine(widgetText(widget)).left(24)});
+        }
+        windows.append(QJsonObject{
+            {QStringLiteral("id"), QString::number(quintptr(top), 16)},
+            {QStringLiteral("class"), QLatin1String(top->metaObject()->className())},
+            {QStringLiteral("name"), top->objectName()},
+            {QStringLiteral("w"), top->width()},
+            {QStringLiteral("h"), top->height()},
+            {QStringLiteral("modal"), top->isModal()},
+            {QStringLiteral("fullscreen"), top->isFullScreen()},
+            {QStringLiteral("widgets"), widgets}});
+    }
+    return windows;
+}
+
+// `times` clicks of `button` in a row (two make a double click) at `pos` of the window,
+// entering as the window system's events do, the pointer moved there first. Stops when
+// the window goes away meanwhile (a press that closes a popup).
+void clickInWindow(QWidget *top, QPoint pos, Qt::MouseButton button, int times) {
+    restore(top);
+    activate(top);
+    QPointer<QWindow> window = top->windowHandle();
+    if (!window)
+        return;
+    const QPointF global = window->mapToGlobal(pos);
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    qt_handleMouseEvent(window, pos, global, Qt::NoButton, Qt::NoButton, QEvent::MouseMove,
+                        Qt::NoModifier, ++QTest::lastMouseTimestamp);
+    for (int i = 0; i < times; ++i)
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (!window)
+                return;
+            qt_handleMouseEvent(window, pos, global,
+                                type == QEvent::MouseButtonPress ? Qt::MouseButtons(button)
+                                                                 : Qt::NoButton,
+                                button, type, Qt::NoModifier, ++QTest::lastMouseTimestamp);
+        }
+    // The next click is not taken for the second of a double click.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+}
+
+// A key pressed and released in the window with the focus (the main window, activated,
+// when none has it), entering as the window system's events do: shortcuts apply.
+void keyInWindow(QKeyCombination keys, const QString &text) {
+    QPointer<QWindow> window = QGuiApplication::focusWindow();
+    if (!window)
+        if (QWidget *main = MainWindowAccess::shared()->mainWindow()) {
+            activate(main);
+            window = main->windowHandle();
+        }
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!window)
+            return;
+        qt_handleKeyEvent(window, type, keys.key(), keys.keyboardModifiers(), text);
+    }
+}
+
 // The main window as shown, with every other visible window (child windows, popups,
 // drop-downs) drawn over it where it stands on the screen.
 QImage windowPicture(QWidget *mainWindow) {
@@ -167,6 +289,17 @@ TestCommandChannel::TestCommandChannel()
     : QObject(QCoreApplication::instance()),
       m_notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this)) {
     connect(m_notifier, &QSocketNotifier::activated, this, &TestCommandChannel::readCommands);
+    m_beat.setInterval(kBeatMs);
+    connect(&m_beat, &QTimer::timeout, this, [this] {
+        // Time the machine kept the thread waiting for a core is no turn of the loop.
+        const qint64 waited = waitedForCoreMs();
+        m_longestTurnMs = std::max(m_longestTurnMs,
+                                   m_sinceBeat.restart() - kBeatMs - (waited - m_waitedForCoreMs));
+        m_waitedForCoreMs = waited;
+    });
+    m_waitedForCoreMs = waitedForCoreMs();
+    m_sinceBeat.start();
+    m_beat.start();
     m_window = MainWindowAccess::shared()->mainWindow();
     if (m_window) {
         m_window->installEventFilter(this);
@@ -266,6 +399,16 @@ void TestCommandChannel::run(const QString &line) {
                              widget->mapTo(widget->window(), QPoint()).y(), widget->width(),
                              widget->height(), qPrintable(widget->window()->objectName()));
         reply(line, QStringLiteral("ok"));
+        return;
+    }
+    if (command == QLatin1String("windows")) {
+        reply(line, QStringLiteral("ok ") +
+                        QString::fromUtf8(QJsonDocument(windowList()).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    if (command == QLatin1String("turn")) {
+        reply(line, QStringLiteral("ok %1").arg(std::max(m_longestTurnMs, qint64(0))));
+        m_longestTurnMs = 0;
         return;
     }
     if (command == QLatin1String("shot")) {
@@ -371,6 +514,67 @@ void TestCommandChannel::run(const QString &line) {
             action = [combination = keys[0]] {
                 if (QWidget *target = keyTarget())
                     QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+            };
+    } else if (command == QLatin1String("mouse")) {
+        static const QHash<QString, std::pair<Qt::MouseButton, int>> clicks{
+            {QStringLiteral("left"), {Qt::LeftButton, 1}},
+            {QStringLiteral("right"), {Qt::RightButton, 1}},
+            {QStringLiteral("double"), {Qt::LeftButton, 2}}};
+        const QPoint pos(argument.section(QLatin1Char(' '), 1, 1).toInt(),
+                         argument.section(QLatin1Char(' '), 2, 2).toInt());
+        const auto click = clicks.find(argument.section(QLatin1Char(' '), 3, 3));
+        QPointer<QWidget> top = windowOfId(argument.section(QLatin1Char(' '), 0, 0));
+        if (top && click != clicks.end())
+            action = [top, pos, click = *click] {
+                if (top && top->isVisible())
+                    clickInWindow(top, pos, click.first, click.second);
+            };
+    } else if (command == QLatin1String("wheelat")) {
+        const QPoint pos(argument.section(QLatin1Char(' '), 1, 1).toInt(),
+                         argument.section(QLatin1Char(' '), 2, 2).toInt());
+        const int delta = argument.section(QLatin1Char(' '), 3, 3).toInt();
+        if (QPointer<QWidget> top = windowOfId(argument.section(QLatin1Char(' '), 0, 0)))
+            action = [top, pos, delta] {
+                if (!top || !top->isVisible())
+                    return;
+                restore(top);
+                QWidget *target = top->childAt(pos) ? top->childAt(pos) : top.data();
+                const QPointF at = target->mapFrom(top, QPointF(pos));
+                QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(0, delta), QPoint(0, delta),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                // As from the window system: a view that leaves the turn passes it on.
+                QSpontaneKeyEvent::setSpontaneous(&wheel);
+                QApplication::sendEvent(target, &wheel);
+            };
+    } else if (command == QLatin1String("press")) {
+        const QKeySequence keys = QKeySequence::fromString(argument);
+        if (!keys.isEmpty())
+            action = [combination = keys[0]] {
+                const QString text = combination.key() == Qt::Key_Space &&
+                                             combination.keyboardModifiers() == Qt::NoModifier
+                                         ? QStringLiteral(" ")
+                                         : QString();
+                keyInWindow(combination, text);
+            };
+    } else if (command == QLatin1String("letters")) {
+        action = [argument] {
+            for (const QChar c : argument)
+                if (c.unicode() < 0x80 && c.isLetter())
+                    keyInWindow(QKeyCombination(Qt::Key(c.toUpper().unicode())), QString(c));
+        };
+    } else if (command == QLatin1String("resize")) {
+        const QSize size(argument.section(QLatin1Char(' '), 1, 1).toInt(),
+                         argument.section(QLatin1Char(' '), 2, 2).toInt());
+        if (QPointer<QWidget> top = windowOfId(argument.section(QLatin1Char(' '), 0, 0)))
+            action = [top, size] {
+                if (top)
+                    top->resize(size);
+            };
+    } else if (command == QLatin1String("fullscreen")) {
+        if (QPointer<QWidget> top = windowOfId(argument))
+            action = [top] {
+                if (top)
+                    top->setWindowState(top->windowState() ^ Qt::WindowFullScreen);
             };
     } else if (command == QLatin1String("close")) {
         if (QPointer<QWidget> main = window)

@@ -28,14 +28,34 @@
 //   widgets                every visible widget (class, name, text, frame) on stderr
 //   close                  closes the main window, as its close button does
 //   quit                   the menu's quit
+//   windows                "ok <json>": every visible top-level window (its id, class,
+//                          object name, size, modal and fullscreen flags) with the visible
+//                          enabled widgets in it, each [kind, class, name, x, y, text]
+//                          where kind is "button", "row" (a row of a list) or "widget",
+//                          x, y is the middle of its visible part in the window and text
+//                          the start of its text
+//   mouse <id> <x> <y> <left|right|double>
+//                          a click at that point of the window of that id (a minimized
+//                          window is shown again first, as the task bar does)
+//   wheelat <id> <x> <y> <dy>  a wheel turn over that point of the window
+//   press <keys>           a key combination pressed and released in the window with the
+//                          focus (the main window when none has it)
+//   letters <text>         those ASCII letters typed the same way
+//   resize <id> <w> <h>    the window resized, as a window manager resizes it
+//   fullscreen <id>        the window in or out of full screen, as a window manager's
+//                          switch puts it
+//   turn                   "ok <ms>": the longest turn of the event loop since the last ask,
+//                          less the time the machine kept the client waiting for a core
 // Clicks, keys and wheel turns go to the widget's window through the window system's entry,
 // the way a user's do. Besides the answers, it reports "hook: window shown" and
 // "hook: window hidden" as the main window appears and goes, and "hook: player <act>" for
 // each statistics event of the on-demand player (so "hook: player play" once a video plays).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class QSocketNotifier;
 class QWidget;
@@ -63,4 +83,9 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_pending;
     QPointer<QWidget> m_window;
+    // A beat every few milliseconds: the longest gap between two is the longest turn.
+    QTimer m_beat;
+    QElapsedTimer m_sinceBeat;
+    qint64 m_longestTurnMs = 0;
+    qint64 m_waitedForCoreMs = 0;
 };

@@ -4,36 +4,15 @@
 // keys, a menu item) and waits for the requests that must reach the service; a picture of
 // the windows after each step is kept under <build>/walkthrough/. The walk fails on a step
 // whose request never comes, on a crash, on a sanitizer's report, or on an unclean quit.
-#include "ClientBundle.h"
-#include "HookedClient.h"
+#include "DemoClient.h"
 
-#include "support/FakeDirectory.h"
-#include "support/FakeLiveStream.h"
-#include "support/FakeService.h"
-#include "support/FakeSignIn.h"
-#include "support/MediaFixtures.h"
 #include "support/ProcessRunner.h"
-#include "support/RsaTestKeys.h"
-#include "support/TempHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUrlQuery>
 
 namespace {
-
-constexpr int kStepTimeoutMs = 20000;
-const QString kPassword = QStringLiteral("vyrotv");
-
-QString walkDemoRoot() {
-    return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
-}
 
 QString walkFolder() {
     return QDir(ProcessRunner::binaryDir()).absoluteFilePath(QStringLiteral("walkthrough"));
@@ -50,200 +29,12 @@ qint64 residentKb(qint64 pid) {
     return 0;
 }
 
-// The leaks of a LeakSanitizer report that can be ours. A leak whose every frame but the
-// allocator's lies in "<unknown module>" was made by a system library that was unloaded
-// before the exit-time check (the GL driver of the X server's screen): our code is linked
-// into the client and always named, and so are the libraries still loaded.
-QStringList leaksThatCanBeOurs(const QString &err) {
-    QStringList leaks;
-    const qsizetype start = err.indexOf(QLatin1String("ERROR: LeakSanitizer"));
-    if (start < 0)
-        return leaks;
-    static const QRegularExpression blockStart(QStringLiteral("^(Direct|Indirect) leak"),
-                                               QRegularExpression::MultilineOption);
-    const QStringList blocks = err.mid(start).split(blockStart);
-    for (const QString &block : blocks.mid(1)) {
-        bool foreign = true;
-        for (const QString &line : block.split(QLatin1Char('\n'))) {
-            const QString frame = line.trimmed();
-            if (frame.startsWith(QLatin1Char('#')) && !frame.startsWith(QLatin1String("#0 ")) &&
-                !frame.endsWith(QLatin1String("(<unknown module>)")))
-                foreign = false;
-        }
-        if (!foreign)
-            leaks << QStringLiteral("leak") + block.section(QLatin1Char('\n'), 0, 0);
-    }
-    return leaks;
-}
-
-// A request the step waits for: its path (a prefix when it ends in "/") and the query
-// items it must carry.
-struct Expected {
-    Expected(QString p, QList<QPair<QString, QString>> q = {})
-        : path(std::move(p)), query(std::move(q)) {}
-
-    QString path;
-    QList<QPair<QString, QString>> query;
-
-    bool matches(const FakeRequest &request) const {
-        if (path.endsWith('/') ? !request.path.startsWith(path) : request.path != path)
-            return false;
-        for (const auto &[name, value] : query)
-            if (request.queryItem(name) != value)
-                return false;
-        return true;
-    }
-    QString describe() const {
-        QStringList items;
-        for (const auto &[name, value] : query)
-            items << name + '=' + value;
-        return items.isEmpty() ? path : path + '?' + items.join('&');
-    }
-};
-
-// The client under the walk, with the demo service it talks to.
-class Walk {
-public:
-    bool start(QString *why) {
-        if (!m_service.start())
-            return (*why = "the fake service does not start"), false;
-        const QString base = m_service.baseUrl().toString();
-        // The demo's answers; every video it names plays one small clip.
-        FakeDirectory(walkDemoRoot()).install(m_service);
-        const QString clip = MediaFixtures::clip(20.0, 640, 360);
-        if (clip.isEmpty())
-            return (*why = MediaFixtures::lastError()), false;
-        FakeResponse media = FakeResponse::file(clip, "video/mp4");
-        media.ranges = true;
-        m_service.routePrefix("GET", "/media/", media);
-        const QString segments = MediaFixtures::liveSegments(30, 2);
-        const FakeLiveStream live(segments, 2);
-        if (segments.isEmpty() || !live.isValid())
-            return (*why = "no live segments: " + MediaFixtures::lastError()), false;
-        live.install(m_service, QStringLiteral("/live/"));
-        const TestCertificate certificate =
-            RsaTestKeys::makeCertificate(m_bundle.path(), QStringLiteral("service"));
-        if (!certificate.isValid())
-            return (*why = "no sign-in certificate"), false;
-        m_signIn = std::make_unique<FakeSignIn>(certificate);
-        m_signIn->setPassword(kPassword);
-        m_signIn->setAvatar(base + "/poster/100x100/3a7bd5/U.png");
-        m_signIn->install(m_service);
-
-        const QString bundle = m_bundle.path();
-        if (!ClientBundle::write(bundle, base, {{"rsaCertificateSha256", certificate.sha256}}))
-            return (*why = "the bundle cannot be written"), false;
-
-        QProcessEnvironment env = HookedClient::environment(m_home.path(), bundle);
-        // Pictures but no sound: there is no sound server to play it.
-        env.insert("VYROTV_TEST_HEADLESS_PLAYER", "silent");
-        // A leak report leaves the exit status alone; the walk reads the report itself.
-        env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") + ":exitcode=0");
-        if (!m_client.launch(env))
-            return (*why = "the client does not start"), false;
-        return true;
-    }
-
-    bool running() const { return m_client.state() == QProcess::Running; }
-    // Why the ended client's end was not clean; empty when it quit with status 0.
-    QString exitProblem() const {
-        if (m_client.exitStatus() != QProcess::NormalExit)
-            return QStringLiteral("the client crashed");
-        if (m_client.exitCode() != 0)
-            return QStringLiteral("the client ended with status %1").arg(m_client.exitCode());
-        return {};
-    }
-    qint64 pid() const { return m_client.processId(); }
-    QByteArray errors() { return m_client.errors(); }
-    FakeService &service() { return m_service; }
-
-    // Sends `command` until the client carries it out (a widget that has yet to appear is
-    // looked for again); the answer's text after "ok".
-    std::optional<QString> command(const QString &command, int timeoutMs = kStepTimeoutMs) {
-        const QByteArray prefix = "hook: " + command.toUtf8() + ' ';
-        QElapsedTimer clock;
-        clock.start();
-        while (running() && clock.elapsed() < timeoutMs) {
-            const qsizetype from = m_client.output().size();
-            m_client.send(command);
-            QElapsedTimer wait;
-            wait.start();
-            while (running() && wait.elapsed() < 5000) {
-                const qsizetype at = m_client.output().indexOf(prefix, from);
-                const qsizetype end = at < 0 ? -1 : m_client.output().indexOf('\n', at);
-                if (end >= 0) {
-                    const QString result = QString::fromUtf8(
-                        m_client.output().mid(at + prefix.size(), end - at - prefix.size()));
-                    if (result == QLatin1String("ok") || result.startsWith(QLatin1String("ok ")))
-                        return result.mid(3);
-                    break;
-                }
-                QTest::qWait(20);
-            }
-            QTest::qWait(200);
-        }
-        return std::nullopt;
-    }
-
-    // Waits until no visible widget has that name.
-    bool waitForGone(const QString &name, int timeoutMs = kStepTimeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        while (running() && clock.elapsed() < timeoutMs) {
-            const qsizetype from = m_client.output().size();
-            m_client.write("state " + name.toUtf8() + '\n');
-            if (QTest::qWaitFor(
-                    [&] {
-                        return m_client.output().indexOf("hook: state " + name.toUtf8(), from) >= 0;
-                    },
-                    5000) &&
-                m_client.output().indexOf("hook: state " + name.toUtf8() + " not-found", from) >= 0)
-                return true;
-            QTest::qWait(200);
-        }
-        return false;
-    }
-
-    bool waitForEvent(const QByteArray &event, int timeoutMs = kStepTimeoutMs) {
-        return QTest::qWaitFor(
-                   [&] {
-                       return !running() || m_client.output().contains("hook: " + event + '\n');
-                   },
-                   timeoutMs) &&
-               running();
-    }
-
-    // The requests so far, to wait for those that come after.
-    qsizetype mark() const { return m_service.requests().size(); }
-    std::optional<FakeRequest> waitForRequest(const Expected &expected, qsizetype after,
-                                              int timeoutMs = kStepTimeoutMs) const {
-        std::optional<FakeRequest> found;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QList<FakeRequest> requests = m_service.requests();
-                for (qsizetype i = after; i < requests.size(); ++i)
-                    if (expected.matches(requests[i]))
-                        return found = requests[i], true;
-                return !running();
-            },
-            timeoutMs);
-        return found;
-    }
-
-private:
-    FakeService m_service;
-    std::unique_ptr<FakeSignIn> m_signIn;
-    TempHome m_home;
-    QTemporaryDir m_bundle;
-    HookedClient m_client;
-};
-
 } // namespace
 
 class TestWalkthrough : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Walk> m_walk;
+    std::unique_ptr<DemoWalk::DemoClient> m_walk;
     QStringList m_problems;
     QString m_step;
     int m_stepNumber = 0;
@@ -270,7 +61,7 @@ class TestWalkthrough : public QObject {
         return result;
     }
     // Waits for a request made since the step began.
-    std::optional<FakeRequest> expect(const Expected &expected, int timeoutMs = kStepTimeoutMs) {
+    std::optional<FakeRequest> expect(const DemoWalk::Expected &expected, int timeoutMs = DemoWalk::kStepTimeoutMs) {
         const std::optional<FakeRequest> request =
             m_walk->waitForRequest(expected, m_stepMark, timeoutMs);
         if (!request)
@@ -278,7 +69,7 @@ class TestWalkthrough : public QObject {
         return request;
     }
     // Clicks until the request comes: a screen takes no choice while it loads.
-    void clickFor(const QString &name, const Expected &expected) {
+    void clickFor(const QString &name, const DemoWalk::Expected &expected) {
         for (int attempt = 0; attempt < 10; ++attempt) {
             command("click " + name);
             if (m_walk->waitForRequest(expected, m_stepMark, 1000))
@@ -306,7 +97,8 @@ private slots:
         QVERIFY(QDir().mkpath(walkFolder()));
     }
 
-    // The walk's leak check passes over what unloaded system libraries left, and nothing else.
+    // The walk's leak check passes over what unloaded system libraries left (the GL
+    // driver's two blocks, whatever library is named where its code was), and nothing else.
     void onlyLeaksOfUnloadedLibrariesAreLeftOut() {
         const QString report =
             QStringLiteral("==1==ERROR: LeakSanitizer: detected memory leaks\n\n"
@@ -317,21 +109,24 @@ private slots:
                            "    #0 0x7f in operator new(unsigned long) asan_new_delete.cpp:95\n"
                            "    #1 0x55 in HttpTask::begin() src/platform/HttpTask.cpp:80\n"
                            "    #2 0x7f13794bc8e0  (<unknown module>)\n\n"
+                           "Direct leak of 56 byte(s) in 1 object(s) allocated from:\n"
+                           "    #0 0x7f in __interceptor_calloc asan_malloc_linux.cpp:77\n"
+                           "    #1 0x7fb1  (/usr/lib/x86_64-linux-gnu/libpango-1.0.so.0+0xadd3)\n\n"
                            "Indirect leak of 80 byte(s) in 2 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_realloc asan_malloc_linux.cpp:85\n"
                            "    #1 0x7f08 (/lib/x86_64-linux-gnu/libSDL2-2.0.so.0+0xa1fc1)\n\n"
-                           "SUMMARY: AddressSanitizer: 152 byte(s) leaked in 4 allocation(s).\n");
-        QCOMPARE(leaksThatCanBeOurs(report),
+                           "SUMMARY: AddressSanitizer: 208 byte(s) leaked in 5 allocation(s).\n");
+        QCOMPARE(DemoWalk::leaksThatCanBeOurs(report),
                  (QStringList{"leak of 16 byte(s) in 1 object(s) allocated from:",
                               "leak of 80 byte(s) in 2 object(s) allocated from:"}));
-        QVERIFY(leaksThatCanBeOurs(QStringLiteral("no report")).isEmpty());
+        QVERIFY(DemoWalk::leaksThatCanBeOurs(QStringLiteral("no report")).isEmpty());
     }
 
     void walkThroughEveryScreen() {
-        m_walk = std::make_unique<Walk>();
+        m_walk = std::make_unique<DemoWalk::DemoClient>();
         QString why;
         QVERIFY2(m_walk->start(&why), qPrintable(why));
-        Walk &walk = *m_walk;
+        DemoWalk::DemoClient &walk = *m_walk;
 
         begin("home");
         QVERIFY2(walk.waitForEvent("window shown"), walk.errors().constData());
@@ -345,7 +140,7 @@ private slots:
         expect({"/v1/channel/getMajorList"});
         expect({"/v2/channel/getTreeList", {{"channelId", "2"}}});
         // The tree's top level comes in two pages: the second as it scrolls to its end.
-        const Expected secondPage{"/v2/channel/getTreeList",
+        const DemoWalk::Expected secondPage{"/v2/channel/getTreeList",
                                   {{"channelId", "2"}, {"pageCount", "2"}}};
         QTest::qWait(1000);
         for (int turn = 0; turn < 12 && !walk.waitForRequest(secondPage, m_stepMark, 300); ++turn)
@@ -420,7 +215,7 @@ private slots:
 
         begin("search-grid");
         // The grid of other videos pages as it scrolls to its end.
-        const Expected gridPage{"/v1/search/getResult", {{"pageCount", "2"}}};
+        const DemoWalk::Expected gridPage{"/v1/search/getResult", {{"pageCount", "2"}}};
         for (int turn = 0; turn < 30 && !walk.waitForRequest(gridPage, m_stepMark, 300); ++turn)
             command(turn < 10 ? "wheel SearchResultList -960"
                               : "wheel LibViewTableView@SearchViewController -480");
@@ -458,7 +253,7 @@ private slots:
         command("click passwordText");
         command("key Ctrl+A");
         command("key Backspace");
-        command("type " + kPassword);
+        command("type " + DemoWalk::kPassword);
         command("click loginBtn");
         expect({"/v1/user/login"});
         if (!walk.waitForGone("UserLoginWindow"))
@@ -527,13 +322,8 @@ private slots:
             problem("the client did not quit");
         else if (const QString exit = walk.exitProblem(); !exit.isEmpty())
             problem(exit + " (" + log + ")");
-        const QString err = QString::fromUtf8(walk.errors());
-        static const QRegularExpression sanitizer(
-            QStringLiteral("ERROR: AddressSanitizer|runtime error:"));
-        if (sanitizer.match(err).hasMatch())
-            problem("a sanitizer report (" + log + ")");
-        if (const QStringList leaks = leaksThatCanBeOurs(err); !leaks.isEmpty())
-            problem("leaks: " + leaks.join("; ") + " (" + log + ")");
+        for (const QString &report : DemoWalk::sanitizerProblems(QString::fromUtf8(walk.errors())))
+            problem(report + " (" + log + ")");
         QVERIFY2(m_problems.isEmpty(), qPrintable(m_problems.join('\n')));
     }
 };

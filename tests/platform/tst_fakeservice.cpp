@@ -96,6 +96,7 @@ private slots:
         m_service.clearRoutes();
         m_service.clearLog();
         m_service.clearDrops();
+        m_service.setOutage(FakeService::Outage::None);
     }
 
     void scriptedRoutes_data() {
@@ -348,6 +349,27 @@ private slots:
         // The service keeps answering other requests meanwhile.
         m_service.route("GET", "/ok", FakeResponse::text("ok"));
         QCOMPARE(get("/ok").body, QByteArray("ok"));
+    }
+
+    // The whole service goes down and comes back: every route fails alike meanwhile.
+    void goesDownAndComesBack() {
+        m_service.route("GET", "/a", FakeResponse::text("a"));
+        QCOMPARE(get("/a").body, QByteArray("a"));
+        m_service.setOutage(FakeService::Outage::ServerError);
+        for (const QString path : {"/a", "/unknown"})
+            QCOMPARE(get(path).status, 500);
+        m_service.setOutage(FakeService::Outage::Reset);
+        const Fetched reset = get("/a");
+        QVERIFY(reset.finished && reset.error != QNetworkReply::NoError);
+        QCOMPARE(reset.status, 0);
+        m_service.setOutage(FakeService::Outage::Hang);
+        QNetworkRequest request(m_service.url("/a"));
+        request.setTransferTimeout(300);
+        QCOMPARE(finish(m_nam->get(request)).error, QNetworkReply::OperationCanceledError);
+        m_service.setOutage(FakeService::Outage::None);
+        QCOMPARE(get("/a").body, QByteArray("a"));
+        // Requests are logged while it is down.
+        QCOMPARE(m_service.requestCount("/unknown"), 1);
     }
 
     void refusesRangeAfterADrop() {

@@ -183,6 +183,7 @@ struct FakeService::Private {
     QList<FakeRequest> log;
     QSet<QString> dropped;
     bool logToStdout = false;
+    FakeService::Outage outage = FakeService::Outage::None;
     QElapsedTimer clock;
 
     // Owned by and touched only on the service thread.
@@ -213,9 +214,11 @@ struct FakeService::Private {
     FakeResponse answer(const FakeRequest &request) {
         FakeService::Handler handler;
         bool print = false;
+        FakeService::Outage down = FakeService::Outage::None;
         {
             QMutexLocker lock(&mutex);
             print = logToStdout;
+            down = outage;
             int best = -1;
             for (int i = routes.size() - 1; i >= 0 && best < 0; --i) {
                 const Route &r = routes[i];
@@ -236,7 +239,12 @@ struct FakeService::Private {
             if (best >= 0)
                 handler = routes[best].handler;
         }
-        FakeResponse response = handler ? handler(request) : FakeResponse::notFound();
+        FakeResponse response = down == FakeService::Outage::Hang    ? FakeResponse::hanging()
+                                 : down == FakeService::Outage::Reset ? FakeResponse::resetting()
+                                 : down == FakeService::Outage::ServerError
+                                     ? FakeResponse::withStatus(500)
+                                 : handler ? handler(request)
+                                           : FakeResponse::notFound();
         if (print) {
             const QByteArray outcome = response.hang    ? QByteArray("(hang)")
                                        : response.reset ? QByteArray("(reset)")
@@ -783,4 +791,14 @@ std::optional<FakeRequest> FakeService::waitForRequest(const QString &path, int 
 void FakeService::setLogToStdout(bool on) {
     QMutexLocker lock(&d->mutex);
     d->logToStdout = on;
+}
+
+void FakeService::setOutage(Outage outage) {
+    QMutexLocker lock(&d->mutex);
+    d->outage = outage;
+}
+
+FakeService::Outage FakeService::outage() const {
+    QMutexLocker lock(&d->mutex);
+    return d->outage;
 }

@@ -47,6 +47,13 @@ public:
     void clearDrops();
     bool wasDropped(const QString &path) const;
 
+    // The whole service down: until set back to None, every request, whatever its route,
+    // hangs, has its connection reset, or is answered 500 (and is still logged). Requests
+    // already hanging stay so.
+    enum class Outage { None, Hang, Reset, ServerError };
+    void setOutage(Outage outage);
+    Outage outage() const;
+
     // The request log (thread-safe snapshots).
     QList<FakeRequest> requests() const;
     QList<FakeRequest> requests(const QString &path) const;
