@@ -35,8 +35,8 @@ inline const QString kPassword = QStringLiteral("vyrotv");
 // before the exit-time check (the GL driver of the X server's screen): our code is linked
 // into the client and always named, and so are the libraries still loaded. That driver's
 // two blocks of 56 bytes from calloc may also show with their one frame named after a
-// library loaded later where the driver's code was (an address and no function): those
-// are passed over too.
+// module mapped later where the driver's code was (an address and no function, in a
+// system library or even the client): those are passed over too.
 inline QStringList leaksThatCanBeOurs(const QString &err) {
     QStringList leaks;
     const qsizetype start = err.indexOf(QLatin1String("ERROR: LeakSanitizer"));
@@ -47,7 +47,7 @@ inline QStringList leaksThatCanBeOurs(const QString &err) {
     static const QRegularExpression driverBlock(
         QStringLiteral("^ of 56 byte\\(s\\) in 1 object\\(s\\) allocated from:\\n"
                        "\\s+#0 \\S+ in __interceptor_calloc .*\\n"
-                       "\\s+#1 0x[0-9a-f]+\\s+\\(/(usr/)?lib/[^()]+\\+0x[0-9a-f]+\\)\\s*$"));
+                       "\\s+#1 0x[0-9a-f]+\\s+\\(/[^()]+\\+0x[0-9a-f]+\\)\\s*$"));
     const QStringList blocks = err.mid(start).split(blockStart);
     for (const QString &block : blocks.mid(1)) {
         if (driverBlock.match(block.section(QStringLiteral("\n\n"), 0, 0)).hasMatch())

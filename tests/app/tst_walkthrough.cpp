@@ -112,10 +112,13 @@ private slots:
                            "Direct leak of 56 byte(s) in 1 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_calloc asan_malloc_linux.cpp:77\n"
                            "    #1 0x7fb1  (/usr/lib/x86_64-linux-gnu/libpango-1.0.so.0+0xadd3)\n\n"
+                           "Indirect leak of 56 byte(s) in 1 object(s) allocated from:\n"
+                           "    #0 0x7f in __interceptor_calloc asan_malloc_linux.cpp:77\n"
+                           "    #1 0x7fe8  (/work/build/VyroTV+0x398edaf)\n\n"
                            "Indirect leak of 80 byte(s) in 2 object(s) allocated from:\n"
                            "    #0 0x7f in __interceptor_realloc asan_malloc_linux.cpp:85\n"
                            "    #1 0x7f08 (/lib/x86_64-linux-gnu/libSDL2-2.0.so.0+0xa1fc1)\n\n"
-                           "SUMMARY: AddressSanitizer: 208 byte(s) leaked in 5 allocation(s).\n");
+                           "SUMMARY: AddressSanitizer: 264 byte(s) leaked in 6 allocation(s).\n");
         QCOMPARE(DemoWalk::leaksThatCanBeOurs(report),
                  (QStringList{"leak of 16 byte(s) in 1 object(s) allocated from:",
                               "leak of 80 byte(s) in 2 object(s) allocated from:"}));
