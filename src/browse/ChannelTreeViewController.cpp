@@ -154,6 +154,9 @@ void ChannelTreeViewController::completeIfCurrent(OperationSlot slot, Processor 
 }
 
 void ChannelTreeViewController::process(const std::shared_ptr<Tree> &answer) {
+    // The panel may have gone while the answer waited for its delay: nothing to fill.
+    if (!m_outlineView)
+        return;
     QWidget *tree = view();
     ProgressIndicatorViews::removeProgressIndicator(tree);
     // A page asked for the rows this answer replaces would land in the new tree.
