@@ -15,6 +15,7 @@ namespace {
 constexpr char kCancelledText[] = "cancelled";
 constexpr char kTimedOutText[] = "The request timed out.";
 constexpr char kDeadlineText[] = "The answer did not end in time.";
+constexpr char kEndedShortText[] = "The connection closed before the answer ended.";
 constexpr char kTooLargeText[] = "The answer is larger than %1 bytes.";
 constexpr char kUnsupportedText[] = "unsupported URL";
 // What a reply may hold before this task has read it: the network thread stops reading the
@@ -183,7 +184,28 @@ void HttpTask::onReplyFinished() {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status > 0)
         m_response.statusCode = status;
+    if (m_reply->error() == QNetworkReply::NoError && endedShort()) {
+        finish(HttpClient::errorFor(QNetworkReply::RemoteHostClosedError, m_response.statusCode,
+                                    QString::fromLatin1(kEndedShortText)));
+        return;
+    }
     finish(HttpClient::errorFor(m_reply->error(), m_response.statusCode, m_reply->errorString()));
+}
+
+// A connection closed in the middle of a body whose length was announced can come out of
+// the reply as a complete answer: fewer bytes than announced are a lost connection. A body
+// sent compressed is counted as it was unpacked, so only a plain one is judged.
+bool HttpTask::endedShort() const {
+    if (m_request.method.toUpper() == "HEAD" || m_response.statusCode == 204 ||
+        m_response.statusCode == 304)
+        return false;
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid())
+        return false;
+    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return m_bodyBytes < announced.toLongLong();
 }
 
 void HttpTask::cancel() {

@@ -62,6 +62,7 @@ private:
     void onDeadline();
     // Fails the request when its body is over the road's cap; true when it did.
     bool exceedsBodyCap(qint64 bytes);
+    bool endedShort() const;
     void finish(const HttpError &error);
 
     HttpRequest m_request;

@@ -89,11 +89,12 @@ private slots:
             return UserLoginOperation::getUserLoginWithDelegate(d, login);
         }) << QByteArray("POST")
                                << "/v1/user/login" << login;
-        // Sign-out: the stored ticket is handed in, and the caller clears it right after the
-        // request is built; the request still carries the ticket read before.
+        // Sign-out: the caller hands a ticket in and clears the stored one right after the
+        // request is built. The request carries the ticket stored when it was built, once:
+        // the default parameter replaces the caller's value of the same name.
         QTest::newRow("logout") << BuildOperation([](QObject *d) {
             auto op = UserLoginOutOperation::getUserLoginOutWithDelegate(
-                d, {{"ticket", CommUtils::getUserTicket()}});
+                d, {{"ticket", QStringLiteral("TK-handed-in")}});
             CommUtils::saveUserTicket(QString(""));
             return op;
         }) << QByteArray("GET") << "/v1/user/logout"
@@ -146,6 +147,10 @@ private slots:
             QVERIFY(sent->query.isEmpty());
         } else {
             QCOMPARE(sent->queryItem("osType"), QString("MacOSX"));
+            int tickets = 0;
+            for (const auto &[key, value] : sent->queryItems())
+                tickets += key == QLatin1String("ticket");
+            QCOMPARE(tickets, 1);
         }
     }
 

@@ -8,6 +8,8 @@
 #include "account/VyroTVPlayRecords.h"
 #include "uikit/DesignGeometry.h"
 
+#include "support/PointerEvents.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -193,20 +195,39 @@ private slots:
         QVERIFY(row->playBtn()->isHidden() && !row->videoStatusDes()->isHidden());
     }
 
+    // Loose rows, and the table's rows, which go with the table inside their own click.
+    void playClosesThePanelAndPlaysTheDecimalId_data() {
+        QTest::addColumn<int>("older");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("loose rows") << 3 << int(Kind::Loose);
+        QTest::newRow("table") << 8 << int(Kind::Table);
+    }
     void playClosesThePanelAndPlaysTheDecimalId() {
-        fillStore(3);
+        QFETCH(int, older);
+        QFETCH(int, kind);
+        fillStore(older);
         auto big = UserPlayRecordVideo::create();
         big->setVideoId(qint64(1234567));
         VyroTVPlayRecords::singleton().addRecord(big);
         PlayRecordViewController *panel = open();
-        PlayRecordCell *row = panel->cellArr().first();
+        QCOMPARE(int(panel->layoutKind()), kind);
+        QPointer<PlayRecordCell> row;
+        for (PlayRecordCell *cell : panel->view()->findChildren<PlayRecordCell *>())
+            if (cell->data() && cell->data()->key() == QLatin1String("1234567") &&
+                cell->isVisibleTo(panel->view()))
+                row = cell;
+        QVERIFY(row);
         const int refreshes = m_access.refreshes;
         row->mouseEntered();
-        QTest::mouseClick(row->playBtn(), Qt::LeftButton);
+        QVERIFY(row->playBtn()->isVisible());
+        PointerEvents::clickThroughWindow(row->playBtn());
         QVERIFY(!current());
         QCOMPARE(m_access.played, QStringList{"1234567"});
         QCOMPARE(m_access.refreshes, refreshes);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
+        QVERIFY(!row);
+        m_access.played.clear();
         QVERIFY(open());
     }
 

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -141,7 +142,12 @@ private slots:
         QFETCH(bool, signsIn);
         save(autoLogin, name, password);
         m_signIn->setLoginDelay(400);
+        // Each answer is handled 0.8 s after it arrived: the key's after the start-up...
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(startUp());
+        QVERIFY2(clock.elapsed() >= 700, qPrintable(QString::number(clock.elapsed())));
+        clock.restart();
         QCOMPARE(mgr()->getRSAKey(), m_signIn->certificate().pem);
         QCOMPARE(mgr()->getAutoLogin(), autoLogin != QVariant(1));
         if (!signsIn) {
@@ -157,8 +163,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return !m_signIn->decryptedPasswords().isEmpty(); }));
         QCOMPARE(m_signIn->decryptedPasswords(),
                  QList<std::optional<QByteArray>>{password.toUtf8()});
-        // Handled 0.8 s after it arrived: the flag holds until then.
+        // ...and the sign-in's, which the service holds 0.4 s: the flag holds until then.
         QVERIFY(QTest::qWaitFor([] { return !mgr()->isRequestAutoLogin(); }, 5000));
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(CommUtils::getUserTicket(), FakeSignIn::ticketFor(name));
         QCOMPARE(CommUtils::getUserInfo()->nickname(), name);
         QCOMPARE(mgr()->getUserInfo()->uid().integer(), 10001);

@@ -6,7 +6,9 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowController.h"
 #include "app/SuggestionWindowController.h"
+#include "ModalSteps.h"
 #include "support/FakeService.h"
+#include "support/PointerEvents.h"
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
 #include "uikit/ModalRunner.h"
@@ -83,10 +85,17 @@ private slots:
         QCOMPARE(help->textField()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     }
 
-    // The answer shows while the window runs modally; closing keeps the held code.
+    // The answer shows while the window runs modally; closing keeps the code the main
+    // window controller held, whatever it is.
+    void theAnswerArrivesDuringTheModalRun_data() {
+        QTest::addColumn<qint64>("held");
+        QTest::newRow("0") << qint64(0);
+        QTest::newRow("7") << qint64(7);
+    }
     void theAnswerArrivesDuringTheModalRun() {
+        QFETCH(qint64, held);
         MainWindowController *mwc = MainWindowController::singleton();
-        mwc->setUserWindowModalCode(0);
+        mwc->setUserWindowModalCode(held);
         m_delay = 100;
         serve(
             R"({"err_code":200,"data":{"messages":["欢迎使用 VyroTV。\n","按空格键暂停或继续播放。"]}})");
@@ -100,9 +109,10 @@ private slots:
             wasModal = help->window() == ModalRunner::shared().modalWindow();
             shown = help->textField()->toPlainText();
             QVERIFY(QTest::qWaitForWindowExposed(help->window()));
-            Screenshot::save(help->window(), QStringLiteral("help-window"));
+            if (held == 0)
+                Screenshot::save(help->window(), QStringLiteral("help-window"));
             poll.stop();
-            help->okBtn()->click();
+            PointerEvents::clickThroughWindow(help->okBtn());
         });
         poll.start(20);
         const auto help = SuggestionWindowController::create();
@@ -112,22 +122,40 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(help->textField()->toPlainText(), shown);
         QVERIFY(!help->window()->isVisible());
-        QCOMPARE(mwc->userWindowModalCode(), 0);
+        QCOMPARE(mwc->userWindowModalCode(), held);
         QCOMPARE(ModalRunner::shared().runCount(), 0);
         QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
+        mwc->setUserWindowModalCode(0);
     }
 
-    // Closing while the request runs: the window goes at once, the late answer changes
-    // nothing that can be seen.
+    // Closing while the request runs: the window goes at once, and the late answer, which
+    // still reaches the controller, changes nothing that can be seen.
     void aLateAnswerAfterClosing() {
-        m_delay = 300;
+        MainWindowController *mwc = MainWindowController::singleton();
+        m_delay = 800;
         serve(R"({"err_code":200,"data":{"messages":["late"]}})");
-        auto help = opened();
-        help->window()->show();
-        help->clickClose();
+        // The spinner's mask takes the clicks while the request runs: the window is closed
+        // the way its close action is sent.
+        bool closedWhileAsking = false;
+        ModalSteps steps({[&] {
+            auto *help = mwc->childWCByClass<SuggestionWindowController>();
+            if (!help)
+                return;
+            QVERIFY(QTest::qWaitForWindowExposed(help->window()));
+            closedWhileAsking = spinning(*help);
+            help->clickClose();
+        }});
+        const auto help = SuggestionWindowController::create();
+        QVERIFY(closedWhileAsking);
         QVERIFY(!help->window()->isVisible());
-        QTest::qWait(600);
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!spinning(*help), 10000);
+        QCOMPARE(help->textField()->toPlainText(), QStringLiteral("late"));
+        QTest::qWait(100);
         QVERIFY(!help->window()->isVisible());
+        QVERIFY(!mwc->childWCByClass<SuggestionWindowController>());
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 };
 

@@ -72,6 +72,20 @@ class TestHomePanel : public QObject {
         return home.channelVC();
     }
 
+    // Opens the panel and waits until it is in and both its lists were asked for. A test
+    // that leaves with a request still travelling (the client may drop it while the
+    // service has yet to read it) would have it counted by the next test.
+    ChannelViewController *openPanel(HomeViewController &home) {
+        const int majors = m_service.requestCount(kMajorPath);
+        const int trees = m_service.requestCount(kTreePath);
+        pressSpread(home);
+        ChannelViewController *panel = settle(home);
+        if (!m_service.waitForRequests(kMajorPath, majors + 1) ||
+            !m_service.waitForRequests(kTreePath, trees + 1))
+            qWarning("the panel did not ask for its lists");
+        return panel;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_service.start());
@@ -132,8 +146,7 @@ private slots:
         auto home = openHome();
         QTRY_VERIFY(home->channel());
         QVERIFY(m_service.waitForRequest(kDetailPath));
-        pressSpread(*home);
-        QVERIFY(settle(*home));
+        QVERIFY(openPanel(*home));
 
         QTest::mouseClick(home->homeTopVC()->listView()->buttons()[1], Qt::LeftButton);
         QVERIFY(home->isAnimating());
@@ -149,8 +162,7 @@ private slots:
         m_service.route("GET", kTreePath, FakeResponse::hanging());
         auto home = openHome();
         QTRY_VERIFY(home->channel());
-        pressSpread(*home);
-        ChannelViewController *panel = settle(*home);
+        ChannelViewController *panel = openPanel(*home);
         QVERIFY(panel);
         QVERIFY(m_service.waitForRequest(kTreePath));
         QVERIFY(panel->channelTreeVC()->treeOperation());
@@ -178,12 +190,7 @@ private slots:
         QTRY_VERIFY(weak.expired());
 
         m_service.route("GET", kTreePath, FakeResponse::json(envelope("[]")));
-        m_service.clearLog();
-        pressSpread(*home);
-        QVERIFY(home->channelVC());
-        QVERIFY(settle(*home));
-        // Its request is in the log before the next test clears it.
-        QVERIFY(m_service.waitForRequest(kMajorPath));
+        QVERIFY(openPanel(*home));
     }
 
     void aRetractDuringTheSlideInNeverShowsThePanel() {
@@ -203,8 +210,7 @@ private slots:
     void aClickOnThePageRightOfThePanelClosesItButNotOneOnTheBar() {
         auto home = openHome();
         QTRY_VERIFY(home->channel());
-        pressSpread(*home);
-        QVERIFY(settle(*home));
+        QVERIFY(openPanel(*home));
         QTest::mouseClick(home->homeTopVC()->view(), Qt::LeftButton, {}, QPoint(900, 20));
         QVERIFY(!home->isAnimating());
         QTest::mouseClick(home->view(), Qt::LeftButton, {}, QPoint(900, 400));

@@ -47,19 +47,19 @@ private slots:
         QVERIFY2(result.ok(), result.err.constData());
         QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=0 haveUserFavorites=0"));
 
-        VyroTVPlayRecords store(home.path() + "/.cache/VyroTV/" + VyroTVPlayRecords::FileName);
+        // Each question is answered by its own store: favourites alone, then records too.
         auto record = UserPlayRecordVideo::create();
         record->setVideoId(qint64(7));
-        store.addRecord(record);
-        QVERIFY(store.save());
-
-        result = runHelper(home.path(), {"playrecords"});
-        QVERIFY2(result.ok(), result.err.constData());
-        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=1 haveUserFavorites=0"));
-
         VyroTVMyFavorites favorites(home.path() + "/.cache/VyroTV/" + VyroTVMyFavorites::FileName);
         favorites.addFavorite(record);
         QVERIFY(favorites.save());
+        result = runHelper(home.path(), {"playrecords"});
+        QVERIFY2(result.ok(), result.err.constData());
+        QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=0 haveUserFavorites=1"));
+
+        VyroTVPlayRecords store(home.path() + "/.cache/VyroTV/" + VyroTVPlayRecords::FileName);
+        store.addRecord(record);
+        QVERIFY(store.save());
         result = runHelper(home.path(), {"playrecords"});
         QVERIFY2(result.ok(), result.err.constData());
         QCOMPARE(result.out.trimmed(), QByteArray("havePlayRecords=1 haveUserFavorites=1"));

@@ -166,6 +166,42 @@ private slots:
         QCOMPARE(m_rig.fake.requestCount(FakeSignIn::LoginPath), 0);
     }
 
+    // The window opens with the manager's user name, its password only while automatic
+    // sign-in is on, and the tick shown only then.
+    void theFormIsFilledFromTheManager_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("autoLogin");
+        QTest::addColumn<QString>("password"); // the field's
+        QTest::newRow("automatic sign-in on") << "小明" << true << "saved-pw";
+        QTest::newRow("automatic sign-in off") << "小明" << false << "";
+        QTest::newRow("nothing saved") << "" << true << "";
+    }
+    void theFormIsFilledFromTheManager() {
+        QFETCH(QString, name);
+        QFETCH(bool, autoLogin);
+        QFETCH(QString, password);
+        SignInRig::mgr()->setUserName(name);
+        SignInRig::mgr()->setPassword(name.isEmpty() ? QString() : QStringLiteral("saved-pw"));
+        SignInRig::mgr()->setAutoLogin(autoLogin);
+        QString shownName, shownPassword;
+        bool tick = !autoLogin;
+        ModalSteps steps({[&] {
+            UserLoginWindowController *c = SignInRig::loginWindow();
+            QVERIFY(c);
+            shownName = c->userNameText()->text();
+            shownPassword = c->passwordText()->text();
+            tick = c->hookImageView()->isVisibleTo(c->window());
+            c->closeLoginWindow();
+        }});
+        clickOn(userButton());
+        QVERIFY(steps.done());
+        QCOMPARE(ModalRunner::shared().runCount(), 0);
+        QCOMPARE(shownName, name);
+        QCOMPARE(shownPassword, password);
+        QCOMPARE(tick, autoLogin);
+        QCOMPARE(m_rig.fake.requestCount(FakeSignIn::LoginPath), 0);
+    }
+
     // A refusal ends the modal run, is handled at once (the window's first answer) while
     // the window stays on screen and modal, and the window runs again; the next answer is
     // handled 0.8 s after it arrived. The success stores everything, turns automatic

@@ -85,6 +85,14 @@ QStringList rowsTopDown() {
     return texts;
 }
 
+// The service's hot words of this launch, "h0" to "h9" (eight shown). They are kept for
+// the life of the process, so every test that shows them asks for them itself.
+void haveHotWords() {
+    if (VyroTVHotWords::singleton().getHotwords().isEmpty())
+        VyroTVHotWords::singleton().addWordFromArray(
+            {"h0", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9"});
+}
+
 SearchTopViewFlexPanelItem *rowWithText(const QString &text) {
     for (auto *row : dropDown()->panel()->rows())
         if (row->textField() && row->textField()->text() == text)
@@ -182,8 +190,9 @@ private slots:
         QVERIFY(Layout::layout(0, 0, false, 280, 1, 1).close);
     }
 
-    // Runs before any hot word exists.
+    // Runs before any test that has hot words.
     void noHotWordsNeverOpensOnAnEmptyField() {
+        QVERIFY(VyroTVHotWords::singleton().getHotwords().isEmpty());
         VyroTVSearchRecords::singleton().addRecord(QStringLiteral("旧词"));
         auto *panel = SearchFlexPanelViewController::create();
         QVERIFY(panel);
@@ -193,8 +202,7 @@ private slots:
     }
 
     void typingAsksOnceAndShowsEightTitlesLater() {
-        VyroTVHotWords::singleton().addWordFromArray(
-            {"h0", "h1", "h2", "h3", "h4", "h5", "h6", "h7", "h8", "h9"});
+        haveHotWords();
         m_access->field->setText(QStringLiteral("a"));
         auto *panel = SearchFlexPanelViewController::create();
         panel->requestAutoCompleteByKeyWord(QStringLiteral("a"));
@@ -237,6 +245,7 @@ private slots:
             << 200 << QByteArray(R"({"err_code":404,"data":[{"title":"x"}]})");
     }
     void failuresAndOtherCodesLeaveItHidden() {
+        haveHotWords();
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         m_service.route("GET", kSuggestPath, FakeResponse::json(body, status));
@@ -262,6 +271,7 @@ private slots:
     }
 
     void aBusySearchPageShowsNothing() {
+        haveHotWords();
         m_service.route("GET", kResultPath,
                         FakeResponse::json(R"({"err_code":200,"data":{}})").delayed(2000));
         m_access->page->requestSearchResultByKeyWord(QStringLiteral("slow"), {});
@@ -292,6 +302,7 @@ private slots:
     }
 
     void emptyFieldShowsHistoryNewestFirstAboveHotWords() {
+        haveHotWords();
         for (const char *word : {"w1", "w2", "w3"})
             VyroTVSearchRecords::singleton().addRecord(QString::fromLatin1(word));
         auto *panel = SearchFlexPanelViewController::create();
@@ -336,6 +347,7 @@ private slots:
     }
 
     void removingTheLastHistoryWordLeavesTheHotWords() {
+        haveHotWords();
         VyroTVSearchRecords::singleton().addRecord(QStringLiteral("only"));
         auto *panel = SearchFlexPanelViewController::create();
         panel->clickTextFieldWithNoWord();

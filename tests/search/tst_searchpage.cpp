@@ -3,6 +3,7 @@
 // answers, the page's own search bar, and the grid: handed each answer once, its filter
 // ids, its own requests with the words of the search it shows, and a reset that drops
 // the grid's request of the previous search.
+#include "search/LibViewChooseTypeView.h"
 #include "search/LibViewConditionFilterButton.h"
 #include "search/LibViewConditionFilterItemView.h"
 #include "search/LibViewConditionFilterView.h"
@@ -22,6 +23,7 @@
 #include "uikit/ProgressIndicatorViews.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -186,9 +188,12 @@ private slots:
     }
 
     void oneSearchAtATimeUnderTheBusyMask() {
-        auto page = openPage(1);
+        // Delays ten times as long: a first answer held 0.8 s would wait 8 s.
+        auto page = openPage(10);
         serve(answer({programme("show")}, {}));
         m_delay = 300;
+        QElapsedTimer sent;
+        sent.start();
         // The keyword goes out unchanged, with the given parameters.
         const QString word = QStringLiteral(" 山 河 ");
         page->setKeyWords(word);
@@ -202,28 +207,35 @@ private slots:
         QCOMPARE(first->ownQueryItems(),
                  (QMap<QString, QString>{
                      {"keywords", word}, {"pageCount", "1"}, {"pageSize", "24"}, {"cols", "4"}}));
-        // The first answer is applied as it arrives.
-        QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
+        // The first answer is applied as it arrives: well before the 8 s of a later one.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 4000);
+        QVERIFY2(sent.elapsed() < 4000, qPrintable(QString::number(sent.elapsed())));
         QVERIFY(!busy(page->view()));
         QCOMPARE(m_service.requestCount(kPageResultPath), 1);
         QCOMPARE(SearchWordBuffer::singleton().words(), QStringList{word});
 
         // A later answer waits 0.8 s.
+        page->setTimeScale(1);
         m_delay = 0;
+        sent.restart();
         page->requestSearchResultByKeyWord(QStringLiteral("b"), {});
         QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
-        QTest::qWait(400);
-        QVERIFY(page->getIsRequest());
-        QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->getIsRequest(), 5000);
+        QVERIFY2(sent.elapsed() >= 700, qPrintable(QString::number(sent.elapsed())));
     }
 
+    // A failure is shown 0.5 s after it arrives.
     void aFailureShowsNothingFound() {
         auto page = openPage();
         serve(answer({programme("show")}, others(4), 4));
         QVERIFY(search(*page, QStringLiteral("a")));
         QCOMPARE(page->itemViewInfoArr().size(), 4);
         m_status = 503;
+        page->setTimeScale(1);
+        QElapsedTimer sent;
+        sent.start();
         QVERIFY(search(*page, QStringLiteral("b")));
+        QVERIFY2(sent.elapsed() >= 450, qPrintable(QString::number(sent.elapsed())));
         QCOMPARE(rowTypes(*page), QStringList{"itemTopPanel"});
         QVERIFY(page->searchNoResultView()->isVisible());
         QVERIFY(!busy(page->view()));
@@ -244,7 +256,8 @@ private slots:
         serve(answer({programme("show")}, {}));
         VyroTVSearchRecords::singleton().clear();
         SearchPanelView *bar = page->searchPanelView();
-        QVERIFY(bar->textField()->hasFocus() || !bar->textField()->window()->isActiveWindow());
+        // The bar makes its field the focus of its window as it is built.
+        QCOMPARE(bar->window()->focusWidget(), bar->textField());
         // Empty: nothing. Spaces: searched as they are.
         bar->textField()->clear();
         QTest::keyClick(bar->textField(), Qt::Key_Return);
@@ -287,6 +300,8 @@ private slots:
         QVERIFY(search(*page, QStringLiteral("山河")));
         SearchLibViewController *grid = page->searchLibViewController();
         QVERIFY(!page->isLoadLibView()); // its row is not in view yet
+        // The bar is edited before the grid is built: the grid keeps the searched words.
+        page->searchPanelView()->textField()->setText(QStringLiteral("edited"));
         RowListView *list = page->tableView();
         list->scrollRowToVisible(4);
         QTRY_VERIFY(page->isLoadLibView());
@@ -303,7 +318,6 @@ private slots:
 
         // Further pages: the search's words, never "libId" or "cols"; the last page asks
         // for what is left of 36.
-        page->searchPanelView()->textField()->setText(QStringLiteral("edited"));
         serve(answer({}, others(12, 8000), 36));
         m_service.clearLog();
         grid->updateMoreData();
@@ -335,6 +349,76 @@ private slots:
         // A poster plays its video.
         grid->playVideo(grid->infoArr()->first()->templateData().at(1).variant());
         QCOMPARE(m_access.calls.last(), QStringLiteral("video:8001"));
+    }
+
+    // The order bar asks for page 1 in the other order; a query with nothing shows the
+    // no-result view in place of the table and keeps the choices; a further page that
+    // fails leaves the rows and gives the controls back 0.5 s after it arrives.
+    void theGridsOrderEmptyQueryAndFailedPage() {
+        auto page = openPage();
+        serve(answer({}, others(24), 36));
+        SearchLibViewController *grid = gridOf(*page, QStringLiteral("山河"));
+        QVERIFY(grid);
+        LibViewChooseTypeView *order = grid->libViewChooseTypeView();
+        m_service.clearLog();
+        PointerEvents::clickThroughWindow(order->popularBtn());
+        auto hot = m_service.waitForRequest(kPageResultPath);
+        QVERIFY(hot);
+        QCOMPARE(hot->ownQueryItems(), (QMap<QString, QString>{{"keywords", "山河"},
+                                                               {"orderType", "hot"},
+                                                               {"pageSize", "24"},
+                                                               {"pageCount", "1"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->isRequest(), 3000);
+        QCOMPARE(order->getOrderType(), QStringLiteral("hot"));
+        QCOMPARE(grid->infoArr()->size(), 6);
+
+        // A filter value with nothing found.
+        serve(answer({}, {}, 0));
+        PointerEvents::clickThroughWindow(typeButton(*grid, 3));
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 2));
+        QCOMPARE(m_service.requests(kPageResultPath).at(1).ownQueryItems(),
+                 (QMap<QString, QString>{{"keywords", "山河"},
+                                         {"orderType", "hot"},
+                                         {"pageSize", "24"},
+                                         {"pageCount", "1"},
+                                         {"typeId", "7"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(grid->libNoResult() && grid->libNoResult()->isVisible(), 3000);
+        QVERIFY(grid->libViewTableViewController()->view()->isHidden());
+        QCOMPARE(grid->totalSize(), 0);
+        QVERIFY(typeButton(*grid, 3)->isChoose());
+        QCOMPARE(order->getOrderType(), QStringLiteral("hot"));
+        QVERIFY(!grid->isRequest());
+
+        // Back to every value: the rows again.
+        serve(answer({}, others(24), 36));
+        PointerEvents::clickThroughWindow(typeButton(*grid, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->isRequest() && grid->infoArr()->size() == 6, 3000);
+        QVERIFY(!grid->libNoResult()->isVisible());
+        QVERIFY(!grid->libViewTableViewController()->view()->isHidden());
+
+        // A further page that fails.
+        grid->setTimeScale(1);
+        m_status = 503;
+        QElapsedTimer sent;
+        sent.start();
+        PointerEvents::wheelDownUntil(grid->libViewTableViewController()->tableView(),
+                                      [grid] { return grid->isRequest(); });
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 4));
+        QCOMPARE(m_service.requests(kPageResultPath).at(3).queryItem("pageCount"),
+                 QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->isRequest(), 5000);
+        QVERIFY2(sent.elapsed() >= 450, qPrintable(QString::number(sent.elapsed())));
+        QCOMPARE(grid->infoArr()->size(), 6);
+        QCOMPARE(grid->totalSize(), 36);
+        // The controls answer again: the next page is asked.
+        m_status = 200;
+        serve(answer({}, others(12, 8000), 36));
+        PointerEvents::wheelDownUntil(grid->libViewTableViewController()->tableView(),
+                                      [grid] { return grid->isRequest(); });
+        QVERIFY(m_service.waitForRequests(kPageResultPath, 5));
+        QCOMPARE(m_service.requests(kPageResultPath).at(4).queryItem("pageCount"),
+                 QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(grid->infoArr()->size() == 9, 3000);
     }
 
     // A filter change whose request fails gives the grid its choice and rows back; the
