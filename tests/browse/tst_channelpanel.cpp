@@ -105,6 +105,22 @@ class TestChannelPanel : public QObject {
         return opened;
     }
 
+    // A panel opened once with one channel, then again: its cached list is shown and the
+    // service's changed list has been delivered and waits its 0.8 s.
+    void openWithAChangedListWaiting(Opened &opened) {
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{2, "", ""}})));
+        {
+            Opened first = openPanel();
+            QTRY_COMPARE(first.list()->subviews().size(), 1);
+        }
+        m_service.route("GET", kListPath, FakeResponse::json(channels({{4, "", ""}, {5, "", ""}})));
+        m_service.clearLog();
+        opened = openPanel();
+        QTRY_COMPARE(opened.list()->subviews().size(), 1);
+        QVERIFY(m_service.waitForRequest(kListPath));
+        QTest::qWait(100);
+    }
+
     QString lastTreeChannel() const {
         const auto request = m_service.lastRequest(kTreePath);
         return request ? request->queryItem("channelId") : QString();
@@ -281,17 +297,10 @@ private slots:
     }
 
     void aPanelThatSlidOutAppliesNoLateList() {
-        m_service.route("GET", kListPath, FakeResponse::json(channels({{2, "", ""}})));
-        {
-            Opened first = openPanel();
-            QTRY_COMPARE(first.list()->subviews().size(), 1);
-        }
-        m_service.route("GET", kListPath, FakeResponse::json(channels({{4, "", ""}, {5, "", ""}})));
-        m_service.clearLog();
-        Opened opened = openPanel();
-        QTRY_COMPARE(opened.list()->subviews().size(), 1);
-        QVERIFY(m_service.waitForRequest(kListPath));
-        QTest::qWait(100); // the changed list is delivered and waits its 0.8 s
+        Opened opened;
+        openWithAChangedListWaiting(opened);
+        if (QTest::currentTestFailed())
+            return;
         opened.panel->didDisappear();
         QTest::qWait(1200);
         QCOMPARE(opened.list()->subviews().size(), 1);
@@ -301,17 +310,10 @@ private slots:
     // The window went (and the panel's widgets with it) while a changed list waited its
     // 0.8 s, the panel itself still held: the list is taken and nothing is drawn.
     void aChangedListForWidgetsThatWentDrawsNothing() {
-        m_service.route("GET", kListPath, FakeResponse::json(channels({{2, "", ""}})));
-        {
-            Opened first = openPanel();
-            QTRY_COMPARE(first.list()->subviews().size(), 1);
-        }
-        m_service.route("GET", kListPath, FakeResponse::json(channels({{4, "", ""}, {5, "", ""}})));
-        m_service.clearLog();
-        Opened opened = openPanel();
-        QTRY_COMPARE(opened.list()->subviews().size(), 1);
-        QVERIFY(m_service.waitForRequest(kListPath));
-        QTest::qWait(100); // the changed list is delivered and waits its 0.8 s
+        Opened opened;
+        openWithAChangedListWaiting(opened);
+        if (QTest::currentTestFailed())
+            return;
         opened.window.reset();
         QVERIFY(!opened.panel->channelListVC()->channelListView());
         QTest::qWait(1500);
