@@ -174,7 +174,8 @@ class TestExplore : public QObject {
         if (clock.elapsed() > kLongestTurnMs)
             ++m_slowAnswers;
         const int longest = answer->mid(3).toInt();
-        if (longest > kLongestTurnMs / 2 && !m_steps.isEmpty())
+        // Marked over half the usual limit, whatever limit this walk has.
+        if (longest > std::min(kLongestTurnMs, kDefaultLongestTurnMs) / 2 && !m_steps.isEmpty())
             m_steps.last() += QStringLiteral(" (a turn of %1 ms)").arg(longest);
         if (longest > m_stepLimitMs) {
             m_problems << QStringLiteral("the event loop stalled for %1 ms").arg(longest);
