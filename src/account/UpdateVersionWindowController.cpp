@@ -11,7 +11,11 @@
 #include "uikit/RoundedWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 int g_created = 0;
@@ -22,6 +26,21 @@ public:
     UpdateVersionWindow() : RoundedWindow(UpdateVersionWindowController::kWindowSize) {
         setObjectName(QStringLiteral("UpdateVersionWindow"));
         setWindowTitle(QStringLiteral("软件更新"));
+    }
+
+    // Runs when the window system closes the window (a window manager's close key).
+    std::function<void()> closeRequested;
+
+protected:
+    void closeEvent(QCloseEvent *event) override {
+        // That close is a way out like the window's buttons: the controller closes the
+        // window its own way (ending the modal run first). Its own close passes.
+        if (event->spontaneous() && closeRequested) {
+            event->ignore();
+            closeRequested();
+            return;
+        }
+        RoundedWindow::closeEvent(event);
     }
 };
 
@@ -86,6 +105,18 @@ void UpdateVersionWindowController::windowDidLoad() {
     connect(m_retryView->cancelBtn(), &QPushButton::clicked, this,
             &UpdateVersionWindowController::clickRetryCancel);
     showPanel(m_noticeView);
+    if (auto *w = dynamic_cast<UpdateVersionWindow *>(window())) {
+        const QPointer<UpdateVersionWindowController> self(this);
+        // A mandatory update is left as through its quit button, an optional one as "later".
+        w->closeRequested = [self] {
+            if (!self)
+                return;
+            if (isMandatory(self->m_data))
+                self->pauseDownloadsAndQuit();
+            else
+                self->clickExit();
+        };
+    }
 }
 
 QWidget *UpdateVersionWindowController::currentPanel() const {

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -575,6 +576,17 @@ void TestCommandChannel::run(const QString &line) {
             action = [top] {
                 if (top)
                     top->setWindowState(top->windowState() ^ Qt::WindowFullScreen);
+            };
+    } else if (command == QLatin1String("close") && !argument.isEmpty()) {
+        // That window closed as the window system closes it (its frame's close button, the
+        // window manager's close key): the close arrives at its native window.
+        if (QPointer<QWidget> top = windowOfId(argument))
+            action = [top] {
+                if (!top || !top->windowHandle())
+                    return;
+                QCloseEvent close;
+                QSpontaneKeyEvent::setSpontaneous(&close);
+                QCoreApplication::sendEvent(top->windowHandle(), &close);
             };
     } else if (command == QLatin1String("close")) {
         if (QPointer<QWidget> main = window)

@@ -1,0 +1,180 @@
+// A mandatory update in the running client: the real program (its hooks on, the sanitizers
+// in) gets a forced update from the check, and its update window runs modal over the main
+// window. Driven as a user does (mouse clicks on the window's buttons, keys, the window
+// system's close), it must keep the main window out of reach while it shows, never hand
+// the client back, and end it with status 0 by every way out; its update button fetches
+// the installer while the window shows.
+#include "DemoClient.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+const QString kInstaller = QStringLiteral("/installer/VyroTV-forced-update.bin");
+
+// A visible top-level window as the hook lists it, and where a user clicks one of its
+// buttons.
+struct ShownWindow {
+    QString id;
+    bool modal = false;
+    QHash<QString, QPoint> buttons; // by text
+};
+
+std::optional<ShownWindow> shownWindow(DemoWalk::DemoClient &walk, const QString &name) {
+    const std::optional<QString> listed = walk.command(QStringLiteral("windows"));
+    if (!listed)
+        return std::nullopt;
+    for (const QJsonValue &value : QJsonDocument::fromJson(listed->toUtf8()).array()) {
+        const QJsonObject window = value.toObject();
+        if (window.value("name").toString() != name)
+            continue;
+        ShownWindow shown{window.value("id").toString(), window.value("modal").toBool(), {}};
+        for (const QJsonValue &widget : window.value("widgets").toArray()) {
+            const QJsonArray w = widget.toArray();
+            if (w.at(0).toString() == QLatin1String("button"))
+                shown.buttons.insert(w.at(5).toString(), QPoint(w.at(3).toInt(), w.at(4).toInt()));
+        }
+        return shown;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestMandatoryUpdate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoWalk::DemoClient> m_walk;
+
+    // Clicks the button with that text in the window of that name, with the mouse.
+    void clickButton(const QString &window, const QString &text) {
+        std::optional<ShownWindow> shown;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                shown = shownWindow(*m_walk, window);
+                return !m_walk->running() || (shown && shown->buttons.contains(text));
+            },
+            DemoWalk::kStepTimeoutMs));
+        QVERIFY2(shown && shown->buttons.contains(text),
+                 qPrintable(window + " shows no button " + text));
+        const QPoint at = shown->buttons.value(text);
+        QVERIFY(m_walk->command(QStringLiteral("mouse %1 %2 %3 left")
+                                    .arg(shown->id)
+                                    .arg(at.x())
+                                    .arg(at.y())));
+    }
+
+    // The update window is up, modal, and the main window takes no click meanwhile.
+    void checkHeldByUpdateWindow() {
+        const std::optional<ShownWindow> update = shownWindow(*m_walk, "UpdateVersionWindow");
+        QVERIFY2(update, "the update window is not shown");
+        QVERIFY(update->modal);
+        // The channel button at the top bar's left (a picture with a tool tip), clicked in
+        // its middle.
+        const std::optional<ShownWindow> main = shownWindow(*m_walk, "MainWindow");
+        QVERIFY(main);
+        const QString state = m_walk->command(QStringLiteral("state 全部频道")).value_or(QString());
+        static const QRegularExpression at(QStringLiteral(" at=(\\d+),(\\d+) "));
+        const QRegularExpressionMatch corner = at.match(state);
+        QVERIFY2(corner.hasMatch(), qPrintable("the channel button is not found: " + state));
+        const qsizetype mark = m_walk->mark();
+        QVERIFY(m_walk->command(QStringLiteral("mouse %1 %2 %3 left")
+                                    .arg(main->id)
+                                    .arg(corner.captured(1).toInt() + 16)
+                                    .arg(corner.captured(2).toInt() + 16)));
+        QTest::qWait(1500);
+        QVERIFY2(!m_walk->waitForRequest({"/v1/channel/getMajorList"}, mark, 0),
+                 "the main window took a click past the update window");
+        QVERIFY2(m_walk->running(), "the client ended on a click in the main window");
+        QVERIFY(shownWindow(*m_walk, "UpdateVersionWindow"));
+    }
+
+    void checkEndedCleanly() {
+        QVERIFY2(QTest::qWaitFor([&] { return !m_walk->running(); }, 60000),
+                 "the client goes on after leaving a mandatory update");
+        QVERIFY2(m_walk->exitProblem().isEmpty(), qPrintable(m_walk->exitProblem()));
+        const QStringList problems =
+            DemoWalk::sanitizerProblems(QString::fromUtf8(m_walk->errors()));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n') + '\n' + m_walk->errors()));
+    }
+
+private slots:
+    void initTestCase() {
+#ifndef VYRO_TEST_HOOKS
+        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "
+              "(./test.sh does)");
+#endif
+    }
+
+    // The update window is opened by the user's check, which the service answers with a
+    // mandatory update whose installer's checksum does not match what it serves (a failed
+    // download: the retry panel, and nothing is handed to the system).
+    void init() {
+        m_walk = std::make_unique<DemoWalk::DemoClient>();
+        QString why;
+        QVERIFY2(m_walk->start(&why), qPrintable(why));
+        QVERIFY2(m_walk->waitForEvent("window shown"), m_walk->errors().constData());
+        FakeService &service = m_walk->service();
+        const QByteArray installer("not the installer the checksum names\n");
+        service.route("GET", kInstaller, FakeResponse::bytes(installer, "application/octet-stream"));
+        const QByteArray wrongMd5 =
+            QCryptographicHash::hash("another file", QCryptographicHash::Md5).toHex();
+        const QJsonObject data{
+            {"needUpdate", 1},
+            {"forceUpdate", 1},
+            {"updateVersion", "9.0.0"},
+            {"message", "必须升级到 9.0.0"},
+            {"updateUrl", service.baseUrl().toString() + kInstaller},
+            {"md5", QString::fromLatin1(wrongMd5)},
+            {"updateDetails", QJsonArray{"旧版本已停止服务"}}};
+        const QJsonObject answer{{"err_code", 200}, {"err_msg", "ok"}, {"data", data}};
+        service.route("GET", "/v1/detect/update",
+                      FakeResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+        const qsizetype mark = m_walk->mark();
+        QVERIFY(m_walk->command(QStringLiteral("trigger 检查更新…")));
+        QVERIFY(m_walk->waitForRequest({"/v1/detect/update"}, mark));
+        QVERIFY2(m_walk->command(QStringLiteral("state 立即升级")), "the force panel does not show");
+    }
+    void cleanup() { m_walk.reset(); }
+
+    void quitButtonEndsTheClient() {
+        checkHeldByUpdateWindow();
+        const qsizetype mark = m_walk->mark();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("退出"));
+        checkEndedCleanly();
+        QVERIFY2(!m_walk->waitForRequest({kInstaller}, mark, 0), "the installer was fetched");
+    }
+
+    // The installer comes while the window shows; a failed download offers a retry, and
+    // giving up ends the client.
+    void updateFetchesTheInstallerAndGivingUpEndsTheClient() {
+        const qsizetype mark = m_walk->mark();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("立即升级"));
+        QVERIFY2(m_walk->waitForRequest({kInstaller}, mark), "the installer is not fetched");
+        QVERIFY2(m_walk->command(QStringLiteral("state 重试")), "the retry panel does not show");
+        checkHeldByUpdateWindow();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("取消"));
+        checkEndedCleanly();
+    }
+
+    // Escape does not dismiss it; the window system's close ends the client.
+    void escapeKeepsItAndClosingEndsTheClient() {
+        const std::optional<ShownWindow> update = shownWindow(*m_walk, "UpdateVersionWindow");
+        QVERIFY(update);
+        // The window with the key focus gets the key, as a user's press reaches it.
+        QVERIFY(m_walk->command(QStringLiteral("mouse %1 20 20 left").arg(update->id)));
+        QVERIFY(m_walk->command(QStringLiteral("press Escape")));
+        QTest::qWait(1000);
+        QVERIFY2(m_walk->running(), "Escape ended the client");
+        checkHeldByUpdateWindow();
+        QVERIFY(m_walk->command(QStringLiteral("close ") + update->id));
+        checkEndedCleanly();
+    }
+};
+
+VYRO_TEST_MAIN(TestMandatoryUpdate)
+#include "tst_mandatoryupdate.moc"
