@@ -60,6 +60,17 @@ class TestWalkthrough : public QObject {
             problem("\"" + command + "\" was not answered");
         return result;
     }
+    // Asks the main window's state until it says `what` (a switch of full screen makes the
+    // window's surface again, which a loaded machine can take seconds over).
+    bool becomesState(const QString &what) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<QString> state =
+                    m_walk->command(QStringLiteral("state MainWindow"));
+                return state && state->contains(what);
+            },
+            DemoWalk::kStepTimeoutMs);
+    }
     // Waits for a request made since the step began.
     std::optional<FakeRequest> expect(const DemoWalk::Expected &expected, int timeoutMs = DemoWalk::kStepTimeoutMs) {
         const std::optional<FakeRequest> request =
@@ -171,14 +182,12 @@ private slots:
 
         begin("fullscreen-in");
         command("click full");
-        QTest::qWait(1000);
-        if (!query("state MainWindow").value_or(QString()).contains("fullscreen=1"))
+        if (!becomesState(QStringLiteral("fullscreen=1")))
             problem("the window is not full screen");
         shot();
         begin("fullscreen-out");
         command("click full");
-        QTest::qWait(1000);
-        if (!query("state MainWindow").value_or(QString()).contains("fullscreen=0"))
+        if (!becomesState(QStringLiteral("fullscreen=0")))
             problem("the window is still full screen");
         shot();
 
