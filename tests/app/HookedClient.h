@@ -11,6 +11,17 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+// A test that drives the client through its hooks skips in a build made without them.
+#ifdef VYRO_TEST_HOOKS
+#define VYRO_SKIP_WITHOUT_TEST_HOOKS()                                                             \
+    do {                                                                                           \
+    } while (false)
+#else
+#define VYRO_SKIP_WITHOUT_TEST_HOOKS()                                                             \
+    QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "         \
+          "(./test.sh does)")
+#endif
+
 class HookedClient : public QProcess {
 public:
     HookedClient() {

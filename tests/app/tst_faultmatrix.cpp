@@ -596,10 +596,7 @@ class TestFaultMatrix : public QObject {
 
 private slots:
     void initTestCase() {
-#ifndef VYRO_TEST_HOOKS
-        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "
-              "(./test.sh does)");
-#endif
+        VYRO_SKIP_WITHOUT_TEST_HOOKS();
         QDir(failureLogFolder()).removeRecursively();
         // Before any thread of the test starts, so the clients and services share the network.
         if (!PrivateNetwork::enter(&m_noNode))

@@ -223,9 +223,7 @@ private slots:
     // A second launch brings back the window the user closed, and the client it found goes
     // on running.
     void secondLaunchBringsTheClosedWindowBack() {
-#ifndef VYRO_TEST_HOOKS
-        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON");
-#endif
+        VYRO_SKIP_WITHOUT_TEST_HOOKS();
         TempHome home;
         FakeService service;
         QVERIFY(service.start());
@@ -255,9 +253,7 @@ private slots:
         QTest::newRow("dispatch waits") << false;
     }
     void quitEndsCleanlyWhilePlaybackAndRequestsAreUnderWay() {
-#ifndef VYRO_TEST_HOOKS
-        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON");
-#endif
+        VYRO_SKIP_WITHOUT_TEST_HOOKS();
         QFETCH(bool, dispatchAnswers);
         const QString clip = MediaFixtures::clip(8.0);
         QVERIFY2(!clip.isEmpty(), qPrintable(MediaFixtures::lastError()));

@@ -104,10 +104,7 @@ class TestMandatoryUpdate : public QObject {
 
 private slots:
     void initTestCase() {
-#ifndef VYRO_TEST_HOOKS
-        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "
-              "(./test.sh does)");
-#endif
+        VYRO_SKIP_WITHOUT_TEST_HOOKS();
     }
 
     // The update window is opened by the user's check, which the service answers with a

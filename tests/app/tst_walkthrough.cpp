@@ -100,10 +100,7 @@ class TestWalkthrough : public QObject {
 
 private slots:
     void initTestCase() {
-#ifndef VYRO_TEST_HOOKS
-        QSKIP("drives the client through its test hooks: configure with -DVYRO_TEST_HOOKS=ON "
-              "(./test.sh does)");
-#endif
+        VYRO_SKIP_WITHOUT_TEST_HOOKS();
         QDir(walkFolder()).removeRecursively();
         QVERIFY(QDir().mkpath(walkFolder()));
     }
