@@ -3,14 +3,21 @@
 // window. Driven as a user does (mouse clicks on the window's buttons, keys, the window
 // system's close), it must keep the main window out of reach while it shows, never hand
 // the client back, and end it with status 0 by every way out; its update button fetches
-// the installer while the window shows.
+// the installer while the window shows, and a verified installer goes to the desktop's
+// opener (the client runs on the X display, whose opener is the program xdg-open on the
+// PATH: the test's own, which writes down what it was given).
 #include "DemoClient.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -43,12 +50,24 @@ std::optional<ShownWindow> shownWindow(DemoWalk::DemoClient &walk, const QString
     return std::nullopt;
 }
 
+// What the client is given to install: a few hundred kilobytes, the same every run.
+QByteArray installerBytes() {
+    QByteArray bytes(300 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(33);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
+    return bytes;
+}
+
 } // namespace
 
 class TestMandatoryUpdate : public QObject {
     Q_OBJECT
 
     std::unique_ptr<DemoWalk::DemoClient> m_walk;
+    // Holds the opener the client finds on its PATH and what that opener was given.
+    std::unique_ptr<QTemporaryDir> m_opener;
+
+    QString openedList() const { return m_opener->filePath(QStringLiteral("opened")); }
 
     // Clicks the button with that text in the window of that name, with the mouse.
     void clickButton(const QString &window, const QString &text) {
@@ -62,10 +81,8 @@ class TestMandatoryUpdate : public QObject {
         QVERIFY2(shown && shown->buttons.contains(text),
                  qPrintable(window + " shows no button " + text));
         const QPoint at = shown->buttons.value(text);
-        QVERIFY(m_walk->command(QStringLiteral("mouse %1 %2 %3 left")
-                                    .arg(shown->id)
-                                    .arg(at.x())
-                                    .arg(at.y())));
+        QVERIFY(m_walk->command(
+            QStringLiteral("mouse %1 %2 %3 left").arg(shown->id).arg(at.x()).arg(at.y())));
     }
 
     // The update window is up, modal, and the main window takes no click meanwhile.
@@ -102,43 +119,66 @@ class TestMandatoryUpdate : public QObject {
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n') + '\n' + m_walk->errors()));
     }
 
-private slots:
-    void initTestCase() {
-        VYRO_SKIP_WITHOUT_TEST_HOOKS();
-    }
-
-    // The update window is opened by the user's check, which the service answers with a
-    // mandatory update whose installer's checksum does not match what it serves (a failed
-    // download: the retry panel, and nothing is handed to the system).
-    void init() {
-        m_walk = std::make_unique<DemoWalk::DemoClient>();
-        QString why;
-        QVERIFY2(m_walk->start(&why), qPrintable(why));
-        QVERIFY2(m_walk->waitForEvent("window shown"), m_walk->errors().constData());
+    // The update window opened by the user's check, which the service answers with a
+    // mandatory update of `installer`, named with the checksum of `checksummed`.
+    void openUpdateWindow(const QByteArray &installer, const QByteArray &checksummed) {
         FakeService &service = m_walk->service();
-        const QByteArray installer("not the installer the checksum names\n");
-        service.route("GET", kInstaller, FakeResponse::bytes(installer, "application/octet-stream"));
-        const QByteArray wrongMd5 =
-            QCryptographicHash::hash("another file", QCryptographicHash::Md5).toHex();
-        const QJsonObject data{
-            {"needUpdate", 1},
-            {"forceUpdate", 1},
-            {"updateVersion", "9.0.0"},
-            {"message", "必须升级到 9.0.0"},
-            {"updateUrl", service.baseUrl().toString() + kInstaller},
-            {"md5", QString::fromLatin1(wrongMd5)},
-            {"updateDetails", QJsonArray{"旧版本已停止服务"}}};
+        service.route("GET", kInstaller,
+                      FakeResponse::bytes(installer, "application/octet-stream"));
+        const QByteArray md5 =
+            QCryptographicHash::hash(checksummed, QCryptographicHash::Md5).toHex();
+        const QJsonObject data{{"needUpdate", 1},
+                               {"forceUpdate", 1},
+                               {"updateVersion", "9.0.0"},
+                               {"message", "必须升级到 9.0.0"},
+                               {"updateUrl", service.baseUrl().toString() + kInstaller},
+                               {"md5", QString::fromLatin1(md5)},
+                               {"updateDetails", QJsonArray{"旧版本已停止服务"}}};
         const QJsonObject answer{{"err_code", 200}, {"err_msg", "ok"}, {"data", data}};
         service.route("GET", "/v1/detect/update",
                       FakeResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
         const qsizetype mark = m_walk->mark();
         QVERIFY(m_walk->command(QStringLiteral("trigger 检查更新…")));
         QVERIFY(m_walk->waitForRequest({"/v1/detect/update"}, mark));
-        QVERIFY2(m_walk->command(QStringLiteral("state 立即升级")), "the force panel does not show");
+        QVERIFY2(m_walk->command(QStringLiteral("state 立即升级")),
+                 "the force panel does not show");
     }
-    void cleanup() { m_walk.reset(); }
+    // An installer whose checksum does not match what the service serves: its download
+    // fails, and nothing is handed to the system.
+    void openUpdateWindowWithBadChecksum() {
+        openUpdateWindow("not the installer the checksum names\n", "another file");
+    }
+
+private slots:
+    void initTestCase() { VYRO_SKIP_WITHOUT_TEST_HOOKS(); }
+
+    // Every client finds the test's opener first on its PATH.
+    void init() {
+        m_opener = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_opener->isValid());
+        QFile opener(m_opener->filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/opened\"\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
+        m_walk = std::make_unique<DemoWalk::DemoClient>();
+        QString why;
+        QVERIFY2(
+            m_walk->start(&why, {{"PATH", m_opener->path() + ':' + qEnvironmentVariable("PATH")}}),
+            qPrintable(why));
+        QVERIFY2(m_walk->waitForEvent("window shown"), m_walk->errors().constData());
+    }
+
+    void cleanup() {
+        m_walk.reset();
+        m_opener.reset();
+    }
 
     void quitButtonEndsTheClient() {
+        openUpdateWindowWithBadChecksum();
+        if (QTest::currentTestFailed())
+            return;
         checkHeldByUpdateWindow();
         const qsizetype mark = m_walk->mark();
         clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("退出"));
@@ -149,6 +189,9 @@ private slots:
     // The installer comes while the window shows; a failed download offers a retry, and
     // giving up ends the client.
     void updateFetchesTheInstallerAndGivingUpEndsTheClient() {
+        openUpdateWindowWithBadChecksum();
+        if (QTest::currentTestFailed())
+            return;
         const qsizetype mark = m_walk->mark();
         clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("立即升级"));
         QVERIFY2(m_walk->waitForRequest({kInstaller}, mark), "the installer is not fetched");
@@ -156,10 +199,42 @@ private slots:
         checkHeldByUpdateWindow();
         clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("取消"));
         checkEndedCleanly();
+        QVERIFY2(!QFile::exists(openedList()), "a file that failed its check was opened");
+    }
+
+    // A download whose checksum matches is handed to the desktop's opener, as the file
+    // it was saved to, and the client ends with status 0 (the installer takes over).
+    void verifiedInstallerGoesToTheOpenerAndTheClientEnds() {
+        const QByteArray installer = installerBytes();
+        openUpdateWindow(installer, installer);
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype mark = m_walk->mark();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("立即升级"));
+        QVERIFY2(m_walk->waitForRequest({kInstaller}, mark), "the installer is not fetched");
+        checkEndedCleanly();
+        // The opener runs apart from the client and may come after its end.
+        QFile opened(openedList());
+        QVERIFY2(QTest::qWaitFor([&] { return opened.exists(); }, DemoWalk::kStepTimeoutMs),
+                 "nothing was handed to the opener");
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        const QList<QByteArray> calls = opened.readAll().trimmed().split('\n');
+        QCOMPARE(calls.size(), 1);
+        const QUrl url(QString::fromUtf8(calls.first()), QUrl::StrictMode);
+        QVERIFY2(url.isLocalFile(), calls.first().constData());
+        const QString path = url.toLocalFile();
+        QCOMPARE(QFileInfo(path).fileName(), QFileInfo(kInstaller).fileName());
+        QVERIFY2(path.startsWith(m_walk->home() + '/'), qPrintable(path));
+        QFile saved(path);
+        QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(saved.readAll() == installer, "the opened file is not the served installer");
     }
 
     // Escape does not dismiss it; the window system's close ends the client.
     void escapeKeepsItAndClosingEndsTheClient() {
+        openUpdateWindowWithBadChecksum();
+        if (QTest::currentTestFailed())
+            return;
         const std::optional<ShownWindow> update = shownWindow(*m_walk, "UpdateVersionWindow");
         QVERIFY(update);
         // The window with the key focus gets the key, as a user's press reaches it.
