@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 UserLoginWindow::UserLoginWindow(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint), m_contentView(new QWidget(this)) {
@@ -45,9 +46,12 @@ void UserLoginWindow::keyPressEvent(QKeyEvent *event) {
 }
 
 void UserLoginWindow::closeEvent(QCloseEvent *event) {
-    // The controller closes the window its own way (ending the modal run first).
-    event->ignore();
+    // The controller closes the window its own way (ending the modal run first). Once it
+    // has, the close counts as done: an application quit, which closes every window and
+    // stops at one that refuses, goes on past this one.
+    const QPointer<UserLoginWindow> self(this);
     emit closeRequested();
+    event->setAccepted(!self || self->isHidden());
 }
 
 void UserLoginWindow::resizeEvent(QResizeEvent *event) {
