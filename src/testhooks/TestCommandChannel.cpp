@@ -11,7 +11,6 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -29,6 +28,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cmath>
@@ -579,14 +579,12 @@ void TestCommandChannel::run(const QString &line) {
             };
     } else if (command == QLatin1String("close") && !argument.isEmpty()) {
         // That window closed as the window system closes it (its frame's close button, the
-        // window manager's close key): the close arrives at its native window.
+        // window manager's close key): the close enters where the platform's own does.
         if (QPointer<QWidget> top = windowOfId(argument))
             action = [top] {
-                if (!top || !top->windowHandle())
-                    return;
-                QCloseEvent close;
-                QSpontaneKeyEvent::setSpontaneous(&close);
-                QCoreApplication::sendEvent(top->windowHandle(), &close);
+                if (top && top->windowHandle())
+                    QWindowSystemInterface::handleCloseEvent<
+                        QWindowSystemInterface::SynchronousDelivery>(top->windowHandle());
             };
     } else if (command == QLatin1String("close")) {
         if (QPointer<QWidget> main = window)

@@ -28,7 +28,7 @@
 //   widgets                every visible widget (class, name, text, frame) on stderr
 //   close                  closes the main window, as its close button does
 //   close <id>             closes that window as the window system does (a close that
-//                          arrives at its native window, spontaneous)
+//                          enters through the window system's interface, spontaneous)
 //   quit                   the menu's quit
 //   windows                "ok <json>": every visible top-level window (its id, class,
 //                          object name, size, modal and fullscreen flags) with the visible
