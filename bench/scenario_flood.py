@@ -18,12 +18,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from importlib.machinery import SourceFileLoader
 from importlib.util import module_from_spec, spec_from_loader
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from scenario_start import ROOT, DemoService, fresh_home_environment
 
 
 def _run_all():
@@ -48,43 +47,20 @@ def status_mb(pid, field):
 def launch(build, work, name, flood, watch_seconds):
     """Runs the service (flooding or not) and the client; the client's (VmRSS, VmHWM) in MB
     when the first screen has settled, or after watch_seconds of flood."""
-    port_file = os.path.join(work, name + ".port")
-    args = [os.path.join(build, "tests", "support", "vyro_fakeservice"), "--root",
-            os.path.join(ROOT, "demo"), "--port-file", port_file]
-    for prefix in flood:
-        args += ["--flood", prefix]
-    service = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, bufsize=1)
-    pictures = []
-    lock = threading.Lock()
-
-    def read_log():
-        for line in service.stdout:
-            if "/poster/" in line:
-                with lock:
-                    pictures.append(time.monotonic())
-
-    threading.Thread(target=read_log, daemon=True).start()
+    service = DemoService(build, work, name, flood)
     client = None
     try:
-        deadline = time.monotonic() + 10
-        while not os.path.exists(port_file) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        base = "http://127.0.0.1:" + open(port_file).read().strip()
         bundle = os.path.join(work, name + "-bundle")
-        write_bundle(bundle, base)
-        home = os.path.join(work, name + "-home")
-        os.makedirs(os.path.join(home, "runtime"), mode=0o700)
-        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home + "/runtime",
-                   XDG_CACHE_HOME=home + "/.cache", XDG_CONFIG_HOME=home + "/.config",
-                   XDG_STATE_HOME=home + "/.local/state", XDG_DATA_HOME=home + "/.local/share",
-                   VYROTV_BUNDLE_DIR=bundle, QT_QPA_PLATFORM="offscreen")
+        write_bundle(bundle, service.base)
+        env = fresh_home_environment(os.path.join(work, name + "-home"),
+                                     VYROTV_BUNDLE_DIR=bundle, QT_QPA_PLATFORM="offscreen")
         client = subprocess.Popen([os.path.join(build, "VyroTV")], env=env,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         end = time.monotonic() + 30
         while time.monotonic() < end and client.poll() is None:
             time.sleep(0.05)
-            with lock:
-                first, last = (pictures[0], pictures[-1]) if pictures else (None, None)
+            pictures = service.picture_times()
+            first, last = (pictures[0], pictures[-1]) if pictures else (None, None)
             now = time.monotonic()
             if flood and first is not None and now - first > watch_seconds:
                 break
@@ -104,8 +80,7 @@ def launch(build, work, name, flood, watch_seconds):
             except subprocess.TimeoutExpired:
                 client.kill()
                 client.wait()
-        service.terminate()
-        service.wait(timeout=10)
+        service.stop()
 
 
 def main():

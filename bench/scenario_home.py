@@ -19,10 +19,9 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from scenario_start import ROOT, DemoService, fresh_home_environment
 
 
 def main():
@@ -38,46 +37,25 @@ def main():
                                sys.executable, os.path.abspath(__file__), build, "--runs", str(runs)])
 
     program = os.path.join(build, "bench", "scenario_home")
-    service_program = os.path.join(build, "tests", "support", "vyro_fakeservice")
     demo = os.path.join(ROOT, "demo")
     # A sanitizer build reports the font library's lasting allocations at exit.
     os.environ.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(ROOT, "tests", "lsan.supp"))
     work = tempfile.mkdtemp(prefix="vyro-scenario-")
-    port_file = os.path.join(work, "port")
-    service = subprocess.Popen([service_program, "--root", demo, "--port-file", port_file],
-                               stdout=subprocess.PIPE, text=True, bufsize=1)
-    poster_times = []
-    lock = threading.Lock()
-
-    def read_log():
-        for line in service.stdout:
-            if "/poster/" in line:
-                with lock:
-                    poster_times.append(time.monotonic())
-
-    threading.Thread(target=read_log, daemon=True).start()
+    service = None
     try:
-        deadline = time.monotonic() + 10
-        while not os.path.exists(port_file) and time.monotonic() < deadline:
-            time.sleep(0.02)
-        port = open(port_file).read().strip()
-        base = "http://127.0.0.1:" + port
+        service = DemoService(build, work)
+        base = service.base
 
         results = []
         for run in range(runs):
-            home = os.path.join(work, "home%d" % run)
-            env = dict(os.environ, HOME=home, XDG_CACHE_HOME=home + "/.cache",
-                       XDG_CONFIG_HOME=home + "/.config", XDG_STATE_HOME=home + "/.local/state",
-                       XDG_DATA_HOME=home + "/.local/share")
-            os.makedirs(home)
-            with lock:
-                poster_times.clear()
+            env = fresh_home_environment(os.path.join(work, "home%d" % run))
+            service.forget_pictures()
             start = time.monotonic()
             done = subprocess.run([program, "first-screen", "--base-url", base], env=env,
                                   capture_output=True, text=True, timeout=60)
             time.sleep(0.05)  # the service's last log lines
-            with lock:
-                last = max(poster_times) if poster_times else None
+            pictures = service.picture_times()
+            last = max(pictures) if pictures else None
             if done.returncode != 0 or last is None:
                 print("run %d failed: %s" % (run, done.stderr.strip()[-300:]))
                 continue
@@ -102,8 +80,8 @@ def main():
         if library.returncode != 0:
             print("library scroll failed: " + library.stderr.strip()[-300:])
     finally:
-        service.terminate()
-        service.wait(timeout=10)
+        if service is not None:
+            service.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 
