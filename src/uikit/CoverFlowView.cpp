@@ -406,6 +406,11 @@ void CoverFlowView::paintEvent(QPaintEvent *) {
             painter.drawImage(QPointF(0, 0), snapshotOf(view));
         }
         m_frameValid = true;
+        // At rest the frame is all there is to draw: the items are drawn again when they
+        // next move (a turn, a drag) or change, so a still carousel keeps one picture of
+        // itself rather than one more of each item.
+        if (!m_scrolling && !m_dragging)
+            m_snapshots.clear();
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_frame);

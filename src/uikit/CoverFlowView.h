@@ -112,6 +112,8 @@ public:
     // A released drag settles through an animated scroll, so the carousel never coasts.
     bool isDecelerating() const { return false; }
     bool isScrolling() const { return m_scrolling; }
+    // How many items it keeps drawn for the frames of a move (none at rest).
+    qsizetype keptItemImages() const { return m_snapshots.size(); }
 
     // The item view's look changed: it is drawn again.
     void itemViewNeedsDisplay(QWidget *view);
