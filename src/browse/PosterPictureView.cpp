@@ -96,6 +96,10 @@ qsizetype PosterPictureView::keptCutBytes() {
     return cutPictures().totalCost();
 }
 
+void PosterPictureView::releaseKeptCuts() {
+    cutPictures().clear();
+}
+
 QUrl PosterPictureView::escapedURL(const QString &text) {
     if (text.trimmed().isEmpty())
         return {};

@@ -51,6 +51,9 @@ public:
     static QUrl escapedURL(const QString &text);
     // The bytes of the cut pictures the shared cache keeps.
     static qsizetype keptCutBytes();
+    // Empties that cache, for when no poster is in sight (a page hidden behind another or
+    // the player): each view cuts its picture again when it is next drawn.
+    static void releaseKeptCuts();
 
 signals:
     void imageLoaded(bool success);

@@ -1,6 +1,7 @@
 #include "uikit/CoverFlowView.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -423,6 +424,14 @@ void CoverFlowView::resizeEvent(QResizeEvent *event) {
     if (visible != m_options.visibleItems)
         layOutItems(false);
     invalidateFrame();
+}
+
+void CoverFlowView::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Out of sight (another page, the player over it) it holds no picture of itself.
+    m_frame = QPixmap();
+    m_frameValid = false;
+    m_snapshots.clear();
 }
 
 void CoverFlowView::mousePressEvent(QMouseEvent *event) {

@@ -311,6 +311,18 @@ private slots:
         carousel->itemViewNeedsDisplay(middle);
         QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::blue));
         QCOMPARE(carousel->keptItemImages(), 0);
+
+        // Hidden (another page or the player over it), it keeps no frame either; shown
+        // again, it draws the same.
+        carousel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(carousel.get()));
+        QTRY_VERIFY(carousel->keepsFrame());
+        carousel->hide();
+        QVERIFY(!carousel->keepsFrame());
+        QCOMPARE(carousel->keptItemImages(), 0);
+        carousel->show();
+        QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::blue));
+        QVERIFY(carousel->keepsFrame());
     }
 
     void paintsTheMiddleItemWholeAndTheSidesFaded() {
