@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -71,6 +73,79 @@ double timeToFirstFrame(QKVideoPlayerLayerView *layer, const QElapsedTimer &cloc
     });
     bench::waitUntil([&] { return drawnAt >= 0; }, kFrameWaitMs);
     return drawnAt;
+}
+
+// Where a side's resident memory is while it plays, printed to stderr: by kind (the heap,
+// the anonymous maps by size, thread stacks, each library and file), from
+// /proc/self/smaps, with malloc's own count and the threads. Memory only: no stage reads it.
+void printMemoryBreakdown(const char *side) {
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    std::map<QByteArray, long> byMapping; // KiB resident
+    std::map<QByteArray, int> count;
+    QByteArray current;
+    long total = 0;
+    long anonymous = 0;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts[0].contains('-') && !parts[0].endsWith(':')) {
+            const QList<QByteArray> range = parts[0].split('-');
+            const qulonglong kib =
+                (range.value(1).toULongLong(nullptr, 16) - range.value(0).toULongLong(nullptr, 16)) /
+                1024;
+            if (parts.size() >= 6)
+                current = parts.mid(5).join(' ');
+            else if (kib >= 8 * 1024 + 4 && kib <= 8 * 1024 + 8)
+                current = "[thread stacks, 8 MiB maps]";
+            else if (kib >= 60 * 1024)
+                current = "[anon, maps of 60 MiB or more: malloc arenas of threads]";
+            else if (kib >= 1024)
+                current = "[anon, maps of 1-60 MiB: large blocks, textures]";
+            else
+                current = "[anon, maps under 1 MiB]";
+            ++count[current];
+        } else if (parts.size() >= 2 && parts[0] == "Rss:") {
+            byMapping[current] += parts[1].toLong();
+            total += parts[1].toLong();
+        } else if (parts.size() >= 2 && parts[0] == "Anonymous:") {
+            anonymous += parts[1].toLong();
+        }
+    }
+    std::vector<std::pair<long, QByteArray>> sorted;
+    for (const auto &[name, kib] : byMapping)
+        sorted.emplace_back(kib, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    const struct mallinfo2 heap = mallinfo2();
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray threads = "?";
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Threads:"))
+                threads = line.mid(8).trimmed();
+    std::fprintf(stderr,
+                 "memory while playing, %s: resident %.1f MiB (anonymous %.1f), threads %s; "
+                 "malloc: %.1f MiB in use, %.1f MiB free in its arenas, %.1f MiB in own maps\n",
+                 side, total / 1024.0, anonymous / 1024.0, threads.constData(),
+                 heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0);
+    int shown = 0;
+    for (const auto &[kib, name] : sorted) {
+        if (++shown > 25 || kib < 512)
+            break;
+        std::fprintf(stderr, "  %s %8.1f MiB  %3d maps  %s\n", side, kib / 1024.0, count[name],
+                     name.constData());
+    }
+}
+
+// The client's resident memory and malloc's count on the home page before play `play`
+// (after the earlier plays, what they left), printed to stderr.
+void printHomeMemory(int play) {
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr,
+                 "memory on the home page before play %d: resident %.1f MiB; malloc: %.1f MiB "
+                 "in use, %.1f MiB free in its arenas\n",
+                 play, bench::residentKiB() / 1024.0, heap.uordblks / 1048576.0,
+                 heap.fordblks / 1048576.0);
 }
 
 // The client: the whole main window on the service at `baseUrl`; every play clicks the
@@ -109,6 +184,7 @@ int runClient(const QString &baseUrl, int plays) {
             std::fprintf(stderr, "no poster on the home page\n");
             return 1;
         }
+        printHomeMemory(i);
         QWidget *target = poster();
         const QPoint at = target->mapTo(window, target->rect().center());
         QElapsedTimer clock;
@@ -164,6 +240,7 @@ int runClient(const QString &baseUrl, int plays) {
         if (i == plays - 1) {
             QTest::qWait(1000);
             playingKiB = bench::residentKiB();
+            printMemoryBreakdown("client");
         }
         std::fflush(stdout);
         screen->playerControlEvent(PlayerScreenEventBack, QVariant());
@@ -207,6 +284,7 @@ int runMinimal(const QUrl &url, int plays) {
         if (i == plays - 1) {
             QTest::qWait(1000);
             std::printf("rss-kib %ld\n", bench::residentKiB());
+            printMemoryBreakdown("minimal");
         }
         std::printf("play %.2f\n", ms);
         std::printf("stage core-made %.2f\nstage core-ms %.2f\nstage renderer %.2f\n"

@@ -1,9 +1,11 @@
 #include "app/ContentViewController.h"
 
 #include "app/HomeViewController.h"
+#include "browse/PosterPictureView.h"
 #include "player/PlayerViewController.h"
 #include "search/SearchViewController.h"
 #include "uikit/AutoresizingMask.h"
+#include "uikit/ImageRegistry.h"
 
 namespace {
 template <class T> ContentViewController::PageClass pageClass() {
@@ -72,8 +74,13 @@ void ContentViewController::switchController(CocoaBaseViewController *controller
         return;
     if (m_curType < None) {
         if (CocoaBaseViewController *current = controllerInSlot(m_curType))
-            if (QWidget *currentView = current->view())
+            if (QWidget *currentView = current->view()) {
                 currentView->hide();
+                // No poster is in sight now: the pictures cut for them and the
+                // placeholders none shows are drawn again when a page shows.
+                PosterPictureView::releaseKeptCuts();
+                ImageRegistry::shared().releaseUnused();
+            }
     }
     m_beforeType = m_curType;
     if (QWidget *pageView = controller->view()) {

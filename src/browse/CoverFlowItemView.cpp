@@ -19,8 +19,11 @@ CoverFlowItemView::CoverFlowItemView(QWidget *parent) : QWidget(parent) {
     // pictures show at once rather than over the frames of a fade.
     m_pic = new PosterPictureView(this);
     m_pic->setFadesIn(false);
+    // The carousel keeps the banner as drawn: the cut picture is not kept a second time.
+    m_pic->setKeepsCut(false);
     m_icon = new PosterPictureView(this);
     m_icon->setFadesIn(false);
+    m_icon->setKeepsCut(false);
     m_titleView = new QWidget(this);
     m_titleView->setAutoFillBackground(true);
     QPalette strip = m_titleView->palette();
@@ -52,21 +55,26 @@ void CoverFlowItemView::awakeFromNib() {
 }
 
 void CoverFlowItemView::setMaskLayer() {
-    // Clear, black, black, clear from top to bottom, inside the rounded corners.
+    // Clear, black, black, clear from top to bottom, inside the rounded corners. The banners
+    // are all of one size, so they share the mask made last.
+    static QImage shared;
     m_maskSize = QWidget::size();
-    m_mask = QImage(m_maskSize, QImage::Format_Alpha8);
-    m_mask.fill(Qt::transparent);
-    QPainter painter(&m_mask);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, 0, m_maskSize.height());
-    gradient.setColorAt(0, Qt::transparent);
-    gradient.setColorAt(kFadeFraction, Qt::black);
-    gradient.setColorAt(1 - kFadeFraction, Qt::black);
-    gradient.setColorAt(1, Qt::transparent);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_maskSize)), kCornerRadius,
-                            kCornerRadius);
+    if (shared.size() != m_maskSize) {
+        shared = QImage(m_maskSize, QImage::Format_Alpha8);
+        shared.fill(Qt::transparent);
+        QPainter painter(&shared);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(0, 0, 0, m_maskSize.height());
+        gradient.setColorAt(0, Qt::transparent);
+        gradient.setColorAt(kFadeFraction, Qt::black);
+        gradient.setColorAt(1 - kFadeFraction, Qt::black);
+        gradient.setColorAt(1, Qt::transparent);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(m_maskSize)), kCornerRadius,
+                                kCornerRadius);
+    }
+    m_mask = shared;
 }
 
 QImage CoverFlowItemView::layerImage(qreal devicePixelRatio) {

@@ -92,6 +92,14 @@ void PosterPictureView::setCircle(bool circle) {
     emit displayChanged();
 }
 
+qsizetype PosterPictureView::keptCutBytes() {
+    return cutPictures().totalCost();
+}
+
+void PosterPictureView::releaseKeptCuts() {
+    cutPictures().clear();
+}
+
 QUrl PosterPictureView::escapedURL(const QString &text) {
     if (text.trimmed().isEmpty())
         return {};
@@ -200,8 +208,10 @@ QPixmap PosterPictureView::cut(const QPixmap &picture, qint64 key) const {
     clipTo(painter, area, m_cornerRadius, m_circle);
     drawFilled(painter, picture, area, 1.0);
     painter.end();
-    const qsizetype bytes = qsizetype(cut.width()) * cut.height() * cut.depth() / 8;
-    cutPictures().insert(cacheKey, new QPixmap(cut), bytes);
+    if (m_keepsCut) {
+        const qsizetype bytes = qsizetype(cut.width()) * cut.height() * cut.depth() / 8;
+        cutPictures().insert(cacheKey, new QPixmap(cut), bytes);
+    }
     return cut;
 }
 

@@ -29,6 +29,11 @@ public:
     void setFadesIn(bool fades) { m_fadesIn = fades; }
     void setCornerRadius(qreal radius);
     void setCircle(bool circle);
+    // Whether the picture cut to this view's shape is kept in the cache that all views
+    // share (the default). A view that is only ever drawn into a copy its owner keeps (the
+    // carousel's banners) turns it off: the owner's copy is the one kept, and the picture
+    // is cut again when the owner draws the view again.
+    void setKeepsCut(bool keeps) { m_keepsCut = keeps; }
 
     // Cancels the running load, then loads `url`; the current picture stays until the
     // new one arrives and fades in. A failed load keeps it.
@@ -44,6 +49,11 @@ public:
     // A picture URL from the service, escaped for the request: characters a URL cannot
     // carry are percent-encoded, escapes already present are kept. Empty text: empty URL.
     static QUrl escapedURL(const QString &text);
+    // The bytes of the cut pictures the shared cache keeps.
+    static qsizetype keptCutBytes();
+    // Empties that cache, for when no poster is in sight (a page hidden behind another or
+    // the player): each view cuts its picture again when it is next drawn.
+    static void releaseKeptCuts();
 
 signals:
     void imageLoaded(bool success);
@@ -67,6 +77,7 @@ private:
     qint64 m_previousKey = 0;
     qreal m_fade = 1.0;
     bool m_fadesIn = true;
+    bool m_keepsCut = true;
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QVariantAnimation m_fadeAnimation;

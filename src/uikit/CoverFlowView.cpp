@@ -1,6 +1,7 @@
 #include "uikit/CoverFlowView.h"
 
 #include <QApplication>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -406,6 +407,11 @@ void CoverFlowView::paintEvent(QPaintEvent *) {
             painter.drawImage(QPointF(0, 0), snapshotOf(view));
         }
         m_frameValid = true;
+        // At rest the frame is all there is to draw: the items are drawn again when they
+        // next move (a turn, a drag) or change, so a still carousel keeps one picture of
+        // itself rather than one more of each item.
+        if (!m_scrolling && !m_dragging)
+            m_snapshots.clear();
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_frame);
@@ -418,6 +424,14 @@ void CoverFlowView::resizeEvent(QResizeEvent *event) {
     if (visible != m_options.visibleItems)
         layOutItems(false);
     invalidateFrame();
+}
+
+void CoverFlowView::hideEvent(QHideEvent *event) {
+    QWidget::hideEvent(event);
+    // Out of sight (another page, the player over it) it holds no picture of itself.
+    m_frame = QPixmap();
+    m_frameValid = false;
+    m_snapshots.clear();
 }
 
 void CoverFlowView::mousePressEvent(QMouseEvent *event) {

@@ -112,6 +112,10 @@ public:
     // A released drag settles through an animated scroll, so the carousel never coasts.
     bool isDecelerating() const { return false; }
     bool isScrolling() const { return m_scrolling; }
+    // How many items it keeps drawn for the frames of a move (none at rest).
+    qsizetype keptItemImages() const { return m_snapshots.size(); }
+    // Whether it keeps its last frame drawn (not while hidden: it is drawn again on show).
+    bool keepsFrame() const { return !m_frame.isNull(); }
 
     // The item view's look changed: it is drawn again.
     void itemViewNeedsDisplay(QWidget *view);
@@ -136,6 +140,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -66,6 +66,18 @@ QPixmap ImageRegistry::imageNamed(const QString &name, qreal devicePixelRatio) {
     return pixmap;
 }
 
+void ImageRegistry::releaseUnused() {
+    // Icons are small and shown all the time: they stay.
+    constexpr qint64 kSmallBytes = 64 * 1024;
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        const qint64 bytes = qint64(it->width()) * it->height() * it->depth() / 8;
+        if (bytes > kSmallBytes && it->isDetached())
+            it = m_cache.erase(it);
+        else
+            ++it;
+    }
+}
+
 QImage ImageRegistry::imageDataWithName(const QString &name) {
     const QPixmap pixmap = shared().imageNamed(name);
     if (pixmap.isNull())

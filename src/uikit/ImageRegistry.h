@@ -20,6 +20,9 @@ public:
     // The shared image (null when the name is unknown). `devicePixelRatio` 0 takes the
     // primary screen's.
     QPixmap imageNamed(const QString &name, qreal devicePixelRatio = 0);
+    // Drops the large images (placeholders, not icons) that nobody but the registry holds;
+    // they are drawn again when next asked for.
+    void releaseUnused();
     // Size in points, invalid when the name is unknown.
     QSize sizeOfImage(const QString &name);
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 Q_DECLARE_METATYPE(CoverFlowView::Option)
@@ -119,6 +120,47 @@ private slots:
         QVERIFY(layer.pixelColor(340, 301).alpha() < 128);
         QCOMPARE(layer.pixelColor(340, 10).alpha(), 255);
         QCOMPARE(layer.pixelColor(2, 151).alpha(), 255);
+    }
+
+    // The carousel keeps each banner as drawn, so the banner's picture cut to its corners is
+    // not kept a second time in the cache the poster views share; drawn again, a banner
+    // looks the same. Banners of another size get a mask of their own size.
+    void bannersKeepNoCutPictureBesideTheCarouselsCopy() {
+        QPixmap picture(680, 303);
+        picture.fill(Qt::red);
+        {
+            QPainter painter(&picture);
+            painter.fillRect(340, 0, 340, 303, Qt::blue);
+        }
+        std::unique_ptr<CoverFlowItemView> first(CoverFlowItemView::loadFromNib());
+        std::unique_ptr<CoverFlowItemView> second(CoverFlowItemView::loadFromNib());
+        first->pic()->setImage(picture);
+        second->pic()->setImage(picture);
+        const qsizetype kept = PosterPictureView::keptCutBytes();
+        const QImage layer = first->layerImage(1);
+        QCOMPARE(layer.pixelColor(100, 151), QColor(Qt::red));
+        QCOMPARE(layer.pixelColor(600, 151), QColor(Qt::blue));
+        QCOMPARE(layer.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(second->layerImage(1), layer);
+        QCOMPARE(first->layerImage(1), layer);
+        QCOMPARE(PosterPictureView::keptCutBytes(), kept);
+
+        // A poster view keeps its cut for the next paint.
+        PosterPictureView poster;
+        poster.resize(680, 303);
+        poster.setImage(picture);
+        QCOMPARE(poster.grab().toImage().pixelColor(600, 151), QColor(Qt::blue));
+        QVERIFY(PosterPictureView::keptCutBytes() > kept);
+
+        // A smaller banner: its corners and fading edges are its own.
+        second->resize(400, 200);
+        second->setMaskLayer();
+        const QImage small = second->layerImage(1);
+        QCOMPARE(small.size(), QSize(400, 200));
+        QCOMPARE(small.pixelColor(399, 199).alpha(), 0);
+        QCOMPARE(small.pixelColor(200, 100).alpha(), 255);
+        QVERIFY(small.pixelColor(200, 198).alpha() < 128);
+        QCOMPARE(first->layerImage(1), layer);
     }
 
     void dotStripGeometry_data() {

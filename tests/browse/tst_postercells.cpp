@@ -354,6 +354,14 @@ private slots:
         green.fill(Qt::green);
         squareAfter->setImage(green);
         QCOMPARE(at(squareAfter.get(), 25, 25), QColor(Qt::green));
+
+        // Released while no poster is in sight, the cuts are made again as views draw.
+        QVERIFY(PosterPictureView::keptCutBytes() > 0);
+        PosterPictureView::releaseKeptCuts();
+        QCOMPARE(PosterPictureView::keptCutBytes(), 0);
+        QCOMPARE(at(wide.get(), 117, 30), QColor(Qt::blue));
+        QVERIFY(at(rounded.get(), 1, 1) != QColor(Qt::red));
+        QVERIFY(PosterPictureView::keptCutBytes() > 0);
     }
 
     void pictureOfAnEarlierItemNeverReachesAReusedView() {

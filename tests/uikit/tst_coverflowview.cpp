@@ -281,6 +281,50 @@ private slots:
         QVERIFY(source.selected.isEmpty());
     }
 
+    // A still carousel keeps its frame and no copy of each item: the items are drawn again
+    // for the frames of a move (kept while it lasts) and when one changes its look.
+    void aStillCarouselKeepsNoCopyOfItsItems() {
+        Source source;
+        auto carousel = makeCarousel(source);
+        carousel->setScrollDuration(0.05);
+        const QPoint centre = carousel->rect().center();
+        QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::red));
+        QCOMPARE(carousel->keptItemImages(), 0);
+
+        QTest::mousePress(carousel.get(), Qt::LeftButton, {}, centre);
+        for (int dx = 10; dx <= 40; dx += 10)
+            QTest::mouseMove(carousel.get(), centre - QPoint(dx, 0));
+        QVERIFY(carousel->isDragging());
+        carousel->grab();
+        QCOMPARE(carousel->keptItemImages(), carousel->visibleItemViews().size());
+        QTest::mouseRelease(carousel.get(), Qt::LeftButton, {}, centre - QPoint(40, 0));
+        QTRY_VERIFY(!carousel->isScrolling());
+        // 40 points at 0.158 x 200 points per item: one item on.
+        QCOMPARE(carousel->currentItemIndex(), 1);
+        QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::green));
+        QCOMPARE(carousel->keptItemImages(), 0);
+
+        QWidget *middle = carousel->itemViewAtIndex(1);
+        QPalette palette = middle->palette();
+        palette.setColor(QPalette::Window, Qt::blue);
+        middle->setPalette(palette);
+        carousel->itemViewNeedsDisplay(middle);
+        QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::blue));
+        QCOMPARE(carousel->keptItemImages(), 0);
+
+        // Hidden (another page or the player over it), it keeps no frame either; shown
+        // again, it draws the same.
+        carousel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(carousel.get()));
+        QTRY_VERIFY(carousel->keepsFrame());
+        carousel->hide();
+        QVERIFY(!carousel->keepsFrame());
+        QCOMPARE(carousel->keptItemImages(), 0);
+        carousel->show();
+        QCOMPARE(carousel->grab().toImage().pixelColor(centre), QColor(Qt::blue));
+        QVERIFY(carousel->keepsFrame());
+    }
+
     void paintsTheMiddleItemWholeAndTheSidesFaded() {
         Source source;
         auto carousel = makeCarousel(source);

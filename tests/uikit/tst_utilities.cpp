@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class NibView : public QWidget {
@@ -161,6 +163,25 @@ private slots:
         // One holding something else gives nothing.
         NibFactory::shared().registerCreator(QStringLiteral("NibView"), [] { return new QLabel; });
         QVERIFY(!VyrotvMacMethod::loadFromNib<NibView>());
+    }
+
+    // Released, the large images nobody shows are drawn again when next asked for, the same;
+    // one still shown stays shared, and small icons stay.
+    void imageRegistryReleasesLargeImagesNobodyShows() {
+        ImageRegistry &registry = ImageRegistry::shared();
+        std::optional<QPixmap> shown = registry.imageNamed(QStringLiteral("DefaultChart1"), 1);
+        const qint64 shownKey = shown->cacheKey();
+        const QImage look = shown->toImage();
+        const qint64 iconKey = registry.imageNamed(QStringLiteral("PlayIconBig"), 1).cacheKey();
+        registry.releaseUnused();
+        QCOMPARE(registry.imageNamed(QStringLiteral("DefaultChart1"), 1).cacheKey(), shownKey);
+
+        shown.reset();
+        registry.releaseUnused();
+        const QPixmap again = registry.imageNamed(QStringLiteral("DefaultChart1"), 1);
+        QVERIFY(again.cacheKey() != shownKey);
+        QCOMPARE(again.toImage(), look);
+        QCOMPARE(registry.imageNamed(QStringLiteral("PlayIconBig"), 1).cacheKey(), iconKey);
     }
 
     void imageRegistryFindsNamesWithOrWithoutPng() {
