@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+#include <future>
+#include <mutex>
+
 #include <dlfcn.h>
 
 struct MpvLibrary::State {
@@ -32,6 +36,10 @@ QString MpvLibrary::load(const QByteArray &path) {
     return {};
 }
 
+namespace {
+std::atomic<bool> gSettled{false};
+} // namespace
+
 const MpvLibrary::State &MpvLibrary::state() {
     static const State result = [] {
         State state;
@@ -40,9 +48,21 @@ const MpvLibrary::State &MpvLibrary::state() {
             path = kLibraryName;
         state.error = state.library.load(path);
         state.loaded = state.error.isEmpty();
+        gSettled = true;
         return state;
     }();
     return result;
+}
+
+void MpvLibrary::loadAside() {
+    static std::once_flag started;
+    // Waited for at exit, should the process end while the load runs.
+    static std::future<void> load;
+    std::call_once(started, [] { load = std::async(std::launch::async, [] { state(); }); });
+}
+
+bool MpvLibrary::isSettled() {
+    return gSettled;
 }
 
 const MpvLibrary *MpvLibrary::instance() {

@@ -1,5 +1,6 @@
 #include "uikit/MaskImageView.h"
 
+#include "platform/NotificationBus.h"
 #include "uikit/BaseButton.h"
 #include "uikit/TrackingArea.h"
 
@@ -50,6 +51,7 @@ void MaskImageView::mouseExited() {
 
 void MaskImageView::enterEvent(QEnterEvent *event) {
     QWidget::enterEvent(event);
+    NotificationBus::shared().post(QString::fromLatin1(kPointerEntered));
     if (TrackingArea::isActive(this))
         mouseEntered();
 }

@@ -19,6 +19,10 @@ public:
 class MaskImageView : public QWidget, public MaskPanelViewDelegate {
     Q_OBJECT
 public:
+    // Posted on the notification bus whenever the pointer comes onto a view of this kind:
+    // the user may be about to click what it shows.
+    static constexpr char kPointerEntered[] = "MaskImageView.pointerEntered";
+
     explicit MaskImageView(QWidget *parent = nullptr);
     ~MaskImageView() override;
 
