@@ -6,7 +6,11 @@
 // its first drawn frame. Each side runs in a process of its own; the first play after
 // launch is printed apart with where its time goes, stage by stage, beside the minimal
 // player's; later plays give the medians and their range; then both sides' resident memory
-// while they play.
+// while they play. Each side runs in a fresh home of its own, so neither finds the other's
+// caches (the GL driver's compiled shaders) warm. The client clicks as a person does: once
+// the poster's picture shows, with the pointer moved onto the poster and resting there for
+// kPointerRestMs first (the client starts loading the media library when a poster is
+// pointed at); the time counts from the click.
 //   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
 // Targets: the first play at most 1.1 times the minimal player's, later plays at most 1.3
 // times, and memory while playing at most 1.1 times the minimal player's. Both sides make
