@@ -133,6 +133,7 @@ int runClient(const QString &baseUrl, int plays) {
         if (!bench::waitUntil([&] { return pictureShown(target); }, kPictureWaitMs))
             std::fprintf(stderr, "the poster's picture did not come; clicking anyway\n");
         const QPoint at = target->mapTo(window, target->rect().center());
+        QTest::mouseMove(window->windowHandle(), at - QPoint(10, 10));
         QTest::mouseMove(window->windowHandle(), at);
         QTest::qWait(kPointerRestMs);
         QElapsedTimer clock;

@@ -37,11 +37,13 @@ QString MpvLibrary::load(const QByteArray &path) {
 }
 
 namespace {
+std::atomic<bool> gStarted{false};
 std::atomic<bool> gSettled{false};
 } // namespace
 
 const MpvLibrary::State &MpvLibrary::state() {
     static const State result = [] {
+        gStarted = true;
         State state;
         QByteArray path = qgetenv(kLibraryNameVariable);
         if (path.isEmpty())
@@ -58,7 +60,14 @@ void MpvLibrary::loadAside() {
     static std::once_flag started;
     // Waited for at exit, should the process end while the load runs.
     static std::future<void> load;
-    std::call_once(started, [] { load = std::async(std::launch::async, [] { state(); }); });
+    std::call_once(started, [] {
+        gStarted = true;
+        load = std::async(std::launch::async, [] { state(); });
+    });
+}
+
+bool MpvLibrary::isLoadStarted() {
+    return gStarted;
 }
 
 bool MpvLibrary::isSettled() {

@@ -49,7 +49,8 @@ public:
     // likely to play soon: the load takes a while, and while the loader maps the library no
     // other thread of the process can start a thread. instance() then waits for that load.
     static void loadAside();
-    // The first load is over (whatever its outcome); neither waits nor loads.
+    // The first load has begun / is over (whatever its outcome); neither waits nor loads.
+    static bool isLoadStarted();
     static bool isSettled();
 
 #define VYRO_MPV_POINTER(name) decltype(&::name) name = nullptr;

@@ -118,7 +118,7 @@ private:
 // ---- Core
 
 void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner) {
-    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerEntered), owner,
+    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
                                         [](const Notification &) { MpvLibrary::loadAside(); });
 }
 

@@ -34,7 +34,7 @@ public:
         int reconnectDelayMaxSeconds = 0;
     };
 
-    // From now on, while `owner` lives, the pointer coming onto a poster starts loading the
+    // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
     // media library aside (once), so a click that follows finds it loaded or loading.
     static void loadLibraryWhenPostersArePointedAt(QObject *owner);
 

@@ -1,10 +1,12 @@
-// The media library is loaded only once the user shows an intent to play: the pointer coming
-// onto a poster starts loading it aside, while a client that only shows its posters leaves it
-// unloaded (it weighs tens of megabytes on the idle client).
+// The media library is loaded only once the user shows an intent to play: the pointer moving
+// onto a poster starts loading it aside, while a client that only shows its posters, even
+// under a still pointer, leaves it unloaded.
 #include "player/MpvLibrary.h"
 #include "player/MpvPlayer.h"
 #include "uikit/MaskImageView.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
@@ -22,7 +24,7 @@ class tst_PosterPointer : public QObject {
 
 private slots:
     void pointerOnAPosterLoadsTheLibraryAside() {
-        QVERIFY2(!MpvLibrary::isSettled() && !libraryMapped(),
+        QVERIFY2(!MpvLibrary::isLoadStarted() && !libraryMapped(),
                  "the library must not be loaded before the test");
         QWidget window;
         window.resize(400, 300);
@@ -34,13 +36,17 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        // Shown, and the pointer elsewhere: nothing is loaded.
+        // Shown, and the pointer elsewhere: nothing is loaded. Nor when the poster appears
+        // under a pointer that does not move (the window system only says it entered).
         QTest::mouseMove(window.windowHandle(), QPoint(100, 150));
+        QEnterEvent still(QPointF(100, 150), QPointF(300, 150), QPointF(300, 150));
+        QApplication::sendEvent(poster, &still);
         QCoreApplication::processEvents();
-        QVERIFY(!MpvLibrary::isSettled());
-        QVERIFY(!libraryMapped());
+        QVERIFY(!MpvLibrary::isLoadStarted());
 
-        // The pointer comes onto the poster: the library loads without any core asking.
+        // The pointer comes onto the poster and moves on it: the library loads without any
+        // core asking.
+        QTest::mouseMove(window.windowHandle(), QPoint(290, 150));
         QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
         QTRY_VERIFY_WITH_TIMEOUT(MpvLibrary::isSettled(), 60000);
         QVERIFY2(MpvLibrary::instance(), qPrintable(MpvLibrary::errorString()));
@@ -48,6 +54,7 @@ private slots:
 
         // Pointing again starts nothing more, and a core finds the library ready.
         QTest::mouseMove(window.windowHandle(), QPoint(100, 150));
+        QTest::mouseMove(window.windowHandle(), QPoint(290, 150));
         QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
         MpvPlayer::Options options;
         options.videoOutput = QStringLiteral("null");
