@@ -6,7 +6,11 @@
 // its first drawn frame. Each side runs in a process of its own; the first play after
 // launch is printed apart with where its time goes, stage by stage, beside the minimal
 // player's; later plays give the medians and their range; then both sides' resident memory
-// while they play.
+// while they play. Each side runs in a fresh home of its own, so neither finds the other's
+// caches (the GL driver's compiled shaders) warm. The client clicks as a person does: once
+// the poster's picture shows, with the pointer moved onto the poster and resting there for
+// kPointerRestMs first (the client starts loading the media library when a poster is
+// pointed at); the time counts from the click.
 //   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
 // Targets: the first play at most 1.1 times the minimal player's, later plays at most 1.3
 // times, and memory while playing at most 1.1 times the minimal player's. Both sides make
@@ -29,6 +33,7 @@
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
 #include "support/HomePosters.h"
+#include "uikit/WebCacheImageView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +56,9 @@
 namespace {
 constexpr int kDefaultRuns = 10;
 constexpr int kFrameWaitMs = 15000;
+constexpr int kPictureWaitMs = 10000;
+// How long the pointer rests on a poster before the click.
+constexpr int kPointerRestMs = 300;
 // The window both sides play in.
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
@@ -61,6 +69,16 @@ void setPlayerOptions() {
     options.videoOutput = QStringLiteral("libmpv");
     options.audioOutput = QStringLiteral("null");
     MpvPlayer::setDefaultOptions(options);
+}
+
+// The picture of the poster `mask` lies over is shown.
+bool pictureShown(QWidget *mask) {
+    QWidget *item = mask ? mask->parentWidget() : nullptr;
+    if (!item)
+        return false;
+    const auto pictures = item->findChildren<WebCacheImageView *>();
+    return std::any_of(pictures.begin(), pictures.end(),
+                       [](const WebCacheImageView *v) { return !v->image().isNull(); });
 }
 
 // Milliseconds from `clock`'s start to the first frame `layer` draws; -1 after the wait.
@@ -186,7 +204,14 @@ int runClient(const QString &baseUrl, int plays) {
         }
         printHomeMemory(i);
         QWidget *target = poster();
+        // As a person does: the poster's picture is on the screen, the pointer comes onto
+        // the poster and rests there a moment, then clicks.
+        if (!bench::waitUntil([&] { return pictureShown(target); }, kPictureWaitMs))
+            std::fprintf(stderr, "the poster's picture did not come; clicking anyway\n");
         const QPoint at = target->mapTo(window, target->rect().center());
+        QTest::mouseMove(window->windowHandle(), at - QPoint(10, 10));
+        QTest::mouseMove(window->windowHandle(), at);
+        QTest::qWait(kPointerRestMs);
         QElapsedTimer clock;
         clock.start();
         clockOfPlay = &clock;
@@ -358,14 +383,18 @@ int runScenario(int runs) {
     bench::serveVideo(service, clip, QStringLiteral("720p"));
     const QString plays = QString::number(runs + 1);
 
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
+    // Each side has a home of its own: what one side leaves in its caches (the GL driver's
+    // compiled shaders, say) would otherwise start the other side warm.
+    const QString clientHome = dir.filePath(QStringLiteral("client-home"));
+    const QString minimalHome = dir.filePath(QStringLiteral("minimal-home"));
+    QDir().mkpath(clientHome);
+    QDir().mkpath(minimalHome);
     const Figures client =
-        runChild({QStringLiteral("client"), service.baseUrl().toString(), plays}, home);
+        runChild({QStringLiteral("client"), service.baseUrl().toString(), plays}, clientHome);
     if (client.plays.size() != size_t(runs + 1) || client.stream.isEmpty())
         return 1;
     // The minimal player opens the very URL the client's track played.
-    const Figures minimal = runChild({QStringLiteral("minimal"), client.stream, plays}, home);
+    const Figures minimal = runChild({QStringLiteral("minimal"), client.stream, plays}, minimalHome);
     if (minimal.plays.size() != size_t(runs + 1))
         return 1;
 
@@ -377,6 +406,10 @@ int runScenario(int runs) {
     const double c = bench::median(clientLater);
     const double m = bench::median(minimalLater);
     std::printf("720p clip on loopback, Xvfb, vo=libmpv; %s\n", bench::uptime().constData());
+    std::printf("each side in a fresh home of its own (no shader cache from the other); the "
+                "client clicks once the poster's picture shows, after the pointer rested %d ms "
+                "on it\n",
+                kPointerRestMs);
     std::printf("first play after launch: client %.1f ms, minimal player %.1f ms, "
                 "ratio %.2f (target <= 1.10)\n",
                 client.plays.front(), minimal.plays.front(),

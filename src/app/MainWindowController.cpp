@@ -22,6 +22,7 @@
 #include "platform/NotificationBus.h"
 #include "platform/ReachabilityMonitor.h"
 #include "platform/StartupTrace.h"
+#include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
@@ -116,6 +117,8 @@ void MainWindowController::windowDidLoad() {
     m_userWindowModalCode = 0;
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
+    // Not at start-up (it would weigh on the idle client), but once a poster is pointed at.
+    MpvPlayer::loadLibraryWhenPostersArePointedAt(w);
 }
 
 MainViewController *MainWindowController::mainViewController() const {

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
+#include <future>
+#include <mutex>
+
 #include <dlfcn.h>
 
 struct MpvLibrary::State {
@@ -32,17 +36,42 @@ QString MpvLibrary::load(const QByteArray &path) {
     return {};
 }
 
+namespace {
+std::atomic<bool> gStarted{false};
+std::atomic<bool> gSettled{false};
+} // namespace
+
 const MpvLibrary::State &MpvLibrary::state() {
     static const State result = [] {
+        gStarted = true;
         State state;
         QByteArray path = qgetenv(kLibraryNameVariable);
         if (path.isEmpty())
             path = kLibraryName;
         state.error = state.library.load(path);
         state.loaded = state.error.isEmpty();
+        gSettled = true;
         return state;
     }();
     return result;
+}
+
+void MpvLibrary::loadAside() {
+    static std::once_flag started;
+    // Waited for at exit, should the process end while the load runs.
+    static std::future<void> load;
+    std::call_once(started, [] {
+        gStarted = true;
+        load = std::async(std::launch::async, [] { state(); });
+    });
+}
+
+bool MpvLibrary::isLoadStarted() {
+    return gStarted;
+}
+
+bool MpvLibrary::isSettled() {
+    return gSettled;
 }
 
 const MpvLibrary *MpvLibrary::instance() {

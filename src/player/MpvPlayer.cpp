@@ -7,7 +7,9 @@
 #include <QPointer>
 
 #include "platform/LogRedaction.h"
+#include "platform/NotificationBus.h"
 #include "player/MpvLibrary.h"
+#include "uikit/MaskImageView.h"
 
 #include <algorithm>
 #include <limits>
@@ -114,6 +116,11 @@ private:
 };
 
 // ---- Core
+
+void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner) {
+    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
+                                        [](const Notification &) { MpvLibrary::loadAside(); });
+}
 
 void MpvPlayer::setDefaultOptions(const Options &options) {
     defaults() = options;

@@ -34,6 +34,10 @@ public:
         int reconnectDelayMaxSeconds = 0;
     };
 
+    // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
+    // media library aside (once), so a click that follows finds it loaded or loading.
+    static void loadLibraryWhenPostersArePointedAt(QObject *owner);
+
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
     static Options defaultOptions();

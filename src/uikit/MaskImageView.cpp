@@ -1,11 +1,16 @@
 #include "uikit/MaskImageView.h"
 
+#include "platform/NotificationBus.h"
 #include "uikit/BaseButton.h"
 #include "uikit/TrackingArea.h"
 
 #include <QMouseEvent>
 
+#include <utility>
+
 MaskImageView::MaskImageView(QWidget *parent) : QWidget(parent) {
+    // Told of moves without a button held, for kPointerMovedOnto.
+    setMouseTracking(true);
     awakeFromNib();
 }
 
@@ -18,6 +23,8 @@ void MaskImageView::awakeFromNib() {
         m_panel = MaskPanelView::loadFromNib();
         if (m_panel) {
             m_panel->setParent(this);
+            // The panel covers the picture once shown: its moves come on to us.
+            m_panel->setMouseTracking(true);
             m_panel->hide();
             m_panel->setDelegate(this);
         }
@@ -50,6 +57,7 @@ void MaskImageView::mouseExited() {
 
 void MaskImageView::enterEvent(QEnterEvent *event) {
     QWidget::enterEvent(event);
+    m_toldPointerMoved = false;
     if (TrackingArea::isActive(this))
         mouseEntered();
 }
@@ -66,6 +74,12 @@ void MaskImageView::mousePressEvent(QMouseEvent *event) {
     mouseExited();
     if (m_delegate)
         m_delegate->clickAction(this);
+}
+
+void MaskImageView::mouseMoveEvent(QMouseEvent *event) {
+    QWidget::mouseMoveEvent(event);
+    if (!std::exchange(m_toldPointerMoved, true))
+        NotificationBus::shared().post(QString::fromLatin1(kPointerMovedOnto));
 }
 
 void MaskImageView::mouseDoubleClickEvent(QMouseEvent *event) {

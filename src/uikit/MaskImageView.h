@@ -19,6 +19,11 @@ public:
 class MaskImageView : public QWidget, public MaskPanelViewDelegate {
     Q_OBJECT
 public:
+    // Posted on the notification bus when the pointer moves onto a view of this kind (the
+    // first move after it entered; a view that appears under a still pointer posts nothing):
+    // the user may be about to click what it shows.
+    static constexpr char kPointerMovedOnto[] = "MaskImageView.pointerMovedOnto";
+
     explicit MaskImageView(QWidget *parent = nullptr);
     ~MaskImageView() override;
 
@@ -40,6 +45,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -50,4 +56,6 @@ private:
 
     QPointer<MaskPanelView> m_panel;
     MaskImageViewDelegate *m_delegate = nullptr;
+    // kPointerMovedOnto was posted since the pointer last came in.
+    bool m_toldPointerMoved = false;
 };
