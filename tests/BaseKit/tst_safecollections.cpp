@@ -25,7 +25,10 @@ private slots:
         // No value, and a model object or nested list that is not there.
         const QVariantList nulls{QVariant(), QVariant::fromValue(ArchivablePtr()),
                                  QVariant::fromValue(std::shared_ptr<LHSafeMutableArray>())};
-        LHSafeMutableArray list(QVariantList{"a", "b", "c"} + nulls);
+        // Made from a list it copies, or from one it takes over.
+        const QVariantList given = QVariantList{"a", nulls[1], "b", "c"} + nulls;
+        QCOMPARE(LHSafeMutableArray(given).allObjects(), (QVariantList{"a", "b", "c"}));
+        LHSafeMutableArray list{QVariantList(given)};
         QCOMPARE(list.count(), 3);
         for (const QVariant &null : nulls) {
             list.addObject(null);

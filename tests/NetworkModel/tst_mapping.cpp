@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 #include "support/TempHome.h"
 
@@ -363,6 +364,29 @@ private slots:
             json(R"({"name": "r", "nodes": [{"name": "a", "nodes": [{"name": "b"}]}]})"));
         QCOMPARE(root->nodes().at(0).object<Node>()->nodes().at(0).object<Node>()->name(),
                  QString("b"));
+    }
+
+    // The objects one table maps are mapped each by its own keys wherever they are: in
+    // other lists, or inside one another with other keys.
+    void objectsOfOneTableMapByTheirOwnKeysAnywhere() {
+        auto root = mapped<Node>(json(R"({"name": "r", "zz": 0, "nodes": [
+            {"name": "a", "nodes": [{"name": "a1", "zz": 0}, {"name": "a2", "zz": 0}]},
+            {"nodes": [{"nome": "b1", "zz": 0}, {"name": "b2"}], "name": "b"},
+            {"name": "c", "nodes": [{"name": "c1", "nodes": [{"zz": 1}], "zz": 0}]},
+            {"a": 1, "b": 2, "c": 3, "name": "d", "nodes": [{"name": "d1", "nodes": []}]},
+            {"name": "e", "nodes": [{"a": 1, "b": 2, "c": 3, "name": "e1"}], "zz": 0},
+            {"name": "f", "nodes": [], "zz": 0},
+            {"name": "g", "nodes": [{"a": 1, "b": 2, "name": "g1"}], "zz": "not a name"}]})"));
+        QVERIFY(root);
+        const std::function<QString(const Node &)> tree = [&tree](const Node &node) {
+            QStringList children;
+            const ModelValue nodes = node.nodes();
+            for (qint64 i = 0; i < nodes.count(); ++i)
+                children << tree(*nodes.at(i).object<Node>());
+            return nodes.isNull() ? node.name()
+                                  : node.name() + "(" + children.join(',') + ")";
+        };
+        QCOMPARE(tree(*root), QString("r(a(a1,a2),b(,b2),c(c1()),d(d1()),e(e1),f(),g(g1))"));
     }
 
     void failuresAreErrorValues_data() {

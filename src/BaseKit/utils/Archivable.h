@@ -20,4 +20,7 @@ public:
 };
 
 using ArchivablePtr = std::shared_ptr<Archivable>;
+// Two plain pointers that may be moved in memory as they are: a QVariant keeps one in
+// place instead of in a block of its own.
+Q_DECLARE_TYPEINFO(ArchivablePtr, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(ArchivablePtr)

@@ -14,6 +14,10 @@ LHSafeMutableArray::LHSafeMutableArray(const QVariantList &elements) {
             m_array.append(v);
 }
 
+LHSafeMutableArray::LHSafeMutableArray(QVariantList &&elements) : m_array(std::move(elements)) {
+    m_array.removeIf(isNull);
+}
+
 LHSafeMutableArray::LHSafeMutableArray(const LHSafeMutableArray &other)
     : m_array(other.allObjects()) {}
 

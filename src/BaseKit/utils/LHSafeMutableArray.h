@@ -20,6 +20,7 @@ public:
     LHSafeMutableArray() = default;
     explicit LHSafeMutableArray(qint64 capacity);
     explicit LHSafeMutableArray(const QVariantList &elements);
+    explicit LHSafeMutableArray(QVariantList &&elements);
     // Copies the other list's elements, read under its lock.
     LHSafeMutableArray(const LHSafeMutableArray &other);
     LHSafeMutableArray &operator=(const LHSafeMutableArray &other);
@@ -61,6 +62,7 @@ private:
     mutable QRecursiveMutex m_lock;
 };
 
+Q_DECLARE_TYPEINFO(std::shared_ptr<LHSafeMutableArray>, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(std::shared_ptr<LHSafeMutableArray>)
 
 template <class T> std::shared_ptr<T> LHSafeMutableArray::objectAt(qint64 index) const {

@@ -7,6 +7,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 
+#include <QJsonValue>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -36,6 +37,22 @@ public:
         if (property.isScalar())
             return setScalarProperty(property, value, error);
         setValue(property.slot, std::move(value));
+        return true;
+    }
+
+    // The same for a mapped JSON value, taken over from `value` (left with what the property
+    // held before): no temporary variant, and no further reference to the parsed document.
+    bool takeJsonValue(const ModelProperty &property, QJsonValue &value, QString *error) {
+        if (property.isScalar())
+            return setScalarProperty(property, QVariant(value), error);
+        if (property.slot < 0)
+            return true;
+        if (size_t(property.slot) >= m_values.size())
+            growTo(property.slot);
+        QVariant &held = m_values[size_t(property.slot)];
+        if (held.metaType() != QMetaType::fromType<QJsonValue>())
+            held = QVariant(QMetaType::fromType<QJsonValue>());
+        static_cast<QJsonValue *>(held.data())->swap(value);
         return true;
     }
 

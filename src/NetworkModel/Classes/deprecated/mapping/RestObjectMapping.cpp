@@ -6,13 +6,14 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
-// A variant holding `value`, taken over without another reference to the parsed document.
-QVariant takeValue(QJsonValue &value) {
-    QVariant held(QMetaType::fromType<QJsonValue>());
-    static_cast<QJsonValue *>(held.data())->swap(value);
+// A variant holding `object`, taken over without touching its reference count.
+QVariant holding(ArchivablePtr object) {
+    QVariant held(QMetaType::fromType<ArchivablePtr>());
+    static_cast<ArchivablePtr *>(held.data())->swap(object);
     return held;
 }
 
@@ -94,6 +95,19 @@ void RestObjectMapping::mapManyPropertiesToKeys(
     mapPropertiesToKeys(pairs, true);
 }
 
+struct RestObjectMapping::Shapes {
+    // Few tables take part in one answer: a short list searched by table is enough. A
+    // deque keeps each shape where it is while others are added.
+    std::deque<std::pair<const RestObjectMapping *, KeyShape>> byTable;
+
+    KeyShape &of(const RestObjectMapping *table) {
+        for (auto &[t, shape] : byTable)
+            if (t == table)
+                return shape;
+        return byTable.emplace_back(table, KeyShape()).second;
+    }
+};
+
 MappingResult RestObjectMapping::_processObject(const QJsonValue &json) const {
     if (!json.isObject())
         return {nullptr, QStringLiteral("%1 is mapped from a JSON object").arg(m_class->name())};
@@ -102,7 +116,8 @@ MappingResult RestObjectMapping::_processObject(const QJsonValue &json) const {
 
 MappingResult RestObjectMapping::_processObject(const QJsonObject &json) const {
     MappingResult result;
-    result.object = mapObject(json, 0, result.error);
+    Shapes shapes;
+    result.object = mapObject(json, 0, result.error, shapes);
     if (result.failed())
         result.object.reset(); // nothing partly built is handed out
     return result;
@@ -110,7 +125,8 @@ MappingResult RestObjectMapping::_processObject(const QJsonObject &json) const {
 
 MappingResult RestObjectMapping::_processArray(const QJsonArray &json) const {
     MappingResult result;
-    result.object = mapArray(json, 0, result.error);
+    Shapes shapes;
+    result.object = mapArray(json, 0, result.error, shapes);
     if (result.failed())
         result.object.reset();
     return result;
@@ -130,32 +146,54 @@ MappingResult RestObjectMapping::mapData(const QByteArray &json) const {
     return _processObject(document.object());
 }
 
+namespace {
+
+// Whether `keys` are `shape`'s keys in the same order.
+bool sameKeys(const std::vector<QCborValue> &shape, const QCborMap &keys) {
+    if (shape.empty() || qsizetype(shape.size()) != keys.size())
+        return false;
+    size_t i = 0;
+    for (auto it = keys.constBegin(); it != keys.constEnd(); ++it, ++i)
+        if (!(it.key() == shape[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonObject &json,
                                                                     int depth, QString &error,
-                                                                    KeyShape *shape) const {
+                                                                    Shapes &shapes) const {
     if (depth > MaxMappingDepth) {
         error = QStringLiteral("the answer is nested too deeply");
         return nullptr;
     }
     std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
+    KeyShape *shape = &shapes.of(this);
+    if (shape->busy)
+        shape = nullptr; // an object of this table inside one of its own: searched
+    struct Release {
+        KeyShape *shape;
+        ~Release() {
+            if (shape)
+                shape->busy = false;
+        }
+    } release{shape};
+    if (shape)
+        shape->busy = true;
+
     // The parsed object keeps its keys sorted as the entries are, so by position or by search
     // the entries are filled in the same order.
-    if (shape && !shape->keys.empty() && qsizetype(shape->keys.size()) == json.size()) {
-        const QCborMap keys = QCborMap::fromJsonObject(json); // shares the parsed object
-        bool same = true;
-        size_t i = 0;
-        for (auto it = keys.constBegin(); same && it != keys.constEnd(); ++it, ++i)
-            same = it.key() == shape->keys[i];
-        if (same) {
-            const auto first = json.constBegin();
-            for (size_t at = 0; at < shape->entryAt.size(); ++at) {
-                const int e = shape->entryAt[at];
-                if (e >= 0 &&
-                    !mapEntry(*instance, m_sorted.at(e).entry, (first + at).value(), depth, error))
-                    return nullptr;
-            }
-            return instance;
+    const QCborMap keys = QCborMap::fromJsonObject(json); // shares the parsed object
+    if (shape && sameKeys(shape->keys, keys)) {
+        const auto first = json.constBegin();
+        for (size_t at = 0; at < shape->entryAt.size(); ++at) {
+            const int e = shape->entryAt[at];
+            if (e >= 0 && !mapEntry(*instance, m_sorted.at(e).entry, (first + at).value(), depth,
+                                    error, shapes))
+                return nullptr;
         }
+        return instance;
     }
     if (shape) {
         shape->keys.clear();
@@ -169,11 +207,10 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonO
             continue;
         if (shape)
             shape->entryAt[size_t(it - json.constBegin())] = int(e);
-        if (!mapEntry(*instance, sorted.entry, it.value(), depth, error))
+        if (!mapEntry(*instance, sorted.entry, it.value(), depth, error, shapes))
             return nullptr;
     }
     if (shape) {
-        const QCborMap keys = QCborMap::fromJsonObject(json);
         shape->keys.reserve(size_t(keys.size()));
         for (auto it = keys.constBegin(); it != keys.constEnd(); ++it)
             shape->keys.push_back(it.key());
@@ -182,50 +219,52 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonO
 }
 
 bool RestObjectMapping::mapEntry(DynamicCodingJsonData &instance, const Entry &entry,
-                                 QJsonValue value, int depth, QString &error) const {
+                                 QJsonValue value, int depth, QString &error,
+                                 Shapes &shapes) const {
     if (!entry.resolved) {
         error = QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
         return false;
     }
-    QVariant candidate;
+    const ModelProperty &property = *entry.resolved;
     if (!entry.child) {
-        if (!entry.many) {
-            if (value.isNull())
-                return true; // a JSON null leaves the property as it is
-            candidate = takeValue(value);
-        } else if (value.isArray()) {
-            candidate = takeValue(value);
-        }
-    } else if (!entry.many) {
+        if (entry.many ? value.isArray() : !value.isNull())
+            return instance.takeJsonValue(property, value, &error);
+        if (!entry.many)
+            return true; // a JSON null leaves the property as it is
+        return instance.setValueForProperty(property, QVariant(), &error);
+    }
+    QVariant candidate;
+    if (!entry.many) {
         if (value.isObject()) {
-            auto child = entry.child->mapObject(value.toObject(), depth + 1, error);
+            auto child = entry.child->mapObject(value.toObject(), depth + 1, error, shapes);
             if (!child)
                 return false;
-            candidate = QVariant::fromValue(ArchivablePtr(child));
+            candidate = holding(std::move(child));
         }
     } else if (value.isArray()) {
         const QJsonArray array = value.toArray();
-        auto list = std::make_shared<LHSafeMutableArray>(array.size());
-        KeyShape shape;
+        QVariantList elements;
+        elements.reserve(array.size());
         for (const QJsonValue element : array) {
             std::shared_ptr<DynamicCodingJsonData> child;
             if (element.isObject()) {
-                child = entry.child->mapObject(element.toObject(), depth + 1, error, &shape);
+                child = entry.child->mapObject(element.toObject(), depth + 1, error, shapes);
             } else if (element.isArray()) {
-                child = entry.child->mapArray(element.toArray(), depth + 1, error);
+                child = entry.child->mapArray(element.toArray(), depth + 1, error, shapes);
             }
             if (!error.isEmpty())
                 return false;
             if (child)
-                list->addObject(QVariant::fromValue(ArchivablePtr(child)));
+                elements.append(holding(std::move(child)));
         }
-        candidate = QVariant::fromValue(list);
+        candidate = QVariant::fromValue(std::make_shared<LHSafeMutableArray>(std::move(elements)));
     }
-    return instance.setValueForProperty(*entry.resolved, std::move(candidate), &error);
+    return instance.setValueForProperty(property, std::move(candidate), &error);
 }
 
-std::shared_ptr<DynamicCodingJsonData>
-RestObjectMapping::mapArray(const QJsonArray &json, int depth, QString &error) const {
+std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapArray(const QJsonArray &json,
+                                                                   int depth, QString &error,
+                                                                   Shapes &shapes) const {
     auto found = m_mappings.constFind(EmptyKey);
     if (found == m_mappings.cend())
         return nullptr;
@@ -243,17 +282,17 @@ RestObjectMapping::mapArray(const QJsonArray &json, int depth, QString &error) c
     if (!entry.child) {
         value = json;
     } else {
-        auto list = std::make_shared<LHSafeMutableArray>(json.size());
-        KeyShape shape;
+        QVariantList elements;
+        elements.reserve(json.size());
         for (const QJsonValue element : json) {
             if (!element.isObject())
                 continue;
-            auto child = entry.child->mapObject(element.toObject(), depth + 1, error, &shape);
+            auto child = entry.child->mapObject(element.toObject(), depth + 1, error, shapes);
             if (!child)
                 return nullptr;
-            list->addObject(QVariant::fromValue(ArchivablePtr(child)));
+            elements.append(holding(std::move(child)));
         }
-        value = QVariant::fromValue(list);
+        value = QVariant::fromValue(std::make_shared<LHSafeMutableArray>(std::move(elements)));
     }
     if (!instance->setValueForProperty(*entry.resolved, std::move(value), &error))
         return nullptr;

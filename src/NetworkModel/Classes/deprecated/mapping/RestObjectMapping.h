@@ -102,20 +102,24 @@ private:
     void mapPropertiesToKeys(std::initializer_list<std::pair<QString, QString>> pairs,
                              bool hasMany);
 
-    // The keys of the last object mapped in a list, in order, and for each the entry it
-    // fills (-1: a key the table does not map). The objects of one list mostly share their
-    // keys: an object with the same keys is mapped by position, comparing each key once,
-    // instead of searching the object for every entry.
+    // The keys of the last object a table mapped, in order, and for each the entry it fills
+    // (-1: a key the table does not map). The objects of one answer that a table maps (the
+    // elements of its lists above all) mostly share their keys: an object with the same keys
+    // is mapped by position, comparing each key once, instead of searching the object for
+    // every entry. The shapes belong to one mapping call, so tables stay safe to use from
+    // many threads.
     struct KeyShape {
         std::vector<QCborValue> keys;
         std::vector<int> entryAt;
+        bool busy = false; // a table nested in itself maps its inner objects without it
     };
-    std::shared_ptr<DynamicCodingJsonData>
-    mapObject(const QJsonObject &json, int depth, QString &error, KeyShape *shape = nullptr) const;
+    struct Shapes;
+    std::shared_ptr<DynamicCodingJsonData> mapObject(const QJsonObject &json, int depth,
+                                                     QString &error, Shapes &shapes) const;
     bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, QJsonValue value, int depth,
-                  QString &error) const;
+                  QString &error, Shapes &shapes) const;
     std::shared_ptr<DynamicCodingJsonData> mapArray(const QJsonArray &json, int depth,
-                                                    QString &error) const;
+                                                    QString &error, Shapes &shapes) const;
 
     const ModelClass *m_class;
     QHash<QString, Entry> m_mappings;
