@@ -246,6 +246,15 @@ private slots:
         QVERIFY(!KeyedArchiver::unarchiveObjectWithData("bplist00 not ours").isValid());
         QVERIFY(!KeyedArchiver::unarchiveObjectWithData(QCborValue(QCborMap{{"root", 1}}).toCbor())
                      .isValid());
+        // The head as written, but with a version that is no integer (the float beyond any
+        // integer once tripped the conversion).
+        for (const QCborValue &version : {QCborValue(4.48256e21), QCborValue(1.0), QCborValue("1")}) {
+            QCborMap head = QCborValue::fromCbor(good).toMap();
+            QVERIFY(head.value("version").isInteger());
+            head.insert(QStringLiteral("version"), version);
+            QVERIFY2(!KeyedArchiver::unarchiveObjectWithData(QCborValue(head).toCbor()).isValid(),
+                     qPrintable(version.toDiagnosticNotation()));
+        }
 
         // A class that is not registered is never decoded.
         auto stranger = std::make_shared<Stranger>();

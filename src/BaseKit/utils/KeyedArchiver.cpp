@@ -112,8 +112,11 @@ QVariant KeyedArchiver::unarchiveObjectWithData(const QByteArray &data) {
     if (error.error != QCborError::NoError || error.offset != data.size() || !top.isMap())
         return {};
     const QCborMap map = top.toMap();
-    if (map.value(ArchiveFormatKey).toString() != ArchiveFormatName ||
-        map.value(ArchiveVersionKey).toInteger() != ArchiveVersion || !map.contains(ArchiveRootKey))
+    // The version is written as an integer; a float there (whose conversion could overflow)
+    // is not an archive of ours.
+    const QCborValue version = map.value(ArchiveVersionKey);
+    if (map.value(ArchiveFormatKey).toString() != ArchiveFormatName || !version.isInteger() ||
+        version.toInteger() != ArchiveVersion || !map.contains(ArchiveRootKey))
         return {};
     KeyedUnarchiver::State state;
     const QVariant root = state.decode(map.value(ArchiveRootKey), 0);
