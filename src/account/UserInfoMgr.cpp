@@ -60,6 +60,10 @@ UserInfoMgr *UserInfoMgr::singleton() {
 
 UserInfoMgr::UserInfoMgr() = default;
 
+void UserInfoMgr::prefetchSavedPassword() {
+    CredentialStore::shared().prefetch({PasswordKey});
+}
+
 void UserInfoMgr::loadData() {
     m_requestAutoLogin = false;
     m_publicKey = QString();

@@ -39,6 +39,9 @@ public:
     // The one manager, created on first use (main thread).
     static UserInfoMgr *singleton();
 
+    // Starts reading the saved password from the credential store on its own thread
+    // (loadData needs it); any thread, before the manager exists.
+    static void prefetchSavedPassword();
     // Start-up: reads the saved settings, asks for the key and, with automatic sign-in
     // on, signs in once the key is there.
     void loadData();
