@@ -169,7 +169,7 @@ void CredentialStore::finishBeforeQuit() {
 
 void CredentialStore::enqueue(Call call) {
     // A change waiting for its turn is replaced by a newer change of the same entry: the
-    // service then sees only the last one (one unlock prompt, not one per click).
+    // service then sees only the last one (one call, not one per click of the tick).
     if (call.kind != Call::Kind::Read) {
         std::erase_if(m_calls, [&call](const Call &queued) {
             return queued.kind != Call::Kind::Read && queued.scope == call.scope &&
