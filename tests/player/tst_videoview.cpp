@@ -680,8 +680,9 @@ private slots:
         view->didDisappear();
     }
 
-    // The next video's answer is still on its way, so the previous track lives on, but its
-    // dispatch, which nobody waits for any more, makes no further attempt.
+    // Asking for the next video lets the previous track go, and its dispatch, which nobody
+    // waits for any more, makes no further attempt, also while the next answer is still on
+    // its way.
     void anotherVideoStopsTheDispatchOfThePreviousOne() {
         QJsonObject data = videoData("58", {});
         data["videoDomains"] = QJsonArray{base() + "/slow0", base() + "/slow1"};
@@ -693,8 +694,11 @@ private slots:
         auto view = makeView(&screen);
         view->playVideoById("58");
         QVERIFY(m_fake->waitForRequest("/slow0/vod"));
+        QPointer<VideoPlayerTrack> previous = view->currentVideoTrack();
+        QVERIFY(previous);
         view->playVideoById("59");
-        QVERIFY(view->currentVideoTrack());
+        QVERIFY(!view->currentVideoTrack());
+        QTRY_VERIFY(previous.isNull());
         QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
         QCOMPARE(m_fake->requests("/slow0/vod").size() + m_fake->requests("/slow1/vod").size(), 1);
         view->didDisappear();
