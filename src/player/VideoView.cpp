@@ -108,8 +108,11 @@ void VideoView::didDownloadedJsonData(JsonHttpOperation *operation, const QVaria
     if (!answer || error.isError()) {
         if (m_sourceReconnetNum < kSourceRetries) {
             // Dropped with the view; while it lives, a pending retry is still sent after
-            // didDisappear and its answer ignored.
-            QTimer::singleShot(scaled(kSourceRetryDelayMs), this, [this] {
+            // didDisappear and its answer ignored. It belongs to this load: once another
+            // video was asked for, it would ask for that one again and restart it.
+            QTimer::singleShot(scaled(kSourceRetryDelayMs), this, [this, load = m_loadCount] {
+                if (load != m_loadCount)
+                    return;
                 ++m_sourceReconnetNum;
                 startOperation();
             });

@@ -143,7 +143,7 @@ private:
     bool m_isEndLoadingSucessfully = false;
     qint32 m_heartbeat = 0;
     // Counts the loads asked for (a video started, a definition picked), so a delayed
-    // reconnect knows whether a newer load has taken its place.
+    // reconnect or source retry knows whether a newer load has taken its place.
     quint64 m_loadCount = 0;
     std::unique_ptr<VyroStatisticsData> m_vyroStatisticsData;
 };
