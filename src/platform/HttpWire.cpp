@@ -82,6 +82,34 @@ HttpConnectionPool::HttpConnectionPool() {
 
 HttpConnectionPool::~HttpConnectionPool() = default; // the sockets are children
 
+void HttpConnectionPool::enqueue(const QString &server, HttpWire *wire) {
+    Server &s = m_servers[server];
+    wire->m_queued = true;
+    if (s.active < kMaxPerServer) {
+        ++s.active;
+        wire->begin();
+    } else {
+        s.waiting.append(wire);
+    }
+}
+
+void HttpConnectionPool::leave(const QString &server, HttpWire *wire) {
+    auto found = m_servers.find(server);
+    if (found == m_servers.end())
+        return;
+    if (found->waiting.removeOne(wire))
+        return;
+    --found->active;
+    while (found->active < kMaxPerServer && !found->waiting.isEmpty()) {
+        HttpWire *next = found->waiting.takeFirst();
+        ++found->active;
+        // From the event loop: the wire that left is still in the middle of its own work.
+        QMetaObject::invokeMethod(next, &HttpWire::begin, Qt::QueuedConnection);
+    }
+    if (found->active == 0 && found->waiting.isEmpty())
+        m_servers.erase(found);
+}
+
 QAbstractSocket *HttpConnectionPool::take(const QString &server) {
     auto found = m_idle.find(server);
     if (found == m_idle.end())
@@ -107,7 +135,7 @@ void HttpConnectionPool::put(const QString &server, QAbstractSocket *socket) {
     socket->disconnect();
     socket->setParent(this);
     QList<std::shared_ptr<Idle>> &idle = m_idle[server];
-    if (idle.size() >= kMaxIdlePerServer) {
+    if (idle.size() >= kMaxPerServer) {
         const std::shared_ptr<Idle> oldest = idle.takeFirst();
         oldest->socket->disconnect(this);
         oldest->socket->abort();
@@ -217,6 +245,15 @@ QString HttpWire::serverKey(const QUrl &url) {
 }
 
 void HttpWire::start() {
+    if (m_aborted || m_state != State::Idle || m_queued)
+        return;
+    if (m_pool)
+        m_pool->enqueue(m_server, this);
+    else
+        begin();
+}
+
+void HttpWire::begin() {
     if (m_aborted || m_state != State::Idle)
         return;
     if (m_pool) {
@@ -365,6 +402,14 @@ void HttpWire::abort() {
         m_socket->deleteLater();
         m_socket = nullptr;
     }
+    leaveServer();
+}
+
+void HttpWire::leaveServer() {
+    if (!m_queued)
+        return;
+    m_queued = false;
+    m_pool->leave(m_server, this);
 }
 
 // Reads on while the consumer keeps up: the head, then the body as its framing says.
@@ -406,7 +451,8 @@ bool HttpWire::readHead() {
     while (m_state == State::Head) {
         const qsizetype newline = m_in.indexOf('\n');
         if (newline < 0) {
-            if (m_headBytes + m_in.size() > kMaxHeadBytes)
+            // A line not ended by now would pass the bound as it ends.
+            if (m_headBytes + m_in.size() >= kMaxHeadBytes)
                 fail(HttpError::kBadServerResponse,
                      QString::fromLatin1(kHeadTooLargeText).arg(kMaxHeadBytes));
             else if (!m_in.isEmpty() && moved)
@@ -677,6 +723,7 @@ void HttpWire::complete() {
             socket->deleteLater();
         }
     }
+    leaveServer();
     emit ended(0, QString());
 }
 
@@ -691,5 +738,6 @@ void HttpWire::fail(int code, const QString &text) {
         m_socket->deleteLater();
         m_socket = nullptr;
     }
+    leaveServer();
     emit ended(code, text);
 }

@@ -34,25 +34,39 @@ struct HttpHead {
 };
 Q_DECLARE_METATYPE(HttpHead)
 
-// Idle connections kept for the next exchange with the same server (scheme, host and port),
-// a few for each, each for a while. Lives on the wires' thread.
+class HttpWire;
+
+// The connections to each server (scheme, host and port): at most a few at once, a wire
+// beyond them waits for one to end; and the idle ones kept for the next exchange, each for
+// a while. Lives on the wires' thread.
 class HttpConnectionPool : public QObject {
 public:
-    static constexpr int kMaxIdlePerServer = 6;
+    static constexpr int kMaxPerServer = 6;
     static constexpr int kIdleMilliseconds = 30000;
+
+    // Lets `wire` begin now, or once a connection to its server is free.
+    void enqueue(const QString &server, HttpWire *wire);
+    // `wire` is done with its place, running or waiting.
+    void leave(const QString &server, HttpWire *wire);
 
     HttpConnectionPool();
     ~HttpConnectionPool() override;
     // A connected idle socket for `server` (now the caller's), or nullptr.
     QAbstractSocket *take(const QString &server);
-    // Keeps `socket`, a connection at the end of a whole answer with nothing unread.
+    // Keeps `socket`, a connection at the end of a whole answer with nothing unread, before
+    // its wire leaves.
     void put(const QString &server, QAbstractSocket *socket);
 
 private:
     struct Idle;
+    struct Server {
+        int active = 0;
+        QList<HttpWire *> waiting;
+    };
     void drop(QAbstractSocket *socket);
     void sweep();
     QHash<QString, QList<std::shared_ptr<Idle>>> m_idle;
+    QHash<QString, Server> m_servers;
     QTimer *m_sweep = nullptr;
 };
 
@@ -77,7 +91,7 @@ public:
     HttpWire(Request request, HttpConnectionPool *pool);
     ~HttpWire() override;
 
-    // Connects (or takes a kept connection) and sends the request.
+    // Connects (or takes a kept connection) and sends the request, once the pool lets it.
     void start();
     // The consumer is done with `bytes` of what bodyReceived gave.
     void consumed(qint64 bytes);
@@ -95,11 +109,14 @@ signals:
     void ended(int errorCode, const QString &text);
 
 private:
+    friend class HttpConnectionPool;
     enum class State { Idle, Connecting, Head, Body, Done };
     enum class Framing { None, Length, Chunked, UntilClose };
     enum class ChunkPart { Size, Data, DataEnd, Trailer };
     struct Inflater;
 
+    void begin();
+    void leaveServer();
     void connectFresh();
     void attach(QAbstractSocket *socket);
     void writeRequest();
@@ -121,6 +138,7 @@ private:
     HttpConnectionPool *m_pool;
     QString m_server;
     QAbstractSocket *m_socket = nullptr;
+    bool m_queued = false; // in the pool's hands, waiting or holding a place
     bool m_reused = false;
     bool m_retried = false;
     bool m_closed = false;

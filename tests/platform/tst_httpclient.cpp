@@ -422,7 +422,7 @@ private slots:
             << 0.0 << qint64(0) << 1.0 << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 407;
         // Every hop of a redirect is read no faster than it is consumed.
         QTest::newRow("redirect to an endless answer while the main thread is busy")
-            << FakeResponse::text("{").endless().throttle(64 << 20) << 0.0 << qint64(0) << 1.0
+            << FakeResponse::text("{").endless().throttle(128 << 20) << 0.0 << qint64(0) << 1.0
             << HttpError::kDataLengthExceedsMaximum << 1 << 3000 << 200;
         // 64 KB that unpack to 64 MiB fail as soon as the unpacked bytes pass the cap.
         QTest::newRow("gzip bomb") << FakeResponse::gzipBomb(64 << 20) << 0.0 << qint64(0) << 1.0
@@ -469,7 +469,7 @@ private slots:
             const qint64 before = residentBytes();
             QThread::msleep(busyMs);
             const qint64 grown = residentBytes() - before;
-            QVERIFY2(grown < 48 << 20, qPrintable(QString("grew by %1 MB").arg(grown >> 20)));
+            QVERIFY2(grown < 24 << 20, qPrintable(QString("grew by %1 MB").arg(grown >> 20)));
         }
         const bool finished = QTest::qWaitFor([&] { return done; }, 10000);
         HttpTask::setTimeoutScale(1);
