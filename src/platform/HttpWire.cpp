@@ -687,7 +687,10 @@ bool HttpWire::deliver(const QByteArray &raw) {
 bool HttpWire::inflatePending() {
     while (m_inflater && m_inflater->hasInput() && !paused()) {
         QByteArray out;
-        if (!m_inflater->step(out)) {
+        const qsizetype pending = m_inflater->input.size() - m_inflater->offset;
+        // A step that takes nothing and gives nothing would never end.
+        if (!m_inflater->step(out) || (out.isEmpty() && m_inflater->hasInput() &&
+                                       m_inflater->input.size() - m_inflater->offset == pending)) {
             fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
             return false;
         }
@@ -695,8 +698,6 @@ bool HttpWire::inflatePending() {
             emitBody(out);
         if (m_aborted || m_state == State::Done)
             return false;
-        if (out.isEmpty() && m_inflater->hasInput())
-            break; // needs more input than this
     }
     return true;
 }

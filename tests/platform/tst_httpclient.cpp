@@ -157,6 +157,9 @@ private slots:
         const HttpResponse packed = run(get(service.url("/packed")));
         QVERIFY2(!packed.error, qPrintable(packed.error.text));
         QCOMPARE(packed.body, text);
+        service.route("GET", "/unpackable",
+                      FakeResponse::text(text).header("Content-Encoding", "gzip"));
+        QCOMPARE(run(get(service.url("/unpackable"))).error.code, HttpError::kBadServerResponse);
     }
 
     // A connection stays open for the next request to the same server, unless the answer
