@@ -13,8 +13,12 @@
 // play play; malloc's bytes in use between plays on both sides. The client clicks as a
 // person does: once the poster's picture shows, with the pointer moved onto the poster and
 // resting there for kPointerRestMs first (the client starts loading the media library when
-// a poster is pointed at); the time counts from the click.
+// a poster is pointed at); the time counts from the click. Each play starts the video from
+// its start on both sides (the client's saved position is cleared after each play).
 //   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
+// VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
+// VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
+// allocator settings, say).
 // Targets: the first play at most 1.1 times the reference's; later plays' median and slowest
 // at most 1.1 times the reference's median, none over 150 ms; the home page before the last
 // of 30 plays at most 25 MiB over before the first; memory while playing the first and the
@@ -30,9 +34,11 @@
 #include "player/VideoPlayerView.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
+#include "player/VyroTVWatchedStartTimes.h"
 
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/MallocArenas.h"
 #include "platform/NotificationBus.h"
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
@@ -212,10 +218,16 @@ int runClient(const QString &baseUrl, int plays) {
     QElapsedTimer *clockOfPlay = nullptr;
     double coreMs = -1;
     double coreAt = -1;
+    int coresMade = 0;
     QKVideoPlayer::setPlayerFactory([&] {
         QElapsedTimer made;
         made.start();
-        auto core = std::make_unique<MpvPlayer>();
+        // VYRO_MPV_LOG_FILE=PREFIX: mpv's own log of each core, time-stamped by mpv.
+        MpvPlayer::Options options = MpvPlayer::defaultOptions();
+        if (const QString prefix = qEnvironmentVariable("VYRO_MPV_LOG_FILE"); !prefix.isEmpty())
+            options.logFile = prefix + QStringLiteral("client-%1.log").arg(coresMade);
+        ++coresMade;
+        auto core = std::make_unique<MpvPlayer>(options);
         coreMs = made.nsecsElapsed() / 1e6;
         if (clockOfPlay)
             coreAt = clockOfPlay->nsecsElapsed() / 1e6;
@@ -297,8 +309,16 @@ int runClient(const QString &baseUrl, int plays) {
             std::printf("rss-kib %d %ld\n", i, bench::residentKiB());
             printMemoryBreakdown("client");
         }
+        const QString videoId =
+            video->currentVideoTrack() ? video->currentVideoTrack()->videoID() : QString();
         screen->playerControlEvent(PlayerScreenEventBack, QVariant());
         QTest::qWait(100);
+        // Going back saved where the video stood; the next play starts it from its start
+        // again, as the reference does, rather than resuming there.
+        if (!videoId.isEmpty()) {
+            VyroTVWatchedStartTimes::singleton().setWatched(videoId, 0);
+            VyroTVWatchedStartTimes::singleton().save();
+        }
         endOfPlay();
     }
     if (bench::waitUntil([&] { return poster() != nullptr; }))
@@ -328,8 +348,11 @@ struct Figures {
 // plays when told, so the two sides take their turns under the same load.
 class Side {
 public:
-    Side(const QString &program, const QStringList &arguments, const QString &home) {
+    Side(const QString &program, const QStringList &arguments, const QString &home,
+         const QString &extraEnvironment = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &pair : extraEnvironment.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -428,7 +451,8 @@ int runScenario(int plays) {
 
     // Each side starts alone; then they play in turns, the side that goes first alternating.
     Side client(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("client"), service.baseUrl().toString(), count}, clientHome);
+                {QStringLiteral("client"), service.baseUrl().toString(), count}, clientHome,
+                qEnvironmentVariable("VYRO_CLIENT_ENV"));
     if (!client.readUntil("ready")) {
         std::fprintf(stderr, "the client did not start\n");
         return 1;
@@ -604,6 +628,8 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     if (argc == 4 && std::strcmp(argv[1], "client") == 0) {
+        // As the client's main does.
+        MallocArenas::limit();
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
