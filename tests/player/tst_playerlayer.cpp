@@ -92,6 +92,7 @@ public:
     bool render(unsigned fbo, int width, int height) override {
         return m_renderer->render(fbo, width, height);
     }
+    void skip() override { m_renderer->skip(); }
     void setUpdateCallback(std::function<void()> callback) override {
         m_renderer->setUpdateCallback(std::move(callback));
     }
