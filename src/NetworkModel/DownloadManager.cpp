@@ -79,25 +79,27 @@ QString DownloadManager::fileNameForUrl(const QUrl &url) {
     return name;
 }
 
-bool DownloadManager::startDownload(const QString &url, const QString &md5Str, const QString &dir,
-                                    DownloadFileInfo::ProgressCB progressCB,
-                                    DownloadFileInfo::FinishCB finishCB) {
+DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, const QString &md5Str,
+                                                         const QString &dir,
+                                                         DownloadFileInfo::ProgressCB progressCB,
+                                                         DownloadFileInfo::FinishCB finishCB,
+                                                         HandOffCB handOffCB) {
     // The HTTP side's monitor; before it started nothing counts as reachable.
     if (url.isEmpty() || !ReachabilityMonitor::shared().isReachable())
-        return false;
+        return Queueing::Refused;
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        return false;
+        return Queueing::Refused;
     const QString fileName = fileNameForUrl(parsed);
     if (fileName.isEmpty())
-        return false;
+        return Queueing::Refused;
 
     QString folder = dir;
     if (!folder.endsWith('/'))
         folder += '/';
     if (!ensurePrivateFolder(folder.chopped(1)))
-        return false;
+        return Queueing::Refused;
     const QString target = folder + fileName;
 
     if (QFileInfo::exists(target)) {
@@ -106,14 +108,20 @@ bool DownloadManager::startDownload(const QString &url, const QString &md5Str, c
         const QString actual = Encoding::MD5EncodedStringOfFile(target);
         if (!md5Str.isEmpty() && !actual.isEmpty() &&
             actual.compare(md5Str, Qt::CaseInsensitive) == 0) {
-            SystemOpener::openFile(target);
-            return false;
+            // Kept whatever the opener does: an installer it did not take is the user's to
+            // install by hand.
+            SystemOpener::openFile(target, QCoreApplication::instance(),
+                                   [handOffCB, target](bool opened) {
+                                       if (handOffCB)
+                                           handOffCB(opened, target);
+                                   });
+            return Queueing::OpeningVerifiedFile;
         }
         QFile::remove(target);
     }
 
     if (isExistInDowningQueue(url))
-        return false;
+        return Queueing::Refused;
 
     storeExpectedMd5(fileName, md5Str);
 
@@ -141,7 +149,7 @@ bool DownloadManager::startDownload(const QString &url, const QString &md5Str, c
     insertQueue(m_waitingQueue, task);
     checkWaitingQueue();
     startValidItem();
-    return true;
+    return Queueing::Queued;
 }
 
 void DownloadManager::startValidItem() {

@@ -31,11 +31,28 @@ public:
     // when neither works.
     static QString privateDownloadFolder();
 
+    // What queueDownload did.
+    enum class Queueing {
+        Refused, // nothing queued, nothing opened: no callback will ever come
+        Queued,  // a task was queued: its callbacks will come
+        // The installer was already there and matched this call's MD5: it went to the
+        // desktop's opener, and only the hand-off callback will come.
+        OpeningVerifiedFile,
+    };
+    // Whether the desktop's opener took an installer that was already there (`path`).
+    using HandOffCB = std::function<void(bool opened, const QString &path)>;
+
+    Queueing queueDownload(const QString &url, const QString &md5Str, const QString &dir,
+                           DownloadFileInfo::ProgressCB progressCB = {},
+                           DownloadFileInfo::FinishCB finishCB = {}, HandOffCB handOffCB = {});
     // Answers YES when a task was queued: then its callbacks will come. NO means
     // nothing was queued and no callback will ever come.
     bool startDownload(const QString &url, const QString &md5Str, const QString &dir,
                        DownloadFileInfo::ProgressCB progressCB = {},
-                       DownloadFileInfo::FinishCB finishCB = {});
+                       DownloadFileInfo::FinishCB finishCB = {}) {
+        return queueDownload(url, md5Str, dir, std::move(progressCB), std::move(finishCB)) ==
+               Queueing::Queued;
+    }
     void pauseDownload(const QString &url);
     void pauseAllDownloadTask();
     void cancelDownload(const QString &url);

@@ -179,7 +179,8 @@ private slots:
 
     // The finished file's checksum is read on a worker thread: here the file is a pipe
     // whose bytes this thread writes only once the success handler has returned. The
-    // verdict comes back on the main thread.
+    // verdict comes back on the main thread: the sum matches, and the pipe, no file to
+    // install, is not handed over.
     void checksumIsReadOffTheMainThread() {
         const QString path = folder + "Setup-pipe.deb";
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -212,9 +213,11 @@ private slots:
             writePipe(path, data);
         QVERIFY(rescue->wait(20000));
         QVERIFY(!rescued);
-        QTRY_COMPARE(finished, QList<bool>{true});
+        QTRY_COMPARE(finished, QList<bool>{false});
+        QVERIFY(task->handOffFailed());
         QVERIFY(onMainThread);
         QVERIFY(!task->isVerifying());
+        QVERIFY(SystemOpener::recordedCalls().isEmpty());
         QFile::remove(path);
     }
 
