@@ -56,7 +56,7 @@ void DownloadFileInfo::startDownload() {
     request.url = m_url;
     request.timeoutInterval = kRequestTimeout;
     request.deadline = 0;
-    request.maxBodyBytes = kMaxUnannouncedBytes;
+    request.maxBodyBytes = kMaxFileBytes; // the file's bound (ResumableFileDownload)
     request.setHeader("Accept-Encoding", "identity");
     if (auto *cache = HttpClient::shared().networkAccessManager()->cache())
         cache->clear();

@@ -33,9 +33,9 @@ public:
     static constexpr int kProgressIntervalMs = 1000;
     static constexpr double kRequestTimeout = 120;
     // An installer is streamed to disk with no deadline, asked for as it is stored (no
-    // compression), so it is never more than the size its answer announced; one that
-    // announces no size may bring this much at most.
-    static constexpr qint64 kMaxUnannouncedBytes = qint64(2) * 1024 * 1024 * 1024;
+    // compression). Its file, partial or whole and across every resume, never holds more
+    // than the size its answer announced, nor more than this.
+    static constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024;
 
     using StateCB = std::function<void(DownloadFileInfo *task)>;
     using ProgressCB = std::function<void(DownloadFileInfo *task)>;

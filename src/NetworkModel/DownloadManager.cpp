@@ -50,21 +50,28 @@ DownloadManager &DownloadManager::singleton() {
 }
 
 QString DownloadManager::privateDownloadFolder() {
-    QStringList bases;
+    // On disk: an installer and its partial file may take up to kMaxFileBytes, too much for
+    // the runtime folder, which is memory on most desktops. Earlier versions kept the folder
+    // there; what they left goes.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        bases << runtime + '/' + QCoreApplication::applicationName();
-    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!caches.isEmpty())
-        bases << caches + '/' + QCoreApplication::applicationName();
-    for (const QString &base : std::as_const(bases)) {
-        QDir().mkpath(base);
-        QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        const QString folder = base + '/' + kDownloadFolderName;
-        if (ensurePrivateFolder(base) && ensurePrivateFolder(folder))
-            return folder + '/';
+    if (!runtime.isEmpty()) {
+        const QString old =
+            runtime + '/' + QCoreApplication::applicationName() + '/' + kDownloadFolderName;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(old).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            QDir(old).removeRecursively();
     }
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (caches.isEmpty())
+        return {};
+    const QString base = caches + '/' + QCoreApplication::applicationName();
+    QDir().mkpath(base);
+    QFile::setPermissions(base,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = base + '/' + kDownloadFolderName;
+    if (ensurePrivateFolder(base) && ensurePrivateFolder(folder))
+        return folder + '/';
     return {};
 }
 

@@ -26,9 +26,8 @@ public:
 
     static DownloadManager &singleton();
 
-    // "<private per-user folder>/Orvex-Download/": under $XDG_RUNTIME_DIR when
-    // there is one, else under the cache folder; created with mode 0700. Empty
-    // when neither works.
+    // "<cache folder>/<process>/Orvex-Download/", on disk; both folders made or narrowed
+    // to mode 0700. Empty when that fails.
     static QString privateDownloadFolder();
 
     // What queueDownload did.
