@@ -31,9 +31,12 @@ bool ensurePrivateFolder(const QString &path) {
     return (st.st_mode & 0077) == 0;
 }
 
-void storeExpectedMd5(const QString &fileName, const QString &md5) {
+void dropExpectedMd5Record(const QString &fileName) {
     UserDefaults &defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(md5, DownloadManager::expectedMd5Key(fileName));
+    const QString key = DownloadManager::expectedMd5Key(fileName);
+    if (defaults.objectForKey(key).isNull())
+        return;
+    defaults.removeObjectForKey(key);
     defaults.synchronize();
 }
 
@@ -130,7 +133,7 @@ DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, con
     if (isExistInDowningQueue(url))
         return Queueing::Refused;
 
-    storeExpectedMd5(fileName, md5Str);
+    dropExpectedMd5Record(fileName);
 
     auto task = std::make_shared<DownloadFileInfo>(url);
     task->setDownloadDestinationPath(target);

@@ -16,12 +16,13 @@ public:
     using Task = std::shared_ptr<DownloadFileInfo>;
     static constexpr int kMaxDownloading = 5;
     static constexpr const char *kDownloadFolderName = "Orvex-Download";
-    // The expected MD5 of each queued installer is kept in the user defaults under this
-    // group, keyed by its file name percent-encoded: a file name comes from the server and
-    // must never name another setting.
+    // Earlier versions kept each queued installer's expected MD5 in the user defaults under
+    // this group, keyed by its file name percent-encoded, and never read it: an installer
+    // already there is compared with the MD5 of the call that finds it. Queueing a file
+    // name drops its old record; nothing is written there any more.
     static constexpr const char *kExpectedMd5Group = "InstallerMD5";
 
-    // The settings key of a file name's expected MD5.
+    // The settings key of a file name's old expected-MD5 record.
     static QString expectedMd5Key(const QString &fileName);
 
     static DownloadManager &singleton();

@@ -213,7 +213,8 @@ private slots:
         QVERIFY(manager.isExistInDowningQueue(url("/dl/Setup.deb")));
         QTRY_COMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.finished.first(), rightSum);
-        QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("InstallerMD5/Setup.deb"), md5);
+        QVERIFY(
+            UserDefaults::standardUserDefaults().objectForKey("InstallerMD5/Setup.deb").isNull());
         QVERIFY(!manager.getDownloadItemByUrl(url("/dl/Setup.deb")));
         QCOMPARE(QFileInfo::exists(folder + "Setup.deb"), rightSum);
         QVERIFY(!QFileInfo::exists(folder + "Setup.deb.part"));
@@ -403,19 +404,21 @@ private slots:
         }
     }
 
-    // The expected sum is kept apart from every other setting: an installer named like one
-    // of them (the saved user name, the skipped update) leaves that setting alone.
-    void anInstallerNameNeverReachesAnotherSetting() {
+    // Queueing writes no setting: an installer named like one (the saved user name, the
+    // skipped update) leaves it alone, and the expected-sum record an earlier version kept
+    // for its name goes.
+    void queueingWritesNoSetting() {
         UserDefaults &defaults = UserDefaults::standardUserDefaults();
         for (const QString name : {"MyUserInfoDataUserName", "NoShowNoticeVersion"}) {
             defaults.setObject("kept", name);
+            defaults.setObject("0123456789abcdef", "InstallerMD5/" + name);
             service.route("GET", "/dl/" + name, FakeResponse::bytes(payload(100)));
             Outcome outcome;
-            QVERIFY(manager.startDownload(url("/dl/" + name), "0123456789abcdef", folder, {},
+            QVERIFY(manager.startDownload(url("/dl/" + name), "fedcba9876543210", folder, {},
                                           outcome.finishCB()));
             QTRY_COMPARE(outcome.finished.size(), 1);
             QCOMPARE(defaults.stringForKey(name), QString("kept"));
-            QCOMPARE(defaults.stringForKey("InstallerMD5/" + name), QString("0123456789abcdef"));
+            QVERIFY(defaults.objectForKey("InstallerMD5/" + name).isNull());
         }
     }
 
