@@ -76,6 +76,7 @@ void OTWebImageDownloadRequest::start() {
 }
 
 void OTWebImageDownloadRequest::cancel() {
+    ++m_decodeTicket;
     if (m_request)
         m_request->cancel();
 }
@@ -95,7 +96,12 @@ void OTWebImageDownloadRequest::otHTTPRequestFinished(OTHTTPRequest *request) {
     }
     if (!delegate())
         return;
-    downloadDecoded(bytes, PictureDecoder::decode(bytes));
+    // Off the main thread: the first screen's pictures decode side by side while it goes on.
+    const quint64 ticket = ++m_decodeTicket;
+    PictureDecoder::decodeAside(bytes, this, [this, ticket, bytes](const QImage &image) {
+        if (ticket == m_decodeTicket)
+            downloadDecoded(bytes, image);
+    });
 }
 
 void OTWebImageDownloadRequest::downloadDecoded(const QByteArray &bytes, const QImage &image) {

@@ -1,8 +1,9 @@
 // One picture load: from the process-wide picture cache when the URL is there (answered
-// inside `start`), otherwise from the network at low priority, stored once it decoded. Only a
-// picture that decodes (PictureDecoder) is delivered or kept: an answer with an error status,
-// no body, or bytes that are no picture the client shows is a failure and is not stored, and
-// a cached file that no longer decodes is removed and the picture fetched again.
+// inside `start`), otherwise from the network at low priority, decoded on a worker thread and
+// stored once it decoded. Only a picture that decodes (PictureDecoder) is delivered or kept:
+// an answer with an error status, no body, or bytes that are no picture the client shows is a
+// failure and is not stored, and a cached file that no longer decodes is removed and the
+// picture fetched again.
 #pragma once
 
 #include "uikit/OTHTTPRequest.h"
@@ -62,4 +63,7 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     QImage m_image;
+    // Counts the answers sent to decoding and the cancels: a decoded answer is delivered only
+    // while no cancel or later answer came after it.
+    quint64 m_decodeTicket = 0;
 };

@@ -2,15 +2,19 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
 
-// The decoded pictures, and the lock that guards them.
+// The decoded pictures, and the lock that guards them. Never destroyed: a worker may still be
+// decoding while the process exits.
 QCache<QByteArray, QImage> &decodedPictures() {
     static auto *decoded = new QCache<QByteArray, QImage>(PictureDecoder::kKeptDecodedBytes);
     return *decoded;
@@ -19,6 +23,17 @@ QCache<QByteArray, QImage> &decodedPictures() {
 QMutex &decodedLock() {
     static auto *lock = new QMutex;
     return *lock;
+}
+
+// Two threads: the pictures of a first screen decode side by side, and a picture never waits
+// behind the answers the shared pool maps. Never destroyed, like the cache.
+QThreadPool &pictureThreads() {
+    static QThreadPool *pool = [] {
+        auto *threads = new QThreadPool;
+        threads->setMaxThreadCount(2);
+        return threads;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -75,4 +90,37 @@ QImage PictureDecoder::decode(const QByteArray &bytes) {
     QMutexLocker locker(&decodedLock());
     decodedPictures().insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
     return image;
+}
+
+void PictureDecoder::decodeAside(const QByteArray &bytes, QObject *context,
+                                 std::function<void(const QImage &)> done) {
+    pictureThreads().start([bytes, guard = QPointer<QObject>(context), done = std::move(done)] {
+        const QImage image = decode(bytes);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [guard, done, image] {
+                    if (guard)
+                        done(image);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void PictureDecoder::loadReadersAside() {
+    static const bool started = [] {
+        pictureThreads().start([] {
+            // Asking a reader of each format whether it can read nothing loads what it needs
+            // (the list of Qt's image plugins, the plugin of that format and its library).
+            for (const char *format : {"png", "jpeg", "gif", "bmp", "webp"}) {
+                QBuffer empty;
+                empty.open(QIODevice::ReadOnly);
+                QImageReader reader(&empty, format);
+                reader.setAutoDetectImageFormat(false);
+                (void)reader.canRead();
+            }
+        });
+        return true;
+    }();
+    (void)started;
 }

@@ -11,6 +11,10 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <functional>
+
+class QObject;
+
 class PictureDecoder {
 public:
     // The most a decoded picture may take, at 4 bytes a pixel (4096 x 2048).
@@ -24,4 +28,11 @@ public:
     // no picture in one of those formats, that announce more than kMaxDecodedBytes of pixels
     // (or whose size cannot be told before decoding), or that do not decode.
     static QImage decode(const QByteArray &bytes);
+    // Decodes on a worker thread of the pictures' own; `done` gets the image on the main
+    // thread, unless `context` is gone by then.
+    static void decodeAside(const QByteArray &bytes, QObject *context,
+                            std::function<void(const QImage &)> done);
+    // Loads Qt's readers of those formats on a worker thread, once, so that the first
+    // picture decoded on the main thread does not wait for them to load.
+    static void loadReadersAside();
 };
