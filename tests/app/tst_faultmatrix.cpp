@@ -1,7 +1,8 @@
 // Every endpoint the client calls, each answering with one fault at a time (404, 500, a body
 // not in its format, JSON of the wrong types, a truncated body, a hang past the time-out, a
-// reset connection) while the screen that calls it is open. What the screens do about each
-// fault is tested with the screens; here every row checks what must hold whatever the fault:
+// reset connection; for pictures, a gzip-compressed SVG that inflates to 1.5 GB) while the
+// screen that calls it is open. What the screens do about each fault is tested with the
+// screens; here every row checks what must hold whatever the fault:
 // the client neither crashes nor trips a sanitizer, its window still takes input and it
 // quits cleanly, and the stores it had are still there, unchanged or readable.
 //
@@ -21,6 +22,7 @@
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
+#include "support/HostilePictures.h"
 #include "support/MediaFixtures.h"
 #include "support/PrivateNetwork.h"
 #include "support/ProcessRunner.h"
@@ -60,13 +62,23 @@ constexpr int kInstallerHangSettleMs = 7000;
 constexpr double kLiveTimeoutScale = 0.2;
 constexpr int kLiveHangSettleMs = 8000;
 
-enum class Fault { None, NotFound, ServerError, NotItsFormat, WrongTypes, Truncated, Hang, Reset };
+enum class Fault {
+    None,
+    NotFound,
+    ServerError,
+    NotItsFormat,
+    WrongTypes,
+    Truncated,
+    Hang,
+    Reset,
+    PictureBomb
+};
 
 const QList<QPair<Fault, QString>> kFaults = {
     {Fault::NotFound, "404"},         {Fault::ServerError, "500"},
     {Fault::NotItsFormat, "garbage"}, {Fault::WrongTypes, "wrong types"},
     {Fault::Truncated, "truncated"},  {Fault::Hang, "hang"},
-    {Fault::Reset, "reset"}};
+    {Fault::Reset, "reset"},          {Fault::PictureBomb, "SVGZ bomb"}};
 
 // Every value below the envelope takes another type: strings become numbers, numbers and
 // flags become text, so the answer still passes the envelope check and reaches the mapping.
@@ -136,6 +148,8 @@ FakeResponse faulty(Fault fault, const FakeResponse &normal) {
         return FakeResponse::hanging();
     case Fault::Reset:
         return FakeResponse::resetting();
+    case Fault::PictureBomb:
+        return FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml");
     }
     return normal;
 }
@@ -606,6 +620,9 @@ private slots:
         const QString segments = MediaFixtures::liveSegments(6, 1);
         QVERIFY2(!segments.isEmpty(), qPrintable(MediaFixtures::lastError()));
         m_live = std::make_shared<const FakeLiveStream>(segments, 1);
+        // Made once before any row: made by the first picture request, it would keep that
+        // row's pictures back for seconds, past the row's end.
+        QVERIFY(!HostilePictures::svgzBomb().isEmpty());
         if (m_noNode.isEmpty()) {
             m_node = std::make_unique<FakeService>();
             if (!m_node->start(80)) {
@@ -648,6 +665,8 @@ private slots:
             for (const auto &[fault, faultName] : kFaults) {
                 if (fault == Fault::WrongTypes && !endpoint.json)
                     continue; // a picture, a clip or an installer has no types
+                if (fault == Fault::PictureBomb && endpoint.name != QLatin1String("pictures"))
+                    continue; // only pictures are decoded as pictures
                 const QString name = endpoint.name + " / " + faultName;
                 if (!only.match(name).hasMatch())
                     continue;
