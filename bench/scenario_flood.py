@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Memory under a flood: the client's resident memory once idle on the demo service, then its
-peak while the service answers the hot words and every picture without end ("{" and then
-spaces, as fast as the client reads, with no length announced).
+peak in each hostile launch of FLOODS: while the service answers the hot words and every
+picture without end ("{" and then spaces, as fast as the client reads, with no length
+announced); while every picture is a 1.5 MB gzip-compressed SVG that inflates to 1.5 GB.
 
     bench/scenario_flood.py [BUILD_DIR] [--seconds N]
 
 BUILD_DIR defaults to build-rel (a Release build of VyroTV and vyro_fakeservice). Each launch
-gets a fresh HOME and runs on the offscreen platform; the flooded launch is watched for N
-seconds (default 10) after the first picture request. Prints the figures, one per line:
+gets a fresh HOME and runs on the offscreen platform; a hostile launch is watched for N
+seconds (default 10) after the first picture request, and must still run then. Prints the
+figures, one per line:
 
-    idle-resident-mb       the client once the first screen's pictures have arrived
-    flooded-peak-mb        the client's peak (VmHWM) while flooded
-    flooded-over-idle-mb   the difference; target: at most 50 MB
+    idle-resident-mb        the client once the first screen's pictures have arrived
+    <name>-peak-mb          the client's peak (VmHWM) in the launch <name> of FLOODS
+    <name>-over-idle-mb     the difference; target: at most 50 MB
 """
 import os
 import shutil
@@ -32,6 +34,12 @@ def _run_all():
     return module
 
 
+# Each hostile launch: its name and the demo service's arguments for it.
+FLOODS = [
+    ("flooded", ["--flood", "/v1/search/getHotWords", "--flood", "/poster/"]),
+    ("svgz-pictures", ["--svgz-bomb", "/poster/"]),
+]
+
 # The bundle the whole-client figure of run-all writes.
 write_bundle = _run_all().write_bundle
 
@@ -45,9 +53,9 @@ def status_mb(pid, field):
 
 
 def launch(build, work, name, flood, watch_seconds):
-    """Runs the service (flooding or not) and the client; the client's (VmRSS, VmHWM) in MB
-    when the first screen has settled, or after watch_seconds of flood."""
-    service = DemoService(build, work, name, flood)
+    """Runs the service (with the arguments `flood`, or none) and the client; the client's
+    (VmRSS, VmHWM) in MB when the first screen has settled, or after watch_seconds of flood."""
+    service = DemoService(build, work, name, arguments=flood)
     client = None
     try:
         bundle = os.path.join(work, name + "-bundle")
@@ -97,15 +105,21 @@ def main():
     work = tempfile.mkdtemp(prefix="vyro-flood-")
     try:
         idle = launch(build, work, "idle", [], seconds)
-        flooded = launch(build, work, "flooded", ["/v1/search/getHotWords", "/poster/"], seconds)
+        floods = [(name, launch(build, work, name, flood, seconds)) for name, flood in FLOODS]
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if idle is None or flooded is None:
+    if idle is None:
         sys.exit(1)
     print("idle-resident-mb %.1f" % idle[0])
-    print("flooded-peak-mb %.1f" % flooded[1])
-    print("flooded-over-idle-mb %.1f (target <= 50)" % (flooded[1] - idle[0]))
+    for name, flooded in floods:
+        if flooded is None:
+            print("%s-peak-mb failed (the client ended)" % name)
+            continue
+        print("%s-peak-mb %.1f" % (name, flooded[1]))
+        print("%s-over-idle-mb %.1f (target <= 50)" % (name, flooded[1] - idle[0]))
     print("load average: %s" % open("/proc/loadavg").read().strip())
+    if any(flooded is None for _, flooded in floods):
+        sys.exit(1)
 
 
 if __name__ == "__main__":

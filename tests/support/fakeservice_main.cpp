@@ -4,14 +4,17 @@
 // given a media folder, "/media/<name>" answers its file <name> (made outside the demo
 // folder, so no video is kept in the repository).
 // Given --flood, every path under that prefix answers "{" and then spaces without end, as
-// fast as the client takes them (the memory scenario of bench/).
+// fast as the client takes them (the memory scenario of bench/); given --svgz-bomb, every
+// path under that prefix answers a gzip-compressed SVG of 1.5 MB that inflates to 1.5 GB.
 //   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
 //                    [--rsa-key K --rsa-cert C [--account-password P]] [--flood PREFIX]...
+//                    [--svgz-bomb PREFIX]...
 
 #include "FakeDirectory.h"
 #include "FakeLiveStream.h"
 #include "FakeService.h"
 #include "FakeSignIn.h"
+#include "HostilePictures.h"
 #include "MediaFixtures.h"
 #include "platform/QuitSignals.h"
 
@@ -91,8 +94,12 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption floodOption(
         QStringLiteral("flood"), QStringLiteral("Answer every path under this prefix without end."),
         QStringLiteral("PREFIX"));
+    const QCommandLineOption svgzBombOption(
+        QStringLiteral("svgz-bomb"),
+        QStringLiteral("Answer every path under this prefix with an SVGZ that inflates to 1.5 GB."),
+        QStringLiteral("PREFIX"));
     parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
-                       passwordOption, floodOption});
+                       passwordOption, floodOption, svgzBombOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -138,6 +145,9 @@ int main(int argc, char *argv[]) {
     }
     for (const QString &prefix : parser.values(floodOption))
         service.routePrefix("*", prefix, FakeResponse::json("{").endless());
+    for (const QString &prefix : parser.values(svgzBombOption))
+        service.routePrefix("*", prefix,
+                            FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml"));
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "vyro_fakeservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
