@@ -13,8 +13,7 @@ namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
 
-// The decoded pictures, and the lock that guards them. Never destroyed: a worker may still be
-// decoding while the process exits.
+// The decoded pictures, and the lock that guards them: decodes run on any thread.
 QCache<QByteArray, QImage> &decodedPictures() {
     static auto *decoded = new QCache<QByteArray, QImage>(PictureDecoder::kKeptDecodedBytes);
     return *decoded;
@@ -26,13 +25,15 @@ QMutex &decodedLock() {
 }
 
 // Two threads: the pictures of a first screen decode side by side, and a picture never waits
-// behind the answers the shared pool maps. Never destroyed, like the cache.
+// behind the answers the shared pool maps. Owned by the application object, whose end waits for
+// a decode under way before Qt unloads the readers it runs in; made again for a later one.
+// Used from the main thread only.
 QThreadPool &pictureThreads() {
-    static QThreadPool *pool = [] {
-        auto *threads = new QThreadPool;
-        threads->setMaxThreadCount(2);
-        return threads;
-    }();
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
     return *pool;
 }
 

@@ -5,7 +5,7 @@
 // whatever size its header announces, so it is refused unread. A raster picture whose header
 // announces more pixels than a picture of the screens ever needs is refused before any of it
 // is decoded. Pictures decoded before are kept, by the digest of their bytes, up to 32 MiB of
-// pixels. Safe to use from any thread.
+// pixels. `rasterFormat` and `decode` may run on any thread, the rest on the main thread.
 #pragma once
 
 #include <QByteArray>
