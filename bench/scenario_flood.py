@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Memory under a flood: the client's resident memory once idle on the demo service, then its
-peak in each hostile launch of FLOODS: while the service answers the hot words and every
-picture without end ("{" and then spaces, as fast as the client reads, with no length
-announced); while every picture is a 1.5 MB gzip-compressed SVG that inflates to 1.5 GB.
+peak in each case below, while the service answers some of its requests without end ("{"
+and then spaces, as fast as the client reads, with no length announced):
 
-    bench/scenario_flood.py [BUILD_DIR] [--seconds N]
+    flooded          the hot words and every picture, status 200
+    hot-words-401    the hot words, an authentication answer (401) that never ends
+    pictures-407     every picture, a proxy authentication answer (407) that never ends
+    svgz-pictures    every picture, a 1.5 MB gzip-compressed SVG that inflates to 1.5 GB
+
+    bench/scenario_flood.py [BUILD_DIR] [--seconds N] [--case NAME]...
 
 BUILD_DIR defaults to build-rel (a Release build of VyroTV and vyro_fakeservice). Each launch
-gets a fresh HOME and runs on the offscreen platform; a hostile launch is watched for N
-seconds (default 10) after the first picture request, and must still run then. Prints the
-figures, one per line:
+gets a fresh HOME and runs on the offscreen platform; a flooded launch is watched for N
+seconds (default 10) after the first picture request. --case runs only the named cases.
+Prints the figures, one per line:
 
-    idle-resident-mb        the client once the first screen's pictures have arrived
-    <name>-peak-mb          the client's peak (VmHWM) in the launch <name> of FLOODS
-    <name>-over-idle-mb     the difference; target: at most 50 MB
+    idle-resident-mb           the client once the first screen's pictures have arrived
+    <case>-peak-mb             the client's peak (VmHWM) in the case, beside idle
+    <case>-over-idle-mb        the difference; target: at most 50 MB, and the client alive
 """
 import os
 import shutil
@@ -34,12 +38,6 @@ def _run_all():
     return module
 
 
-# Each hostile launch: its name and the demo service's arguments for it.
-FLOODS = [
-    ("flooded", ["--flood", "/v1/search/getHotWords", "--flood", "/poster/"]),
-    ("svgz-pictures", ["--svgz-bomb", "/poster/"]),
-]
-
 # The bundle the whole-client figure of run-all writes.
 write_bundle = _run_all().write_bundle
 
@@ -53,9 +51,9 @@ def status_mb(pid, field):
 
 
 def launch(build, work, name, flood, watch_seconds):
-    """Runs the service (with the arguments `flood`, or none) and the client; the client's
-    (VmRSS, VmHWM) in MB when the first screen has settled, or after watch_seconds of flood."""
-    service = DemoService(build, work, name, arguments=flood)
+    """Runs the service (flooding or not) and the client; the client's (VmRSS, VmHWM) in MB
+    when the first screen has settled, or after watch_seconds of flood."""
+    service = DemoService(build, work, name, flood)
     client = None
     try:
         bundle = os.path.join(work, name + "-bundle")
@@ -91,6 +89,17 @@ def launch(build, work, name, flood, watch_seconds):
         service.stop()
 
 
+# The cases: a name and what the service floods ("PREFIX", "STATUS:PREFIX" for an answer
+# with that status, "svgz:PREFIX" for the SVGZ). One more case is one more row.
+CASES = [
+    ("flooded", ["/v1/search/getHotWords", "/poster/"]),
+    ("hot-words-401", ["401:/v1/search/getHotWords"]),
+    ("pictures-407", ["407:/poster/"]),
+    ("svgz-pictures", ["svgz:/poster/"]),
+]
+TARGET_MB = 50
+
+
 def main():
     args = sys.argv[1:]
     seconds = 10.0
@@ -98,6 +107,14 @@ def main():
         i = args.index("--seconds")
         seconds = float(args[i + 1])
         del args[i:i + 2]
+    only = []
+    while "--case" in args:
+        i = args.index("--case")
+        only.append(args[i + 1])
+        del args[i:i + 2]
+    cases = [case for case in CASES if not only or case[0] in only]
+    if not cases:
+        sys.exit("scenario_flood: no case named %s" % ", ".join(only))
     build = os.path.abspath(args[0] if args else os.path.join(ROOT, "build-rel"))
     for program in ("VyroTV", os.path.join("tests", "support", "vyro_fakeservice")):
         if not os.path.exists(os.path.join(build, program)):
@@ -105,20 +122,22 @@ def main():
     work = tempfile.mkdtemp(prefix="vyro-flood-")
     try:
         idle = launch(build, work, "idle", [], seconds)
-        floods = [(name, launch(build, work, name, flood, seconds)) for name, flood in FLOODS]
+        if idle is None:
+            sys.exit(1)
+        print("idle-resident-mb %.1f" % idle[0])
+        failed = False
+        for name, flood in cases:
+            peak = launch(build, work, name, flood, seconds)
+            if peak is None:
+                print("%s-peak-mb ended (the client did not stay alive)" % name)
+                failed = True
+                continue
+            print("%s-peak-mb %.1f (idle %.1f)" % (name, peak[1], idle[0]))
+            print("%s-over-idle-mb %.1f (target <= %d)" % (name, peak[1] - idle[0], TARGET_MB))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if idle is None:
-        sys.exit(1)
-    print("idle-resident-mb %.1f" % idle[0])
-    for name, flooded in floods:
-        if flooded is None:
-            print("%s-peak-mb failed (the client ended)" % name)
-            continue
-        print("%s-peak-mb %.1f" % (name, flooded[1]))
-        print("%s-over-idle-mb %.1f (target <= 50)" % (name, flooded[1] - idle[0]))
     print("load average: %s" % open("/proc/loadavg").read().strip())
-    if any(flooded is None for _, flooded in floods):
+    if failed:
         sys.exit(1)
 
 

@@ -11,16 +11,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 class DemoService:
     """The build's fake service on the demo answers, started in `work` (its port file goes
-    there as NAME.port); each `flood` prefix is answered without end, and `arguments` go to the
-    service as they are. `base` is its URL."""
+    there as NAME.port); each `flood` prefix is answered without end. `base` is its URL."""
 
-    def __init__(self, build, work, name="service", flood=(), arguments=()):
+    def __init__(self, build, work, name="service", flood=()):
         port_file = os.path.join(work, name + ".port")
         args = [os.path.join(build, "tests", "support", "vyro_fakeservice"), "--root",
                 os.path.join(ROOT, "demo"), "--port-file", port_file]
         for prefix in flood:
             args += ["--flood", prefix]
-        args += list(arguments)
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True, bufsize=1)
         self._lock = threading.Lock()
         self._pictures = []

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Keeps the map of the code (docs/ARCHITECTURE.md) true to the code.
+"""Keeps the map of the code (docs/ARCHITECTURE.md) and the contributor's guide
+(docs/CONTRIBUTING.md) true to the code.
 
-Every name the map puts in backticks that reads as a code name (a class, a member, a
+Every name either page puts in backticks that reads as a code name (a class, a member, a
 library, a variable) must occur in the sources, and every path it gives under a folder of
 the repository must exist (a `*` in it may stand for anything). Texts with spaces and
 placeholders (`<build>`, `<folder>`) are prose and are not checked. A failure lists the
@@ -14,7 +15,7 @@ import os
 import re
 import sys
 
-MAP = os.path.join("docs", "ARCHITECTURE.md")
+MAPS = [os.path.join("docs", "ARCHITECTURE.md"), os.path.join("docs", "CONTRIBUTING.md")]
 # Where the names the map speaks of live.
 CODE = ["src", "tests", "scripts", "cmake", "bench", "demo", "resources", "CMakeLists.txt",
         "test.sh", "run.sh"]
@@ -38,10 +39,9 @@ def words_of_code(root):
     return words
 
 
-def missing(root):
-    with open(os.path.join(root, MAP), encoding="utf-8") as f:
+def missing(root, page, words):
+    with open(os.path.join(root, page), encoding="utf-8") as f:
         quoted = re.findall(r"`([^`\n]+)`", f.read())
-    words = words_of_code(root)
     gone = []
     for text in sorted(set(quoted)):
         if " " in text or "<" in text:
@@ -59,10 +59,14 @@ def missing(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
-    gone = missing(os.path.abspath(root))
-    for text in gone:
-        print(f"{MAP} names `{text}`, which the code does not have", file=sys.stderr)
-    return 1 if gone else 0
+    root = os.path.abspath(root)
+    words = words_of_code(root)
+    failed = False
+    for page in MAPS:
+        for text in missing(root, page, words):
+            print(f"{page} names `{text}`, which the code does not have", file=sys.stderr)
+            failed = True
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -2,8 +2,10 @@
 // window back, and a launch that can neither run nor reach the running one ends with a
 // message), then the application's start-up and its event loop.
 #include "NetworkModel/CommUtils.h"
+#include "account/UserInfoMgr.h"
 #include "app/AppDelegate.h"
 #include "app/VyroApplication.h"
+#include "platform/CredentialStore.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
@@ -14,14 +16,17 @@
 #endif
 
 #include <QApplication>
+#include <QWidget>
 
 #include <clocale>
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
     StartupTrace::mark("main");
-    // The secret service answers its first question slowly: ask while Qt starts.
+    // The secret service answers its first question slowly: ask while Qt starts, for
+    // everything the launch reads from it.
     CommUtils::prefetchSignInState();
+    UserInfoMgr::prefetchSavedPassword();
     VyroApplication app(argc, argv);
     StartupTrace::mark("application object");
     // The application object took the locale from the environment; the media player
@@ -67,5 +72,15 @@ int main(int argc, char *argv[]) {
 #ifdef VYRO_TEST_HOOKS
     TestCommandChannel::installFromEnvironment();
 #endif
-    return app.exec();
+    const int status = app.exec();
+    // A sign-in stored just before the quit may still be on its way to the keyring (one
+    // that waits for its unlock prompt): the windows go now, the process once it has
+    // arrived or the wait's bound has passed.
+    if (!CredentialStore::shared().waitForPendingCalls(0)) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->hide();
+        QGuiApplication::sync();
+    }
+    CredentialStore::shared().finishBeforeQuit();
+    return status;
 }

@@ -251,7 +251,9 @@ bool CommUtils::isLogin() {
 }
 
 void CommUtils::redactTicketInLogs() {
-    LogRedaction::setTicketProvider(&CommUtils::getUserTicket);
+    // Never waits for the keyring: a ticket not read yet is in no text of this process.
+    LogRedaction::setTicketProvider(
+        [] { return CredentialStore::shared().cachedValue(UserTicketKey).value_or(QString("")); });
 }
 
 void CommUtils::saveReviewTicket(const std::shared_ptr<UserInfoData> &user) {

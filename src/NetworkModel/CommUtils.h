@@ -37,11 +37,12 @@ public:
     static QString getUserTicket();
     // A non-empty ticket is stored.
     static bool isLogin();
-    // Starts reading the sign-in record and ticket from the credential store on a worker
+    // Starts reading the sign-in record and ticket from the credential store on its own
     // thread: every launch needs them (the statistics events and the first API request).
     static void prefetchSignInState();
-    // Makes every log line of the process lose the stored ticket (LogRedaction); the
-    // modules call it before they attach their loggers.
+    // Makes every log line of the process lose the stored ticket (LogRedaction), as far as
+    // this process has it in memory: a log line never waits for the keyring. The modules
+    // call it before they attach their loggers.
     static void redactTicketInLogs();
 
     // The review account: its record and ticket beside the user's own. A record without

@@ -5,10 +5,8 @@
 #include "platform/HttpClient.h"
 #include "platform/SystemOpener.h"
 
-#include <QAbstractNetworkCache>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
 #include <QTimer>
 #include <QtConcurrentRun>
 
@@ -57,8 +55,6 @@ void DownloadFileInfo::startDownload() {
     request.deadline = 0;
     request.maxBodyBytes = kMaxUnannouncedBytes;
     request.setHeader("Accept-Encoding", "identity");
-    if (auto *cache = HttpClient::shared().networkAccessManager()->cache())
-        cache->clear();
 
     delete m_operation;
     m_operation = new ResumableFileDownload(request, m_destination, m_allowResume);

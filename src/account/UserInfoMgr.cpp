@@ -60,6 +60,10 @@ UserInfoMgr *UserInfoMgr::singleton() {
 
 UserInfoMgr::UserInfoMgr() = default;
 
+void UserInfoMgr::prefetchSavedPassword() {
+    CredentialStore::shared().prefetch({PasswordKey});
+}
+
 void UserInfoMgr::loadData() {
     m_requestAutoLogin = false;
     m_publicKey = QString();
@@ -123,6 +127,7 @@ void UserInfoMgr::setPassword(const QString &password) {
 
 void UserInfoMgr::requestPublicKey() {
     cancel(m_userPublicKeyOperation);
+    ++m_publicKeyRequests;
     m_publicKeyRefreshing = false;
     m_userPublicKeyOperation = UserPublicKeyOperation::getUserPublicKeyWithDelegate(this);
     m_userPublicKeyOperation->startOperation();
@@ -176,12 +181,14 @@ void UserInfoMgr::didDownloadedJsonData(JsonHttpOperation *operation, const QVar
         const bool refreshed = std::exchange(m_publicKeyRefreshing, false);
         if (!delivered)
             return;
+        const quint64 request = m_publicKeyRequests;
+        const auto take = [this, answer, request] { processPublicKeyAnswer(answer, request); };
         // The login window that asked again runs modally, which holds default-mode work
         // until it closes: its next try needs the key now.
         if (refreshed)
-            QTimer::singleShot(0, this, [this, answer] { processPublicKeyOperation(answer); });
+            QTimer::singleShot(0, this, take);
         else
-            complete(&UserInfoMgr::processPublicKeyOperation, answer, kAnswerDelay);
+            DefaultModeScheduler::shared().perform(this, kAnswerDelay, take);
     } else if (ends(m_userLoginOperation)) {
         if (delivered)
             complete(&UserInfoMgr::processLoginOperation, answer, kAnswerDelay);
@@ -200,10 +207,19 @@ void UserInfoMgr::complete(void (UserInfoMgr::*handler)(std::shared_ptr<MacJsonD
 }
 
 void UserInfoMgr::processPublicKeyOperation(std::shared_ptr<MacJsonData> answer) {
+    processPublicKeyAnswer(std::move(answer), m_publicKeyRequests);
+}
+
+void UserInfoMgr::processPublicKeyAnswer(std::shared_ptr<MacJsonData> answer, quint64 request) {
     const bool mayAutoLogin = m_publicKeyMayAutoLogin;
     m_publicKeyMayAutoLogin = false;
     if (!answer || answer->err_code().integer() != MacJsonData::SuccessCode)
         return;
+    // The start-up answer waits while the login window runs modally; the window may have
+    // asked again meanwhile and taken a newer key, which a late answer must not replace.
+    if (request < m_publicKeyAnswered)
+        return;
+    m_publicKeyAnswered = request;
     m_publicKey = answer->data().variant().toJsonObject().value(PublicKeyKey).toString();
     if (mayAutoLogin && getAutoLogin())
         requestLogin();

@@ -39,6 +39,9 @@ public:
     // The one manager, created on first use (main thread).
     static UserInfoMgr *singleton();
 
+    // Starts reading the saved password from the credential store on its own thread
+    // (loadData needs it); any thread, before the manager exists.
+    static void prefetchSavedPassword();
     // Start-up: reads the saved settings, asks for the key and, with automatic sign-in
     // on, signs in once the key is there.
     void loadData();
@@ -102,6 +105,9 @@ private:
     UserInfoMgr();
     void complete(void (UserInfoMgr::*handler)(std::shared_ptr<MacJsonData>),
                   std::shared_ptr<MacJsonData> answer, double delay);
+    // The key answer of the `request`th key request: taken unless the answer of a later
+    // request was taken already.
+    void processPublicKeyAnswer(std::shared_ptr<MacJsonData> answer, quint64 request);
 
     std::shared_ptr<UserInfoData> m_userInfo;
     qint64 m_autoLogin = AutoLoginOn;
@@ -112,6 +118,9 @@ private:
     bool m_publicKeyMayAutoLogin = false;
     // The key operation under way was asked for by refreshPublicKey.
     bool m_publicKeyRefreshing = false;
+    // Key requests made so far, and the number of the one whose answer gave the key held.
+    quint64 m_publicKeyRequests = 0;
+    quint64 m_publicKeyAnswered = 0;
     QString m_publicKey;
     bool m_requestAutoLogin = false;
     QPointer<WebCacheImageView> m_userCenterBtnImageView;

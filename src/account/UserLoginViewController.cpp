@@ -139,10 +139,19 @@ void UserLoginViewController::viewDidLoad() {
 
     m_eventMontor = new NSEventMontor(this);
     m_eventMontor->addMonitor(
-        [this](QMouseEvent *event) {
+        [this](QMouseEvent *, QWidget *window, const QPointF &locationInWindow) {
             CocoaBaseViewController *root = MainWindowAccess::shared()->mainViewController();
-            if (root && root->view())
-                handlePointContain(root->view()->mapFromGlobal(event->globalPosition()));
+            QWidget *rootView = root ? root->view() : nullptr;
+            if (!rootView)
+                return;
+            // A click in another window of the client (the help or update window) is
+            // outside the popover, wherever that window is on screen.
+            const std::optional<QPointF> point =
+                NSEventMontor::locationInView(rootView, window, locationInWindow);
+            if (point)
+                handlePointContain(*point);
+            else if (isShown())
+                dismiss();
         },
         NSEventMontor::LeftMouseDown);
 }
@@ -196,12 +205,16 @@ void UserLoginViewController::changeUserCenterIcon() {
         UserInfoMgr::setUserCenterButtonPicture(m_userCenterBtnImageView->image());
 }
 
+bool UserLoginViewController::isShown() {
+    QWidget *v = isViewLoaded() ? view() : nullptr;
+    return v && v->parentWidget() && parentVC();
+}
+
 void UserLoginViewController::handlePointContain(const QPointF &point) {
-    QWidget *v = view();
     // A popover already taken off the root view has nothing left to close.
-    if (!v || !v->parentWidget() || !parentVC())
+    if (!isShown())
         return;
-    if (v->geometry().contains(point.toPoint()) || m_showBtnFrame.contains(point.toPoint()))
+    if (view()->geometry().contains(point.toPoint()) || m_showBtnFrame.contains(point.toPoint()))
         return;
     dismiss();
 }

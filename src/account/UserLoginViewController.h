@@ -48,6 +48,8 @@ public:
     // A left click at a point of the root view: anywhere but the popover and the user
     // button closes the popover.
     void handlePointContain(const QPointF &point);
+    // The popover is on the root view, attached to its controller.
+    bool isShown();
     void didDisappear() override;
     // Closes the popover: its click monitor and avatar loads stop, its view leaves the
     // root view and the root view controller lets it go.

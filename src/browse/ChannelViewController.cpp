@@ -103,9 +103,9 @@ void ChannelViewController::viewDidLoad() {
     m_eventMontor = std::make_unique<NSEventMontor>();
     QPointer<ChannelViewController> self(this);
     m_eventMontor->addMonitor(
-        [self](QMouseEvent *event) {
+        [self](QMouseEvent *, QWidget *window, const QPointF &locationInWindow) {
             if (self)
-                self->handlePointContain(event->globalPosition());
+                self->handlePointContain(window, locationInWindow);
         },
         NSEventMontor::LeftMouseDown);
 }
@@ -189,16 +189,22 @@ void ChannelViewController::retractbuttonAction() {
         owner->channelDidRetract(this);
 }
 
-void ChannelViewController::handlePointContain(const QPointF &globalPoint) {
+void ChannelViewController::handlePointContain(const QWidget *eventWindow,
+                                               const QPointF &locationInWindow) {
     // Clicks while another page covers the home page leave the panel open.
     if (!MainWindowAccess::shared()->isHomePageCurrent())
         return;
     QWidget *panel = isViewLoaded() ? view() : nullptr;
     if (!panel || !panel->window() || !m_retractButton)
         return;
+    // A click in another window of the client (the help or login window, an alert) lies in
+    // none of the rectangles of the panel's window, wherever that window is on screen.
+    const std::optional<QPointF> local =
+        NSEventMontor::locationInView(panel, eventWindow, locationInWindow);
+    if (!local)
+        return;
     // Into the panel's own coordinates, origin at its bottom left.
-    const QPointF local = panel->mapFromGlobal(globalPoint);
-    const QPointF point(local.x(), panel->height() - local.y());
+    const QPointF point(local->x(), panel->height() - local->y());
     if (isRetractPoint(point, QSizeF(panel->size()), DesignGeometry::frame(m_retractButton),
                        panel->window()->width()))
         retractbuttonAction();

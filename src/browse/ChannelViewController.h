@@ -62,8 +62,8 @@ public:
     void process(std::shared_ptr<ChannelMajor> answer);
     void switchChannel(ChannelListViewController *list, qint64 index) override;
     void retractbuttonAction();
-    // A left click anywhere in the application, at a global position.
-    void handlePointContain(const QPointF &globalPoint);
+    // A left click anywhere in the application, at a place of the window it happened in.
+    void handlePointContain(const QWidget *eventWindow, const QPointF &locationInWindow);
 
     void startOperation();
     void cancelOperation();

@@ -11,12 +11,16 @@ TitleExtImageView::TitleExtImageView(QWidget *parent) : QWidget(parent) {
     for (int i = 0; i < kSlotCount; ++i) {
         auto *slot = new TitleItemView(this);
         slot->pic()->show();
-        // Room to show and click the link before its picture arrives, or if it never does.
-        slot->setWidthConstraint(m_heightConstraint);
-        slot->setHeightConstraint(m_heightConstraint);
+        resetSlotSize(slot);
         slot->hide();
     }
     awakeFromNib();
+}
+
+void TitleExtImageView::resetSlotSize(TitleItemView *slot) const {
+    // Room to show and click the link before its picture arrives, or if it never does.
+    slot->setWidthConstraint(m_heightConstraint);
+    slot->setHeightConstraint(m_heightConstraint);
 }
 
 void TitleExtImageView::awakeFromNib() {
@@ -61,8 +65,12 @@ void TitleExtImageView::setContent(const std::shared_ptr<LHSafeMutableArray> &li
     // while its load starts and sizes the strip for the slots shown at that moment.
     for (int i = 0; i < all.size(); ++i) {
         TitleItemView *slot = all[i];
-        // A refilled slot never gets the picture its earlier link asked for.
+        // A refilled slot never gets the picture its earlier link asked for, nor keeps its
+        // size: it is the square again until its own picture arrives, and stays one when
+        // that picture fails.
         slot->pic()->cancelWebImageLoad();
+        if (i < n)
+            resetSlotSize(slot);
         slot->setVisible(i < n);
     }
     updateWidthConstraint();

@@ -36,7 +36,8 @@ public:
 
     // Picture road of the slots: the slot takes the size of the picture that arrived.
     void imageViewDownloadImageSuccessed(PosterPictureView *imageView, const QSizeF &picture);
-    // A failed picture leaves the slot as it was, still shown and clickable.
+    // A failed picture leaves the slot as setContent made it (the square), still shown and
+    // clickable.
     void imageViewDownloadImageFailed(PosterPictureView *) {}
 
     bool answersItemClickAction() const override { return true; }
@@ -65,6 +66,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The square as high as the strip that a link takes until its picture arrives.
+    void resetSlotSize(TitleItemView *slot) const;
     // The strip's width for the slots it shows now.
     void updateWidthConstraint();
     void layoutParts();

@@ -3,11 +3,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
 #include <QSemaphore>
 #include <QThread>
 
 #include <memory>
+
+#include "platform/HttpNetwork.h"
 
 namespace {
 constexpr char kSyncOnMainText[] = "a blocking request on the main thread";
@@ -18,22 +19,19 @@ HttpClient &HttpClient::shared() {
     return client;
 }
 
-QNetworkAccessManager *HttpClient::networkAccessManager() {
-    if (!m_manager) {
-        m_manager = new QNetworkAccessManager(QCoreApplication::instance());
-        m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+HttpNetwork *HttpClient::network() {
+    if (!m_network) {
+        m_network = new HttpNetwork(HttpNetwork::Mode::OwnThread, QCoreApplication::instance());
         // Freed first thing in the application's destructor, while its event dispatcher still
-        // runs: left to the application's deletion of its children, a manager with requests
-        // in flight loses the objects its HTTP thread holds for them (the thread's clean-up of
-        // them never runs once the dispatcher is gone). The tasks in flight are its children
-        // and go with it, their completions unrun.
-        qAddPostRoutine(&HttpClient::releaseManager);
+        // runs, so the network thread's clean-up of the connections in flight runs. The tasks
+        // in flight are its children and go with it, their completions unrun.
+        qAddPostRoutine(&HttpClient::releaseNetwork);
     }
-    return m_manager;
+    return m_network;
 }
 
-void HttpClient::releaseManager() {
-    delete shared().m_manager.data();
+void HttpClient::releaseNetwork() {
+    delete shared().m_network.data();
 }
 
 HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion completion) {
@@ -51,7 +49,7 @@ HttpTask *HttpClient::start(HttpTask *task) {
         // Sent now, not after whatever the caller does next (at launch: building the whole
         // main window). Nothing is reported from inside this call: the reply's signals come
         // from the event loop.
-        task->begin(networkAccessManager());
+        task->begin(network());
         return task;
     }
     if (QThread::currentThread() != app->thread())
@@ -59,7 +57,7 @@ HttpTask *HttpClient::start(HttpTask *task) {
     // A request that fails at once, or one from another thread, starts from the event loop,
     // so that no failure is reported inside this call.
     QMetaObject::invokeMethod(
-        task, [this, task] { task->begin(networkAccessManager()); }, Qt::QueuedConnection);
+        task, [this, task] { task->begin(network()); }, Qt::QueuedConnection);
     return task;
 }
 
@@ -87,8 +85,7 @@ HttpResponse HttpClient::sendAndWait(const HttpRequest &request) {
 
 HttpResponse HttpClient::sendOnCurrentThread(const HttpRequest &request,
                                              const std::function<void(HttpTask *)> &watch) {
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    HttpNetwork network(HttpNetwork::Mode::CallingThread);
     HttpResponse response;
     QEventLoop loop;
     auto *task = new HttpTask(request, [&](const HttpResponse &r) {
@@ -99,53 +96,11 @@ HttpResponse HttpClient::sendOnCurrentThread(const HttpRequest &request,
         watch(task);
     // Begun from the loop, as start() does, so no failure is reported before it runs.
     QMetaObject::invokeMethod(
-        task, [task, &manager] { task->begin(&manager); }, Qt::QueuedConnection);
+        task, [task, &network] { task->begin(&network); }, Qt::QueuedConnection);
     loop.exec();
     if (watch)
         watch(nullptr);
-    // The task deletes itself later; do it now, while the manager it used still exists.
+    // The task deletes itself later; do it now, while the network it used still exists.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return response;
-}
-
-HttpError HttpClient::errorFor(QNetworkReply::NetworkError error, int statusCode,
-                               const QString &text) {
-    switch (error) {
-    case QNetworkReply::NoError:
-        return {};
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return HttpError::urlError(HttpError::kCannotConnectToHost, text);
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        return HttpError::urlError(HttpError::kNetworkConnectionLost, text);
-    case QNetworkReply::HostNotFoundError:
-        return HttpError::urlError(HttpError::kCannotFindHost, text);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        return HttpError::urlError(HttpError::kTimedOut, text);
-    case QNetworkReply::OperationCanceledError:
-        return HttpError::urlError(HttpError::kCancelled, text);
-    case QNetworkReply::SslHandshakeFailedError:
-        return HttpError::urlError(HttpError::kSecureConnectionFailed, text);
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return HttpError::urlError(HttpError::kNotConnectedToInternet, text);
-    case QNetworkReply::ProtocolUnknownError:
-        return HttpError::urlError(HttpError::kUnsupportedURL, text);
-    default:
-        break;
-    }
-    // Content and server errors only restate the HTTP status, which the caller judges.
-    const bool statusError = (error >= QNetworkReply::ContentAccessDenied &&
-                              error <= QNetworkReply::UnknownContentError) ||
-                             (error >= QNetworkReply::InternalServerError &&
-                              error <= QNetworkReply::UnknownServerError) ||
-                             error == QNetworkReply::ProtocolInvalidOperationError;
-    if (statusError && statusCode > 0)
-        return {};
-    if (error == QNetworkReply::ProtocolFailure)
-        return HttpError::urlError(HttpError::kBadServerResponse, text);
-    return HttpError::urlError(HttpError::kUnknown, text);
 }

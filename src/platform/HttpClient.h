@@ -1,17 +1,17 @@
-// The HTTP client every request of the program goes through: one QNetworkAccessManager on
-// the main thread, HTTP/1.1 only, http and https only, idle time-outs, and transport
+// The HTTP client every request of the program goes through: HTTP/1.1 on a network thread
+// of its own (HttpNetwork, HttpWire) with the tasks on the main thread, http and https only,
+// redirects followed hop by hop within the request's bounds, idle time-outs, and transport
 // failures reported with the platform's error codes.
 #pragma once
 
 #include "platform/HttpTask.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QNetworkAccessManager;
+class HttpNetwork;
 
 class HttpClient {
 public:
@@ -31,22 +31,18 @@ public:
     // free to run the request.
     HttpResponse sendAndWait(const HttpRequest &request);
 
-    // Sends `request` from the calling thread through a network access manager of this call's
-    // own and waits for its end in a local event loop: for worker threads that must not
-    // depend on the main thread. `watch` gets the task before it begins (it may be cancelled
-    // from any thread) and nullptr once it has ended, before it is freed.
+    // Sends `request` from the calling thread, on a connection of this call's own, and waits for
+    // its end in a local event loop: for worker threads that must not depend on the main thread.
+    // `watch` gets the task before it begins (it may be cancelled from any thread) and nullptr once
+    // it has ended, before it is freed.
     static HttpResponse sendOnCurrentThread(const HttpRequest &request,
                                             const std::function<void(HttpTask *)> &watch = {});
 
-    // The platform error for a failed reply; a reply that failed only because of its HTTP
-    // status (`statusCode` > 0) is not an error here.
-    static HttpError errorFor(QNetworkReply::NetworkError error, int statusCode,
-                              const QString &text);
-
-    QNetworkAccessManager *networkAccessManager();
+    // Where the requests run; the tasks in flight are its children.
+    HttpNetwork *network();
 
 private:
     HttpClient() = default;
-    static void releaseManager();
-    QPointer<QNetworkAccessManager> m_manager;
+    static void releaseNetwork();
+    QPointer<HttpNetwork> m_network;
 };

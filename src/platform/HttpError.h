@@ -15,6 +15,7 @@ struct HttpError {
     static constexpr int kCannotFindHost = -1003;
     static constexpr int kCannotConnectToHost = -1004;
     static constexpr int kNetworkConnectionLost = -1005;
+    static constexpr int kHTTPTooManyRedirects = -1007;
     static constexpr int kNotConnectedToInternet = -1009;
     static constexpr int kBadServerResponse = -1011;
     // The answer is larger than its road takes (HttpRequest::maxBodyBytes).

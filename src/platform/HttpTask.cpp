@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QThread>
 #include <QTimer>
 
-#include "platform/HttpClient.h"
+#include "platform/HttpNetwork.h"
+#include "platform/HttpWire.h"
 #include "platform/StartupTrace.h"
 
 namespace {
@@ -15,29 +14,21 @@ namespace {
 constexpr char kCancelledText[] = "cancelled";
 constexpr char kTimedOutText[] = "The request timed out.";
 constexpr char kDeadlineText[] = "The answer did not end in time.";
-constexpr char kEndedShortText[] = "The connection closed before the answer ended.";
 constexpr char kTooLargeText[] = "The answer is larger than %1 bytes.";
 constexpr char kUnsupportedText[] = "unsupported URL";
-// What a reply may hold before this task has read it: the network thread stops reading the
-// socket beyond it, so a busy main thread does not let an answer pile up in memory.
-constexpr qint64 kReplyBufferBytes = 256 * 1024;
+constexpr char kTooManyRedirectsText[] = "More than %1 redirects.";
+constexpr char kUnsafeRedirectText[] = "A redirect to an address that is not http or https, or "
+                                       "from https to http.";
+// Redirects a request follows before it fails; each hop has the request's cap, and the
+// deadline runs over them all.
+constexpr int kMaxRedirects = 5;
 
 int scaledMilliseconds(double seconds) {
     return int(qBound(1.0, seconds * HttpTask::timeoutScale() * 1000.0, double(INT_MAX)));
 }
 
-QNetworkRequest::CacheLoadControl cacheControlFor(quint32 policy) {
-    switch (policy) {
-    case 2: // return cached data, else load
-        return QNetworkRequest::PreferCache;
-    case 3: // return cached data, never load
-        return QNetworkRequest::AlwaysCache;
-    case 1: // reload, ignoring local data
-    case 4:
-        return QNetworkRequest::AlwaysNetwork;
-    default:
-        return QNetworkRequest::PreferNetwork;
-    }
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 std::atomic<int> gTasksInFlight{0};
@@ -58,6 +49,8 @@ double HttpTask::timeoutScale() {
 }
 
 HttpTask::~HttpTask() {
+    if (m_wire && m_network)
+        m_network->release(m_wire);
     --gTasksInFlight;
 }
 
@@ -73,11 +66,12 @@ HttpTask::HttpTask(const HttpRequest &request, Completion completion)
     connect(m_deadlineTimer, &QTimer::timeout, this, &HttpTask::onDeadline);
 }
 
-void HttpTask::begin(QNetworkAccessManager *manager) {
+void HttpTask::begin(HttpNetwork *network) {
     m_started = true;
-    // A task still in flight when its manager goes (the application ends) goes with it,
+    m_network = network;
+    // A task still in flight when its network goes (the application ends) goes with it,
     // and with it what its completion holds.
-    setParent(manager);
+    setParent(network);
     if (m_cancelRequested.load()) {
         finish(HttpError::urlError(HttpError::kCancelled, QString::fromLatin1(kCancelledText)));
         return;
@@ -87,44 +81,12 @@ void HttpTask::begin(QNetworkAccessManager *manager) {
             HttpError::urlError(HttpError::kUnsupportedURL, QString::fromLatin1(kUnsupportedText)));
         return;
     }
-    QNetworkRequest req(m_request.url);
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                     cacheControlFor(m_request.cachePolicy));
-    for (const auto &[name, value] : std::as_const(m_request.headers))
-        req.setRawHeader(name, value);
-
-    const QByteArray method =
-        m_request.method.isEmpty() ? QByteArray("GET") : m_request.method.toUpper();
-    if (method == "GET" && m_request.body.isEmpty())
-        m_reply = manager->get(req);
-    else if (method == "HEAD")
-        m_reply = manager->head(req);
-    else
-        m_reply = manager->sendCustomRequest(req, method, m_request.body);
-    m_reply->setReadBufferSize(kReplyBufferBytes);
+    m_url = m_request.url;
+    m_method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method.toUpper();
+    m_body = m_request.body;
     if (m_request.deadline > 0)
         m_deadlineTimer->start(scaledMilliseconds(m_request.deadline));
-
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        touch();
-        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid() && m_request.method.toUpper() != "HEAD" &&
-            exceedsBodyCap(announced.toLongLong()))
-            return;
-        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status > 0 && status != m_response.statusCode) {
-            m_response.statusCode = status;
-            emit responseStarted(status);
-        }
-    });
-    connect(m_reply, &QNetworkReply::readyRead, this, &HttpTask::onReadyRead);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        touch();
-        emit downloadProgress(received, total);
-    });
-    connect(m_reply, &QNetworkReply::uploadProgress, this, [this] { touch(); });
-    connect(m_reply, &QNetworkReply::finished, this, &HttpTask::onReplyFinished);
+    sendHop();
     touch();
     if (StartupTrace::isEnabled())
         StartupTrace::mark(("request sent: " + m_request.url.path().toUtf8()).constData());
@@ -134,6 +96,30 @@ bool HttpTask::hasSupportedUrl() const {
     const QString scheme = m_request.url.scheme().toLower();
     return m_request.url.isValid() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+void HttpTask::sendHop() {
+    m_wire = m_network->open({m_method, m_url, m_request.headers, m_body});
+    const int hop = ++m_hop;
+    m_bodyBytes = 0;
+    m_announced = -1;
+    connect(m_wire, &HttpWire::progressed, this, [this, hop] {
+        if (hop == m_hop && !m_finished)
+            touch();
+    });
+    connect(m_wire, &HttpWire::headReceived, this, [this, hop](const HttpHead &head) {
+        if (hop == m_hop)
+            onHead(head);
+    });
+    connect(m_wire, &HttpWire::bodyReceived, this, [this, hop](const QByteArray &chunk) {
+        if (hop == m_hop)
+            onBody(chunk);
+    });
+    connect(m_wire, &HttpWire::ended, this, [this, hop](int code, const QString &text) {
+        if (hop == m_hop)
+            onWireEnded(code, text);
+    });
+    m_network->start(m_wire);
 }
 
 void HttpTask::touch() {
@@ -148,19 +134,72 @@ bool HttpTask::exceedsBodyCap(qint64 bytes) {
     return true;
 }
 
-void HttpTask::onReadyRead() {
-    if (m_finished)
+void HttpTask::onHead(const HttpHead &head) {
+    if (m_finished || m_finishQueued)
         return;
     touch();
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty())
+    if (followRedirect(head))
         return;
+    // The status is the caller's to judge even when the body turns out too large (a probe
+    // that asks for the status alone).
+    m_response.statusCode = head.status;
+    m_response.headers = head.headers;
+    m_announced = head.announcedBytes;
+    if (m_announced >= 0 && m_method != "HEAD" && exceedsBodyCap(m_announced))
+        return;
+    emit responseStarted(head.status);
+}
+
+bool HttpTask::followRedirect(const HttpHead &head) {
+    if (!isRedirect(head.status))
+        return false;
+    QByteArray location;
+    for (const auto &[name, value] : head.headers)
+        if (name.compare("Location", Qt::CaseInsensitive) == 0)
+            location = value;
+    if (location.isEmpty())
+        return false; // an answer like any other
+    const QUrl target = m_url.resolved(QUrl::fromEncoded(location.trimmed()));
+    const QString scheme = target.scheme().toLower();
+    const bool downgrade =
+        m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        scheme == QLatin1String("http");
+    if (!target.isValid() || target.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || downgrade) {
+        finish(HttpError::urlError(HttpError::kUnsupportedURL,
+                                   QString::fromLatin1(kUnsafeRedirectText)));
+        return true;
+    }
+    if (++m_redirects > kMaxRedirects) {
+        finish(HttpError::urlError(HttpError::kHTTPTooManyRedirects,
+                                   QString::fromLatin1(kTooManyRedirectsText).arg(kMaxRedirects)));
+        return true;
+    }
+    // As browsers do: after 303, and after 301 or 302 to a POST, the next hop is a GET.
+    if (head.status == 303 || ((head.status == 301 || head.status == 302) && m_method == "POST")) {
+        if (m_method != "HEAD")
+            m_method = "GET";
+        m_body.clear();
+    }
+    releaseWire();
+    m_url = target;
+    sendHop();
+    return true;
+}
+
+void HttpTask::onBody(const QByteArray &chunk) {
+    if (m_finished || m_finishQueued)
+        return;
+    m_network->consumed(m_wire, chunk.size());
+    touch();
     m_bodyBytes += chunk.size();
     if (exceedsBodyCap(m_bodyBytes))
         return;
     if (m_request.collectBody)
         m_response.body.append(chunk);
     emit dataReceived(chunk);
+    if (!m_finished)
+        emit downloadProgress(m_bodyBytes, m_announced);
 }
 
 void HttpTask::onIdleTimeout() {
@@ -175,37 +214,23 @@ void HttpTask::onDeadline() {
     finish(HttpError::urlError(HttpError::kTimedOut, QString::fromLatin1(kDeadlineText)));
 }
 
-void HttpTask::onReplyFinished() {
+// A failed answer's status was no answer: a transport error carries none.
+void HttpTask::onWireEnded(int errorCode, const QString &text) {
     if (m_finished || m_finishQueued)
         return;
-    onReadyRead();
-    if (m_finished)
-        return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status > 0)
-        m_response.statusCode = status;
-    if (m_reply->error() == QNetworkReply::NoError && endedShort()) {
-        finish(HttpClient::errorFor(QNetworkReply::RemoteHostClosedError, m_response.statusCode,
-                                    QString::fromLatin1(kEndedShortText)));
+    if (errorCode == 0) {
+        finish({});
         return;
     }
-    finish(HttpClient::errorFor(m_reply->error(), m_response.statusCode, m_reply->errorString()));
+    finish(HttpError::urlError(errorCode, text));
 }
 
-// A connection closed in the middle of a body whose length was announced can come out of
-// the reply as a complete answer: fewer bytes than announced are a lost connection. A body
-// sent compressed is counted as it was unpacked, so only a plain one is judged.
-bool HttpTask::endedShort() const {
-    if (m_request.method.toUpper() == "HEAD" || m_response.statusCode == 204 ||
-        m_response.statusCode == 304)
-        return false;
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!announced.isValid())
-        return false;
-    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity")
-        return false;
-    return m_bodyBytes < announced.toLongLong();
+void HttpTask::releaseWire() {
+    if (!m_wire)
+        return;
+    ++m_hop;
+    m_network->release(m_wire);
+    m_wire = nullptr;
 }
 
 void HttpTask::cancel() {
@@ -224,10 +249,7 @@ void HttpTask::cancelOnOwnThread() {
     m_finishQueued = true;
     m_idleTimer->stop();
     m_deadlineTimer->stop();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    releaseWire();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -243,20 +265,12 @@ void HttpTask::finish(const HttpError &error) {
     m_finished = true;
     m_idleTimer->stop();
     m_deadlineTimer->stop();
-    if (m_reply) {
-        m_reply->disconnect(this);
-        if (error.isError() && !m_reply->isFinished())
-            m_reply->abort();
-        m_reply->deleteLater();
-    }
+    releaseWire();
     m_response.error = error;
     if (error.code == HttpError::kDataLengthExceedsMaximum)
         m_response.body.clear(); // what came is no answer; let it go now
     if (error.isError() && error.code != HttpError::kBadServerResponse)
         m_response.headers.clear();
-    else if (m_reply)
-        for (const auto &[name, value] : m_reply->rawHeaderPairs())
-            m_response.headers.append({name, value});
     emit finished(m_response);
     if (auto completion = std::move(m_completion))
         completion(m_response);

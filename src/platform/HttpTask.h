@@ -7,15 +7,16 @@
 #include "platform/HttpRequest.h"
 #include "platform/HttpResponse.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
 #include <functional>
 
-class QNetworkAccessManager;
+class HttpNetwork;
+class HttpWire;
 class QTimer;
+struct HttpHead;
 
 class HttpTask : public QObject {
     Q_OBJECT
@@ -52,26 +53,38 @@ private:
     friend class HttpClient;
     HttpTask(const HttpRequest &request, Completion completion);
 
-    void begin(QNetworkAccessManager *manager);
+    void begin(HttpNetwork *network);
     bool hasSupportedUrl() const;
+    void sendHop();
     void cancelOnOwnThread();
     void touch();
-    void onReadyRead();
-    void onReplyFinished();
+    void onHead(const HttpHead &head);
+    void onBody(const QByteArray &chunk);
+    void onWireEnded(int errorCode, const QString &text);
+    // Sends the request on to the answer's Location; true when it took the answer over
+    // (followed, or failed as a redirect not to follow).
+    bool followRedirect(const HttpHead &head);
     void onIdleTimeout();
     void onDeadline();
     // Fails the request when its body is over the road's cap; true when it did.
     bool exceedsBodyCap(qint64 bytes);
-    bool endedShort() const;
+    void releaseWire();
     void finish(const HttpError &error);
 
     HttpRequest m_request;
     Completion m_completion;
     HttpResponse m_response;
-    QPointer<QNetworkReply> m_reply;
+    HttpNetwork *m_network = nullptr;
+    HttpWire *m_wire = nullptr;
+    int m_hop = 0; // tells the current wire's signals from a released one's
+    int m_redirects = 0;
+    QUrl m_url; // of the current hop
+    QByteArray m_method;
+    QByteArray m_body;
+    qint64 m_announced = -1;
     QTimer *m_idleTimer = nullptr;
     QTimer *m_deadlineTimer = nullptr;
-    qint64 m_bodyBytes = 0; // received so far, collected or not
+    qint64 m_bodyBytes = 0; // of the current hop, received so far, collected or not
     std::atomic<bool> m_cancelRequested{false};
     bool m_finished = false;
     bool m_finishQueued = false;

@@ -50,6 +50,8 @@ bool ControlledPlayerView::eventFilter(QObject *watched, QEvent *event) {
 void ControlledPlayerView::initLoadingView() {
     QKVideoPlayerViewTemple::initLoadingView();
     removePlaybackFailure();
+    if (m_bar)
+        m_bar->forgetVideo();
 }
 
 void ControlledPlayerView::showPlaybackFailure(qint64 code) {

@@ -26,7 +26,8 @@ public:
     VideoPlayerViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(VideoPlayerViewDelegate *delegate) { m_delegate = delegate; }
 
-    // A new video or camera is being asked for: no notice of an earlier one stays.
+    // A new video or camera is being asked for: no notice of an earlier one stays, and the
+    // bar forgets the earlier one.
     void initLoadingView() override;
     void hideControlsIfNecessary() override;
     // The owner gave the video up for good: the spinner goes and the notice says so, with

@@ -16,6 +16,8 @@
 #include "browse/LiveAssembleViewController.h"
 #include "uikit/MainWindowAccess.h"
 
+#include <utility>
+
 LiveViewController::LiveViewController() = default;
 
 LiveViewController::~LiveViewController() {
@@ -77,13 +79,16 @@ void LiveViewController::interiorLiveById(qint64 liveId, qint64 cameraId) {
         sendStopEvent();
     m_isEndLoadingSucessfully = false;
     m_heartbeat = 0;
+    // The camera list belongs to the channel: another channel's answer says nothing of it.
+    if (liveId != m_liveId)
+        m_live.reset();
     m_liveId = liveId;
     m_cameraId = cameraId;
     if (m_livePlayer)
         m_livePlayer->stop();
-    // The track stays until the next answer replaces it; its dispatch need not.
-    if (m_liveTrack)
-        m_liveTrack->stopDispatch();
+    // The old camera goes: should this one's source fail, play and a definition must not
+    // reopen the old stream.
+    releaseTrack();
     if (m_livePlayerView)
         m_livePlayerView->initLoadingView();
     startOperation();
@@ -129,13 +134,23 @@ void LiveViewController::process(std::shared_ptr<Live> answer) {
     if (m_isDismissed || !m_livePlayer || !answer)
         return;
     m_live = std::move(answer);
-    if (m_liveTrack)
-        m_liveTrack->deleteLater();
+    releaseTrack();
     m_liveTrack = new LivePlayerTrack(this);
     m_liveTrack->setLiveObject(m_live->liveData());
     m_livePlayer->loadVideoWithTrack(m_liveTrack);
     if (!assemblePanel() && haveList())
         loadAssembleVC();
+}
+
+void LiveViewController::releaseTrack() {
+    LivePlayerTrack *track = std::exchange(m_liveTrack, nullptr);
+    if (!track)
+        return;
+    track->stopDispatch();
+    if (m_livePlayer && m_livePlayer->track() == track)
+        m_livePlayer->setTrack(nullptr);
+    // An engine report about it may be on the stack.
+    track->deleteLater();
 }
 
 bool LiveViewController::haveList() const {
@@ -146,12 +161,15 @@ bool LiveViewController::haveList() const {
 // ---- The camera panel
 
 void LiveViewController::assembleAction() {
-    if (animating() || !haveList())
+    if (animating())
         return;
+    // A panel that is shown closes, also once another channel is being asked for.
     if (assemblePanel()) {
         removeAssembleVC();
         return;
     }
+    if (!haveList())
+        return;
     if (m_livePlayerView) {
         LiveControlView *bar = m_livePlayerView->controlView();
         bar->removeDefinitionView();
@@ -185,7 +203,8 @@ void LiveViewController::assembleDidRetract(LiveAssembleViewController *) {
 void LiveViewController::controlEvent(qint32 event) {
     switch (event) {
     case PlayerControlEventPlay:
-        if (m_livePlayer)
+        // Without a track (the camera's source failed) there is nothing to play again.
+        if (m_livePlayer && m_liveTrack)
             m_livePlayer->reloadCurrentVideoTrack();
         break;
     case PlayerControlEventPause:

@@ -43,7 +43,8 @@ public:
     // Plays a live channel's camera from outside the screen: an open panel slides out,
     // the bar resets.
     void playLiveById(qint64 liveId, qint64 cameraId);
-    // Ends the camera playing (stop event, engine stopped) and asks for the next one.
+    // Ends the camera playing (stop event, engine stopped, its track released) and asks for
+    // the next one.
     void interiorLiveById(qint64 liveId, qint64 cameraId);
     void startOperation();
     void cancelOperation();
@@ -98,6 +99,8 @@ protected:
 
 private:
     bool haveList() const;
+    // The track goes: its dispatch stops, the engine lets go of it.
+    void releaseTrack();
     void sendStopEvent();
     // The camera is given up: the player view says it cannot be played, with `code`.
     void showPlaybackFailure(qint64 code);

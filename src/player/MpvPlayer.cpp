@@ -3,6 +3,7 @@
 #include "player/QKPlayerObserver.h"
 #include "player/QKPlayerRenderer.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -12,7 +13,11 @@
 #include "uikit/MaskImageView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -43,7 +48,39 @@ MpvPlayer::Options &defaults() {
 QString errorText(int error) {
     return QString::fromUtf8(lib().mpv_error_string(error));
 }
+
+// How long the application's end waits for the starts under way.
+constexpr int kQuitWaitMs = 5000;
+
+// The starts under way, for the application's end to wait for.
+struct Starts {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool hooked = false;
+    std::function<void()> hold;
+};
+
+Starts &starts() {
+    // Never destroyed: a start's thread may end after the static objects are gone.
+    static auto *all = new Starts;
+    return *all;
+}
+
+void waitForStartsAtQuit() {
+    if (!MpvPlayer::waitForStarts(kQuitWaitMs))
+        qWarning("A video player still starting after %d ms is left running.", kQuitWaitMs);
+}
 } // namespace
+
+struct MpvPlayer::Start {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    // The core went before its start ended: the start's thread destroys what it started.
+    bool abandoned = false;
+    StartedCore result;
+};
 
 // ---- Renderer
 
@@ -132,14 +169,68 @@ MpvPlayer::Options MpvPlayer::defaultOptions() {
 
 MpvPlayer::MpvPlayer() : MpvPlayer(defaults()) {}
 
-MpvPlayer::MpvPlayer(const Options &options) : m_options(options) {
-    // Loading libmpv (the first time) and starting mpv take a while: they run on a thread
-    // of their own, so what the caller does next (building its screen, asking for the
-    // stream) goes on meanwhile. The first call that needs the core waits for it.
-    m_starting = std::async(std::launch::async, [this] { return startCore(); });
+int MpvPlayer::startsUnderWay() {
+    Starts &all = starts();
+    std::lock_guard lock(all.mutex);
+    return all.running;
 }
 
-MpvPlayer::StartedCore MpvPlayer::startCore() {
+bool MpvPlayer::waitForStarts(int ms) {
+    Starts &all = starts();
+    std::unique_lock lock(all.mutex);
+    return all.ended.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                              [&all] { return all.running == 0; });
+}
+
+void MpvPlayer::setStartHold(std::function<void()> hold) {
+    Starts &all = starts();
+    std::lock_guard lock(all.mutex);
+    all.hold = std::move(hold);
+}
+
+MpvPlayer::MpvPlayer(const Options &options)
+    : m_options(options), m_start(std::make_shared<Start>()) {
+    // Loading libmpv (the first time) and starting mpv take a while: they run on a thread
+    // of their own, so what the caller does next (building its screen, asking for the
+    // stream) goes on meanwhile. The first call that needs the core waits for it; a core
+    // dropped before then does not (see the destructor).
+    Starts &all = starts();
+    std::function<void()> hold;
+    {
+        std::lock_guard lock(all.mutex);
+        ++all.running;
+        hold = all.hold;
+        if (!all.hooked && QCoreApplication::instance()) {
+            all.hooked = true;
+            // Run as the application object goes, before anything static does.
+            qAddPostRoutine(&waitForStartsAtQuit);
+        }
+    }
+    std::thread([start = m_start, options, hold = std::move(hold)] {
+        if (hold)
+            hold();
+        StartedCore started = startCore(options);
+        {
+            std::lock_guard lock(start->mutex);
+            if (start->abandoned) {
+                if (started.handle)
+                    lib().mpv_terminate_destroy(started.handle);
+                started = {};
+            }
+            start->result = std::move(started);
+            start->finished = true;
+        }
+        start->done.notify_all();
+        Starts &all = starts();
+        {
+            std::lock_guard lock(all.mutex);
+            --all.running;
+        }
+        all.ended.notify_all();
+    }).detach();
+}
+
+MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     // mpv refuses to start unless the numeric locale is "C"; main sets it once, before
     // any core's threads run, since changing it under running threads is unsafe.
     // Without a core every asset fails with the error (see openAsset).
@@ -172,17 +263,17 @@ MpvPlayer::StartedCore MpvPlayer::startCore() {
     // A core drawing through a layer view has no render context until the view first
     // appears, and mpv cannot open its own output without one: the video goes to the null
     // output until then, so a load started earlier neither waits nor loses its video track.
-    set("vo",
-        drawsThroughRenderer() ? QString::fromLatin1(kNoRendererOutput) : m_options.videoOutput);
+    const bool throughRenderer = options.videoOutput == QLatin1String(kRendererOutput);
+    set("vo", throughRenderer ? QString::fromLatin1(kNoRendererOutput) : options.videoOutput);
     // Decoding stays in software, so no hardware interop is probed for the renderer.
     set("gpu-hwdec-interop", "no");
-    if (!m_options.audioOutput.isEmpty())
-        set("ao", m_options.audioOutput);
-    if (m_options.networkTimeoutSeconds > 0)
-        set("network-timeout", QString::number(m_options.networkTimeoutSeconds));
-    if (m_options.reconnectDelayMaxSeconds > 0)
+    if (!options.audioOutput.isEmpty())
+        set("ao", options.audioOutput);
+    if (options.networkTimeoutSeconds > 0)
+        set("network-timeout", QString::number(options.networkTimeoutSeconds));
+    if (options.reconnectDelayMaxSeconds > 0)
         set("stream-lavf-o",
-            QStringLiteral("reconnect_delay_max=%1").arg(m_options.reconnectDelayMaxSeconds));
+            QStringLiteral("reconnect_delay_max=%1").arg(options.reconnectDelayMaxSeconds));
 
     if (const int error = lib().mpv_initialize(mpv); error < 0) {
         const QString why = errorText(error);
@@ -198,24 +289,40 @@ MpvPlayer::StartedCore MpvPlayer::startCore() {
     lib().mpv_observe_property(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     lib().mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     lib().mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
-
-    // Drains on our thread: scheduleDrain only queues a call to it.
-    lib().mpv_set_wakeup_callback(
-        mpv, [](void *self) { static_cast<MpvPlayer *>(self)->scheduleDrain(); }, this);
     return {mpv, QString()};
 }
 
 mpv_handle *MpvPlayer::core() const {
-    if (m_starting.valid()) {
-        StartedCore started = m_starting.get();
-        m_mpv = started.handle;
-        m_coreError = started.error;
+    if (const std::shared_ptr<Start> start = std::exchange(m_start, nullptr)) {
+        std::unique_lock lock(start->mutex);
+        start->done.wait(lock, [&start] { return start->finished; });
+        m_mpv = std::exchange(start->result.handle, nullptr);
+        m_coreError = start->result.error;
+        lock.unlock();
+        // Drains on our thread: scheduleDrain only queues a call to it. Set here, not on
+        // the start's thread, as the core may have gone by then; what mpv queued before
+        // is drained too.
+        if (m_mpv) {
+            auto *self = const_cast<MpvPlayer *>(this);
+            lib().mpv_set_wakeup_callback(
+                m_mpv, [](void *player) { static_cast<MpvPlayer *>(player)->scheduleDrain(); },
+                self);
+            self->scheduleDrain();
+        }
     }
     return m_mpv;
 }
 
 MpvPlayer::~MpvPlayer() {
-    core(); // a start still under way ends first
+    // A start still under way is not waited for (the window would stand still until
+    // libmpv has loaded and mpv has started): its thread destroys the core.
+    if (const std::shared_ptr<Start> start = std::exchange(m_start, nullptr)) {
+        std::lock_guard lock(start->mutex);
+        if (start->finished)
+            m_mpv = std::exchange(start->result.handle, nullptr);
+        else
+            start->abandoned = true;
+    }
     finishSeek(false);
     // Render contexts must go before the core.
     const auto renderers = m_renderers;

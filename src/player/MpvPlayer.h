@@ -11,7 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +41,16 @@ public:
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
     static Options defaultOptions();
+
+    // Starts whose threads still run, those of cores dropped before their start ended
+    // included (such a thread destroys the core it started).
+    static int startsUnderWay();
+    // Waits up to `ms` for every start under way to end; false when some still runs. The
+    // application's end does it (with a bound of its own), so no start runs on past exit.
+    static bool waitForStarts(int ms);
+    // Runs first on every start's thread from now on, before the library is loaded (tests
+    // hold starts back with it); null for none.
+    static void setStartHold(std::function<void()> hold);
 
     MpvPlayer();
     explicit MpvPlayer(const Options &options);
@@ -85,9 +95,12 @@ private:
         mpv_handle *handle = nullptr;
         QString error; // why there is no handle
     };
-    // Loads the library when needed and makes and starts the core (on a thread of its own).
-    StartedCore startCore();
-    // The core, once its start is over; null when it failed (m_coreError says why).
+    // What a core and its start's thread share.
+    struct Start;
+    // Loads the library when needed and makes and starts a core (on a thread of its own).
+    static StartedCore startCore(const Options &options);
+    // The core, once its start is over (the first call waits for it); null when it failed
+    // (m_coreError says why).
     mpv_handle *core() const;
 
     void scheduleDrain();
@@ -107,9 +120,9 @@ private:
     void showCurrentPicture();
 
     Options m_options;
-    // The core's start while it is under way; then m_mpv, null when libmpv could not be
-    // loaded or started, and m_coreError says why.
-    mutable std::future<StartedCore> m_starting;
+    // The core's start until its outcome is taken; then m_mpv, null when libmpv could not
+    // be loaded or started, and m_coreError says why.
+    mutable std::shared_ptr<Start> m_start;
     mutable mpv_handle *m_mpv = nullptr;
     mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};

@@ -245,6 +245,14 @@ void PlayerControlView::reset() {
     removeVolumeView();
 }
 
+void PlayerControlView::forgetVideo() {
+    removeDefinitionView();
+    m_defineList.clear();
+    m_defaultItem.clear();
+    setDefinitionTitle(QString());
+    setVideoTitle(QString());
+}
+
 void PlayerControlView::removeDefinitionView() {
     if (!m_definitionView)
         return;

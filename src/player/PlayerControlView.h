@@ -60,6 +60,10 @@ public:
     void setControlViewHidden(bool hidden);
     virtual bool sliderWork() const;
     virtual void reset();
+    // Another video or camera is being asked for: the bar shows nothing of the one before
+    // (no title, no definitions, its definition popup closed), so none of its buttons acts
+    // on it.
+    virtual void forgetVideo();
     void removeDefinitionView();
     void removeVolumeView();
 

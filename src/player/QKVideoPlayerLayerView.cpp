@@ -20,6 +20,8 @@ QKVideoPlayerLayerView::QKVideoPlayerLayerView(QWidget *parent) : QOpenGLWidget(
 
 QKVideoPlayerLayerView::~QKVideoPlayerLayerView() {
     dropRenderer();
+    // The base class destroys the context after this part of the view has gone.
+    disconnect(m_contextGoing);
 }
 
 void QKVideoPlayerLayerView::setPlayer(QKPlayer *player) {
@@ -76,6 +78,12 @@ bool QKVideoPlayerLayerView::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void QKVideoPlayerLayerView::initializeGL() {
+    // Each context of the view (a new one after every change of window): the renderer made
+    // in it is freed in it, made current, before it goes. Freed later in no context or
+    // another one, the core's textures would stay behind.
+    disconnect(m_contextGoing);
+    m_contextGoing = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this,
+                             &QKVideoPlayerLayerView::dropRenderer, Qt::DirectConnection);
     attachRenderer();
 }
 

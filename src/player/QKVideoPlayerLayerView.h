@@ -53,6 +53,9 @@ private:
     void dropRenderer();
 
     QPointer<QKPlayer> m_player;
+    // The view's GL context tells the view before it goes (a view taken out of its
+    // window loses it), while the renderer made in it can still free its resources there.
+    QMetaObject::Connection m_contextGoing;
     std::unique_ptr<QKPlayerRenderer> m_renderer;
     bool m_playerHidden = false;
     QPointer<QWidget> m_place;

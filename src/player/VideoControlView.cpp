@@ -134,6 +134,18 @@ void VideoControlView::reset() {
     PlayerControlView::reset();
 }
 
+void VideoControlView::forgetVideo() {
+    PlayerControlView::forgetVideo();
+    m_next->setEnabled(false);
+    m_assemble->setEnabled(false);
+    m_totalTime = 0;
+    m_currentTime = 0;
+    m_timeText->setText(timeformatFromSeconds(0));
+    m_totalTimeText->setText(timeformatFromSeconds(0));
+    m_slider->setDoubleValue(0);
+    m_slider->setBufferValue(0);
+}
+
 void VideoControlView::nextAction() {
     sendClickButton(ControlButtonNext);
 }

@@ -26,6 +26,8 @@ public:
     bool sliderWork() const override;
     // Disables next and the panel button and closes both popups.
     void reset() override;
+    // Also next and the panel button disabled, and the times and the slider back at 0.
+    void forgetVideo() override;
 
     void nextAction();
     void keyDown(const KeyEventInfo &key);

@@ -19,6 +19,7 @@ void VideoPlayerView::initLoadingView() {
     m_isPlaying = false;
     m_isLoading = true;
     m_duration = 0;
+    m_videoPlayerTrack = nullptr;
 }
 
 void VideoPlayerView::initVideoView(QKVideoPlayerTrackDelegate *track) {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 double &delayScale() {
@@ -70,10 +71,13 @@ void VideoView::playVideoById(const QString &videoId) {
 }
 
 void VideoView::applyNet() {
+    // The engine stops (saving the position through the old track) and the bar forgets
+    // the old video.
     VHPlayerView::applyNet();
-    // The track stays until the next answer replaces it; its dispatch need not.
-    if (m_videoTrack)
-        m_videoTrack->stopDispatch();
+    // Then the old video goes: should this one's source fail, nothing (a definition, the
+    // engine's reload) may reopen the old stream while the view stands for the new id.
+    releaseTrack();
+    m_video.reset();
     ++m_loadCount;
     m_isEndLoadingSucessfully = false;
     m_heartbeat = 0;
@@ -104,8 +108,11 @@ void VideoView::didDownloadedJsonData(JsonHttpOperation *operation, const QVaria
     if (!answer || error.isError()) {
         if (m_sourceReconnetNum < kSourceRetries) {
             // Dropped with the view; while it lives, a pending retry is still sent after
-            // didDisappear and its answer ignored.
-            QTimer::singleShot(scaled(kSourceRetryDelayMs), this, [this] {
+            // didDisappear and its answer ignored. It belongs to this load: once another
+            // video was asked for, it would ask for that one again and restart it.
+            QTimer::singleShot(scaled(kSourceRetryDelayMs), this, [this, load = m_loadCount] {
+                if (load != m_loadCount)
+                    return;
                 ++m_sourceReconnetNum;
                 startOperation();
             });
@@ -128,9 +135,19 @@ void VideoView::didDownloadedJsonData(JsonHttpOperation *operation, const QVaria
     }
 }
 
+void VideoView::releaseTrack() {
+    VideoPlayerTrack *track = std::exchange(m_videoTrack, nullptr);
+    if (!track)
+        return;
+    track->stopDispatch();
+    if (videoPlayer() && videoPlayer()->track() == track)
+        videoPlayer()->setTrack(nullptr);
+    // An engine report about it may be on the stack.
+    track->deleteLater();
+}
+
 void VideoView::playVideo() {
-    if (m_videoTrack)
-        m_videoTrack->deleteLater();
+    releaseTrack();
     m_videoTrack = new VideoPlayerTrack(this);
     m_videoTrack->setHasNext(hasNextVideo());
     m_videoTrack->setVideoObject(m_video ? m_video->videoData() : nullptr);
@@ -147,7 +164,9 @@ void VideoView::nextVideo() {
     if (m_vyroStatisticsData)
         sendStopReport();
     if (hasNextVideo()) {
-        setVideoID(m_video->videoData()->nextVideoId());
+        // A copy: the answer it comes from goes as the next video is asked for.
+        const QString next = m_video->videoData()->nextVideoId();
+        setVideoID(next);
         sendScreenEvent(PlayerScreenEventNextVideo);
     } else {
         m_isPlayEnd = true;
@@ -347,10 +366,10 @@ void VideoView::showPlaybackFailure(qint64 code) {
 
 // ---- Alerts
 
-long VideoView::runFailureAlert(const QStringList &buttons) {
+long VideoView::runFailureAlert(const QString &message, const QStringList &buttons) {
     Alert alert;
     alert.setMessageText(QString::fromUtf8(kAlertMessage));
-    alert.setInformativeText(m_video ? m_video->err_msg() : QString());
+    alert.setInformativeText(message);
     for (const QString &title : buttons)
         alert.addButtonWithTitle(title);
     alert.setIconName(QString::fromLatin1(kAlertIcon));
@@ -358,11 +377,11 @@ long VideoView::runFailureAlert(const QStringList &buttons) {
 }
 
 void VideoView::defaultErrorHandle() {
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, message = m_video ? m_video->err_msg() : QString()] {
         if (m_isDismissed)
             return;
         QPointer<VideoView> self(this);
-        const long answer = runFailureAlert({QString::fromUtf8(kAlertOk)});
+        const long answer = runFailureAlert(message, {QString::fromUtf8(kAlertOk)});
         // The screen may have gone during the modal run.
         if (self && !m_isDismissed && answer == Alert::kFirstButtonReturn)
             sendScreenEvent(PlayerScreenEventBack);
@@ -370,12 +389,12 @@ void VideoView::defaultErrorHandle() {
 }
 
 void VideoView::vipErrorHandle() {
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, message = m_video ? m_video->err_msg() : QString()] {
         if (m_isDismissed)
             return;
         QPointer<VideoView> self(this);
-        const long answer =
-            runFailureAlert({QString::fromUtf8(kAlertBuy), QString::fromUtf8(kAlertWatchOther)});
+        const long answer = runFailureAlert(
+            message, {QString::fromUtf8(kAlertBuy), QString::fromUtf8(kAlertWatchOther)});
         if (answer == Alert::kFirstButtonReturn)
             SystemOpener::openURL(QUrl(ServiceConfig::sharedConfig().purchaseUrl()));
         if (self && !m_isDismissed)

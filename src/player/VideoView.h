@@ -58,8 +58,8 @@ public:
 
     VideoPlayerView *playerView() const;
 
-    // Starts the video (its id as decimal text): stop report of the previous one, then a
-    // new source request, track and statistics record.
+    // Starts the video (its id as decimal text): stop report of the previous one, whose
+    // track and answer then go, then a new source request, track and statistics record.
     void playVideoById(const QString &videoId);
     // The screen has gone: the engine is released, the request cancelled, and every later
     // answer and error is ignored.
@@ -123,7 +123,9 @@ private:
     // The video is given up: the player view says it cannot be played, with `code`.
     void showPlaybackFailure(qint64 code);
     // "播放失败" with the answer's message, the icon and `buttons`; the button chosen.
-    long runFailureAlert(const QStringList &buttons);
+    long runFailureAlert(const QString &message, const QStringList &buttons);
+    // The track goes: its dispatch stops, the engine lets go of it.
+    void releaseTrack();
     static int scaled(int ms);
 
     bool m_isPlayEnd = false;
@@ -141,7 +143,7 @@ private:
     bool m_isEndLoadingSucessfully = false;
     qint32 m_heartbeat = 0;
     // Counts the loads asked for (a video started, a definition picked), so a delayed
-    // reconnect knows whether a newer load has taken its place.
+    // reconnect or source retry knows whether a newer load has taken its place.
     quint64 m_loadCount = 0;
     std::unique_ptr<VyroStatisticsData> m_vyroStatisticsData;
 };

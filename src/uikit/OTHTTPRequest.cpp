@@ -3,9 +3,7 @@
 #include "platform/HttpClient.h"
 #include "uikit/DefaultModeScheduler.h"
 
-#include <QAbstractNetworkCache>
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -101,7 +99,6 @@ void OTHTTPRequest::onFinished(quint64, const HttpResponse &response) {
     if (response.error) {
         if (auto *d = delegate())
             d->otHTTPRequestFailed(this, response.error);
-        removeCachedResponse();
         drop();
         return;
     }
@@ -110,14 +107,6 @@ void OTHTTPRequest::onFinished(quint64, const HttpResponse &response) {
     m_response = full;
     if (auto *d = delegate())
         d->otHTTPRequestFinished(this);
-    removeCachedResponse();
-}
-
-void OTHTTPRequest::removeCachedResponse() {
-    if (!m_clearCachedResponse || m_request.url.isEmpty())
-        return;
-    if (auto *cache = HttpClient::shared().networkAccessManager()->cache())
-        cache->remove(m_request.url);
 }
 
 void OTHTTPRequest::cancel() {

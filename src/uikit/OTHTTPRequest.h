@@ -46,6 +46,7 @@ public:
     void setUserInfo(const QVariant &info) { m_userInfo = info; }
     bool isLowPriority() const { return m_isLowPriority; }
     void setIsLowPriority(bool low) { m_isLowPriority = low; }
+    // The HTTP client keeps no answers in a cache, so there is never one to clear.
     bool shouldClearCachedResponseWhenRequestDone() const { return m_clearCachedResponse; }
     void setShouldClearCachedResponseWhenRequestDone(bool clear) { m_clearCachedResponse = clear; }
 
@@ -61,7 +62,6 @@ private:
     void onResponseStarted(quint64 generation, int status);
     void onData(quint64 generation, const QByteArray &chunk);
     void onFinished(quint64 generation, const HttpResponse &response);
-    void removeCachedResponse();
     void drop();
 
     HttpRequest m_request;

@@ -65,6 +65,8 @@ int runChild(int argc, char *argv[]) {
             CommUtils::saveUserData(nullptr);
         }
     }
+    // As the client ends: the keyring takes the changes first.
+    CredentialStore::shared().finishBeforeQuit();
     return 0;
 }
 
@@ -77,6 +79,8 @@ class TestCommUtils : public QObject {
     QString m_scope;
 
     QStringList child(const QStringList &ops) {
+        if (!CredentialStore::shared().waitForPendingCalls(30000))
+            qFatal("the keyring did not take this process's changes");
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), QStringList{"--child", m_scope} + ops);
         if (!p.waitForFinished(30000))

@@ -5,6 +5,7 @@
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "platform/HttpTask.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -226,6 +227,23 @@ private slots:
         QCOMPARE(flood.size(), 1);
         QCOMPARE(flood[0].error.code, HttpError::kDataLengthExceedsMaximum);
         QVERIFY(flood[0].object.isNull());
+
+        // A compressed answer counts as it unpacks, and an authentication answer's body like
+        // any other's: each fails as it passes the cap, not at a time-out.
+        m_service.route("GET", "/bomb", FakeResponse::gzipBomb(64 << 20));
+        m_service.route("GET", "/unauthorized",
+                        FakeResponse::json("{", 401)
+                            .header("WWW-Authenticate", "Basic realm=\"VyroTV\"")
+                            .endless()
+                            .throttle(16 << 20));
+        for (const char *path : {"/bomb", "/unauthorized"}) {
+            QElapsedTimer clock;
+            clock.start();
+            const auto capped = run(path, false);
+            QCOMPARE(capped.size(), 1);
+            QCOMPARE(capped[0].error.code, HttpError::kDataLengthExceedsMaximum);
+            QVERIFY2(clock.elapsed() < 5000, path);
+        }
     }
 
     void cancelReportsLaterToTheDelegateItWasBuiltWith() {

@@ -7,9 +7,9 @@
 // fails on a crash or an unclean end, on a sanitizer's report, on a stall, or on a store
 // the client's loading code cannot read once it quit through its menu.
 //
-// VYRO_EXPLORE_SEED and VYRO_EXPLORE_STEPS pick one walk (a long one by hand, see the
-// README); without them a few fixed seeds walk a short way. Every choice comes from the
-// seed, so a seed walks the same steps again wherever the client shows the same windows;
+// VYRO_EXPLORE_SEED and VYRO_EXPLORE_STEPS pick one walk (a long one by hand, see
+// docs/CONTRIBUTING.md); without them a few fixed seeds walk a short way. Every choice comes
+// from the seed, so a seed walks the same steps again wherever the client shows the same windows;
 // a failure prints the seed and the last 40 steps. Every step of a walk and the client's
 // error output are kept under <build>/explore/.
 #include "DemoClient.h"

@@ -1,10 +1,11 @@
 // Every endpoint the client calls, each answering with one fault at a time (404, 500, a body
 // not in its format, JSON of the wrong types, a truncated body, a hang past the time-out, a
-// reset connection; for pictures, a gzip-compressed SVG that inflates to 1.5 GB) while the
-// screen that calls it is open. What the screens do about each fault is tested with the
-// screens; here every row checks what must hold whatever the fault:
-// the client neither crashes nor trips a sanitizer, its window still takes input and it
-// quits cleanly, and the stores it had are still there, unchanged or readable.
+// reset connection, an authentication answer that never ends; for pictures, an SVG that
+// inflates from 1.5 MB to 1.5 GB) while the screen that calls it is open. What the screens do
+// about each fault is tested with the screens; here every row checks what must hold whatever
+// the fault: the client neither crashes nor trips a sanitizer, its resident memory stays
+// within a bound above a fault-free run's, its window still takes input and it quits
+// cleanly, and the stores it had are still there, unchanged or readable.
 //
 // Each row runs the real client (built with its test hooks) in a home of its own, seeded by
 // one fault-free run, against a fake service of its own serving the demo catalogue and its
@@ -44,6 +45,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -62,6 +64,10 @@ constexpr int kInstallerHangSettleMs = 7000;
 constexpr double kLiveTimeoutScale = 0.2;
 constexpr int kLiveHangSettleMs = 8000;
 
+// What a row's client may hold above the fault-free run's peak before the row fails (and
+// the client is stopped at once): a flood that piles up passes it within seconds.
+constexpr qint64 kMemoryHeadroomBytes = qint64(200) << 20;
+
 enum class Fault {
     None,
     NotFound,
@@ -71,14 +77,10 @@ enum class Fault {
     Truncated,
     Hang,
     Reset,
+    Endless401,
+    Endless407,
     PictureBomb
 };
-
-const QList<QPair<Fault, QString>> kFaults = {
-    {Fault::NotFound, "404"},         {Fault::ServerError, "500"},
-    {Fault::NotItsFormat, "garbage"}, {Fault::WrongTypes, "wrong types"},
-    {Fault::Truncated, "truncated"},  {Fault::Hang, "hang"},
-    {Fault::Reset, "reset"},          {Fault::PictureBomb, "SVGZ bomb"}};
 
 // Every value below the envelope takes another type: strings become numbers, numbers and
 // flags become text, so the answer still passes the envelope check and reaches the mapping.
@@ -148,6 +150,14 @@ FakeResponse faulty(Fault fault, const FakeResponse &normal) {
         return FakeResponse::hanging();
     case Fault::Reset:
         return FakeResponse::resetting();
+    case Fault::Endless401:
+        return FakeResponse::text("{", 401)
+            .header("WWW-Authenticate", "Basic realm=\"VyroTV\"")
+            .endless();
+    case Fault::Endless407:
+        return FakeResponse::text("{", 407)
+            .header("Proxy-Authenticate", "Basic realm=\"VyroTV\"")
+            .endless();
     case Fault::PictureBomb:
         return FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml");
     }
@@ -176,6 +186,65 @@ struct Endpoint {
         : name(std::move(n)), path(std::move(p)), json(j), node(onNode), hangSettleMs(hangMs),
           timeoutScale(scale) {}
 };
+
+bool anyRoad(const Endpoint &) {
+    return true;
+}
+// A picture, a clip or an installer has no types.
+bool typedRoads(const Endpoint &endpoint) {
+    return endpoint.json;
+}
+// The roads of the client's own HTTP client: the player fetches the media itself.
+bool clientRoads(const Endpoint &endpoint) {
+    return endpoint.path != QLatin1String("/media/clip.mp4");
+}
+
+// Only pictures are decoded as pictures.
+bool pictureRoad(const Endpoint &endpoint) {
+    return endpoint.path == QLatin1String("/poster/");
+}
+
+// One kind of fault: where it applies, and how long a row waits after the faulted request.
+struct FaultKind {
+    Fault fault;
+    QString name;
+    bool (*appliesTo)(const Endpoint &);
+    int settleMs = 0; // 0: the usual wait (kSettleMs, or the endpoint's own after a hang)
+    // The time-outs at their real length: an answer that floods has that long to pile up.
+    bool realTimeouts = false;
+};
+
+const QList<FaultKind> kFaults = {
+    {Fault::NotFound, "404", anyRoad},
+    {Fault::ServerError, "500", anyRoad},
+    {Fault::NotItsFormat, "garbage", anyRoad},
+    {Fault::WrongTypes, "wrong types", typedRoads},
+    {Fault::Truncated, "truncated", anyRoad},
+    {Fault::Hang, "hang", anyRoad},
+    {Fault::Reset, "reset", anyRoad},
+    {Fault::Endless401, "endless 401", clientRoads, 6000, true},
+    {Fault::Endless407, "endless 407", clientRoads, 6000, true},
+    {Fault::PictureBomb, "SVGZ bomb", pictureRoad},
+};
+
+const FaultKind &kindOf(Fault fault) {
+    for (const FaultKind &kind : kFaults)
+        if (kind.fault == fault)
+            return kind;
+    static const FaultKind none{Fault::None, "none", anyRoad};
+    return none;
+}
+
+// The peak resident memory (VmHWM) of a running process in bytes; 0 once it is gone.
+qint64 peakResidentBytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
 
 QString matrixDemoRoot() {
     return qEnvironmentVariable("VYRO_SOURCE_DIR") + QStringLiteral("/demo");
@@ -266,6 +335,9 @@ public:
     QString homePath() const { return m_home.path(); }
     bool finished() const { return m_finished; }
     QByteArray errors() { return m_client.errors(); }
+    qint64 peakBytes() const { return m_peakBytes; }
+    // Past `bytes` of resident memory the row fails and its client is stopped; 0: no bound.
+    void setMemoryBound(qint64 bytes) { m_memoryBound = bytes; }
 
     // The answer as the fault-free service gives it.
     FakeResponse normalAnswer(const FakeRequest &request) const {
@@ -338,7 +410,9 @@ public:
 
         QProcessEnvironment env = HookedClient::environment(m_home.path(), bundle);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("VYROTV_TIMEOUT_SCALE", QString::number(m_endpoint.timeoutScale));
+        env.insert("VYROTV_TIMEOUT_SCALE", kindOf(m_fault).realTimeouts
+                                               ? QStringLiteral("1")
+                                               : QString::number(m_endpoint.timeoutScale));
         // Sound and pictures go nowhere: the player opens no output at all.
         env.insert("PULSE_SERVER", "unix:/nonexistent");
         env.insert("VYROTV_TEST_HEADLESS_PLAYER", "1");
@@ -413,6 +487,15 @@ public:
     bool advance() {
         if (m_finished)
             return true;
+        if (m_client.state() == QProcess::Running) {
+            m_peakBytes = qMax(m_peakBytes, peakResidentBytes(m_client.processId()));
+            if (m_memoryBound > 0 && m_peakBytes > m_memoryBound) {
+                conclude(QStringLiteral("resident memory passed %1 MB (bound %2 MB)")
+                             .arg(m_peakBytes >> 20)
+                             .arg(m_memoryBound >> 20));
+                return true;
+            }
+        }
         while (m_index < m_steps.size()) {
             Step &step = m_steps[m_index];
             if (!m_stepStarted) {
@@ -494,6 +577,8 @@ private:
     int m_pings = 0;
     bool m_finished = false;
     QString m_failure;
+    qint64 m_peakBytes = 0;
+    qint64 m_memoryBound = 0;
 };
 
 class TestFaultMatrix : public QObject {
@@ -507,6 +592,7 @@ class TestFaultMatrix : public QObject {
     std::unique_ptr<FakeService> m_node;
     QHash<QString, Run *> m_nodeRuns; // read by the node's thread while rows run
     QString m_noNode;
+    qint64 m_memoryBound = 0; // the fault-free run's peak and the headroom
 
     // The endpoints with the screen that calls each.
     static QList<Endpoint> endpoints() {
@@ -578,7 +664,11 @@ class TestFaultMatrix : public QObject {
                                guid ? QStringList{"vyrotv.mac.guid"} : QStringList{})) {
                     QList<Step> steps = open(*run);
                     const bool hang = run->fault() == Fault::Hang;
-                    steps << run->wait(hang ? run->endpoint().hangSettleMs : kSettleMs)
+                    const int settle = kindOf(run->fault()).settleMs;
+                    run->setMemoryBound(m_memoryBound);
+                    steps << run->wait(settle > 0 ? settle
+                                       : hang     ? run->endpoint().hangSettleMs
+                                                  : kSettleMs)
                           << run->ping() << run->quit();
                     run->setSteps(steps);
                     active << run;
@@ -600,7 +690,8 @@ class TestFaultMatrix : public QObject {
                     ClientBundle::writeFile(log, active[i]->errors());
                     failures << active[i]->name() + ": " + active[i]->failure() + " (" + log + ")";
                 } else {
-                    qInfo().noquote() << active[i]->name() << "held";
+                    qInfo().noquote() << active[i]->name() << "held, peak"
+                                      << (active[i]->peakBytes() >> 20) << "MB";
                 }
                 active.removeAt(i);
             }
@@ -649,6 +740,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return seed.advance(); }, 120000));
         QVERIFY2(seed.failure().isEmpty(),
                  qPrintable(seed.failure() + '\n' + QString::fromUtf8(seed.errors())));
+        QVERIFY(seed.peakBytes() > 0);
+        m_memoryBound = seed.peakBytes() + kMemoryHeadroomBytes;
+        qInfo() << "fault-free peak:" << (seed.peakBytes() >> 20)
+                << "MB, bound:" << (m_memoryBound >> 20) << "MB";
         copyTree(seed.homePath(), m_seed.path());
         const QStringList stores = storeFiles(m_seed.path()).keys();
         qInfo() << "seed stores:" << stores;
@@ -662,12 +757,11 @@ private slots:
         const QRegularExpression only(qEnvironmentVariable("VYRO_FAULT_ROWS"));
         for (const Endpoint &endpoint : endpoints()) {
             const QString skip = endpoint.node && !m_node ? m_noNode : QString();
-            for (const auto &[fault, faultName] : kFaults) {
-                if (fault == Fault::WrongTypes && !endpoint.json)
-                    continue; // a picture, a clip or an installer has no types
-                if (fault == Fault::PictureBomb && endpoint.name != QLatin1String("pictures"))
-                    continue; // only pictures are decoded as pictures
-                const QString name = endpoint.name + " / " + faultName;
+            for (const FaultKind &kind : kFaults) {
+                if (!kind.appliesTo(endpoint))
+                    continue;
+                const Fault fault = kind.fault;
+                const QString name = endpoint.name + " / " + kind.name;
                 if (!only.match(name).hasMatch())
                     continue;
                 if (!skip.isEmpty()) {
@@ -691,6 +785,12 @@ private slots:
         clock.start();
         const QStringList failures = runAll(runs, jobs);
         qInfo() << runs.size() << "rows in" << clock.elapsed() / 1000 << "s";
+        const auto highest = std::max_element(runs.begin(), runs.end(), [](auto &a, auto &b) {
+            return a->peakBytes() < b->peakBytes();
+        });
+        if (highest != runs.end())
+            qInfo().noquote() << "highest peak:" << ((*highest)->peakBytes() >> 20) << "MB,"
+                              << (*highest)->name();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     }
 };

@@ -14,6 +14,7 @@
 #include "support/PointerEvents.h"
 #include "support/PosterRenderer.h"
 #include "support/TempHome.h"
+#include "uikit/DefaultModeScheduler.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskView.h"
 #include "uikit/ProgressIndicatorViews.h"
@@ -409,6 +410,45 @@ private slots:
         QCOMPARE(m_rig.signIn->decryptedPasswords(),
                  (QList<std::optional<QByteArray>>{"right-pw"}));
         QCOMPARE(CommUtils::getUserTicket(), FakeSignIn::ticketFor(QStringLiteral("xiaoming")));
+    }
+
+    // The start-up key answer comes while the login window runs and waits for the run to
+    // end. The window, finding no key, asks again and signs in with the key it gets at
+    // once; the start-up answer, handled once the window has closed, is older than that
+    // key and leaves it in place.
+    void aLateStartUpKeyAnswerKeepsTheNewerKey() {
+        const TestCertificate earlier =
+            RsaTestKeys::makeCertificate(m_rig.bundle.path(), QStringLiteral("earlier"));
+        m_rig.fake.route(
+            "GET", FakeSignIn::PublicKeyPath,
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"err_code", 200},
+                                          {"data", QJsonObject{{"publicKey", earlier.pem}}}})
+                    .toJson()));
+        const QString serviceKey = m_rig.signIn->certificate().pem;
+        DefaultModeScheduler &scheduler = DefaultModeScheduler::shared();
+        const int heldBefore = scheduler.pendingCount();
+        bool tried = false;
+        ModalSteps steps({[&] {
+            UserLoginWindowController *c = SignInRig::loginWindow();
+            const bool startUpAnswerHeld =
+                QTest::qWaitFor([&] { return scheduler.pendingCount() > heldBefore; }, 5000);
+            m_rig.signIn->install(m_rig.fake); // the service's key from now on
+            typeThroughWindow(c->userNameText(), QStringLiteral("xiaoming"));
+            typeThroughWindow(c->passwordText(), QStringLiteral("right-pw"));
+            PointerEvents::clickThroughWindow(c->loginBtn()); // no key yet: asks again
+            tried =
+                startUpAnswerHeld &&
+                QTest::qWaitFor([&] { return SignInRig::mgr()->getRSAKey() == serviceKey; }, 5000);
+            PointerEvents::clickThroughWindow(tried ? c->loginBtn() : c->closeBtn());
+        }});
+        SignInRig::mgr()->loadData(); // the start-up key request
+        PointerEvents::clickThroughWindow(userButton());
+        QVERIFY2(tried, "the start-up answer was not held, or the key asked again did not come");
+        QVERIFY(QTest::qWaitFor([] { return popover() != nullptr; }, 5000));
+        QTRY_COMPARE(scheduler.pendingCount(), heldBefore);
+        QCOMPARE(CommUtils::getUserTicket(), FakeSignIn::ticketFor(QStringLiteral("xiaoming")));
+        QCOMPARE(SignInRig::mgr()->getRSAKey(), serviceKey);
     }
 
     // The popover of a ticket stored by an earlier run: no nickname and the default

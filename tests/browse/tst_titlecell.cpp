@@ -232,7 +232,34 @@ private slots:
         cell->setContent(list({titleRow("片单", 1, {textLink("T")})}), {});
         QTest::qWait(500);
         QVERIFY(slotList[0]->pic()->image().isNull());
-        QCOMPARE(slotList[0]->widthConstraint(), 200.0);
+        QCOMPARE(slotList[0]->widthConstraint(), 40.0);
+    }
+
+    // A reused row whose new picture fails shows its link as the square, not in the size
+    // of the picture the slot showed before.
+    void aRefilledSlotWhosePictureFailsIsTheSquareAgain() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/wide.png",
+                      FakeResponse::bytes(png(Qt::red, {200, 80}), "image/png"));
+        service.route("GET", "/broken.png", FakeResponse::withStatus(500));
+        auto cell = makeCell<TitleCell>();
+        cell->show();
+        TitleExtImageView *strip = cell->extImageView();
+        TitleItemView *slot = strip->slotViews()[0];
+        cell->setContent(
+            list({titleRow("片单", 1, {pictureLink("A", service.url("/wide.png").toString())})}),
+            {});
+        QTRY_COMPARE(slot->size(), QSize(200, 40));
+
+        cell->setContent(
+            list({titleRow("片单", 1, {pictureLink("B", service.url("/broken.png").toString())})}),
+            {});
+        QVERIFY(service.waitForRequest("/broken.png"));
+        QTRY_VERIFY(slot->pic()->imageURL().isEmpty());
+        QCOMPARE(slot->size(), QSize(40, 40));
+        QCOMPARE(strip->widthConstraint(), 20.0 + 40);
+        QVERIFY(slot->pic()->image().isNull());
     }
 
     // A picture link takes room before its picture arrives, and keeps it when the picture

@@ -1,9 +1,11 @@
 #include "platform/HttpClient.h"
+#include "platform/HttpNetwork.h"
 #include "platform/HttpTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,6 +49,17 @@ private:
             s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Test: yes\r\n"
                      "Content-Length: 5\r\nConnection: close\r\n\r\nhello");
             s->disconnectFromHost();
+        } else if (path == "/auth") {
+            s->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"vyro\"\r\n"
+                     "Content-Length: 4\r\nConnection: close\r\n\r\nwho?");
+            s->disconnectFromHost();
+        } else if (path == "/chunked") {
+            s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                     "5;x=y\r\nhello\r\n7\r\n, world\r\n0\r\nX-Trailer: 1\r\n\r\n");
+            s->disconnectFromHost();
+        } else if (path == "/garbled") {
+            s->write("HTTQ/9 nonsense\r\n\r\n");
+            s->disconnectFromHost();
         } else if (path == "/missing") {
             s->write(
                 "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\nConnection: close\r\n\r\nnope");
@@ -87,6 +100,17 @@ HttpResponse run(const HttpRequest &request) {
     return result;
 }
 
+// The process's resident memory, in bytes.
+qint64 residentBytes() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
 HttpRequest get(const QUrl &url, double timeout = 0) {
     HttpRequest r;
     r.url = url;
@@ -115,6 +139,85 @@ private slots:
         QCOMPARE(missing.statusCode, 404);
         QCOMPARE(missing.body, QByteArray("nope"));
         QVERIFY(server.requestLines.contains("GET /ok HTTP/1.1"));
+
+        // An authentication answer is a status like any other, its body delivered.
+        const HttpResponse auth = run(get(server.url("/auth")));
+        QVERIFY(!auth.error);
+        QCOMPARE(auth.statusCode, 401);
+        QCOMPARE(auth.body, QByteArray("who?"));
+
+        const HttpResponse chunked = run(get(server.url("/chunked")));
+        QVERIFY2(!chunked.error, qPrintable(chunked.error.text));
+        QCOMPARE(chunked.body, QByteArray("hello, world"));
+
+        FakeService service;
+        QVERIFY(service.start());
+        const QByteArray text = QByteArray("hello, compressed world ").repeated(100);
+        service.route("GET", "/packed", FakeResponse::text(text).gzipped());
+        const HttpResponse packed = run(get(service.url("/packed")));
+        QVERIFY2(!packed.error, qPrintable(packed.error.text));
+        QCOMPARE(packed.body, text);
+        service.route("GET", "/unpackable",
+                      FakeResponse::text(text).header("Content-Encoding", "gzip"));
+        QCOMPARE(run(get(service.url("/unpackable"))).error.code, HttpError::kBadServerResponse);
+    }
+
+    // A connection stays open for the next request to the same server, unless the answer
+    // closed it.
+    void keptConnectionsCarryTheNextRequest() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/kept", FakeResponse::text("a"));
+        service.route("GET", "/closing", FakeResponse::text("b").closing());
+        QCOMPARE(run(get(service.url("/kept"))).body, QByteArray("a"));
+        QCOMPARE(run(get(service.url("/closing"))).body, QByteArray("b"));
+        QCOMPARE(run(get(service.url("/kept"))).body, QByteArray("a"));
+        const QList<FakeRequest> log = service.requests();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log[1].connection, log[0].connection);
+        QVERIFY(log[2].connection != log[1].connection);
+    }
+
+    // Redirects are followed hop by hop: at most five, to http or https only; after 303 the
+    // next hop is a GET.
+    void redirectsAreFollowedWithinTheirBounds_data() {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("last"); // where the last redirect points
+        QTest::addColumn<int>("code");
+        QTest::newRow("five hops") << 5 << 302 << QByteArray("/answer") << 0;
+        QTest::newRow("six hops") << 6 << 301 << QByteArray("/answer")
+                                  << HttpError::kHTTPTooManyRedirects;
+        QTest::newRow("to another scheme")
+            << 1 << 307 << QByteArray("ftp://127.0.0.1/answer") << HttpError::kUnsupportedURL;
+        QTest::newRow("303 after a POST") << 1 << 303 << QByteArray("/answer") << 0;
+    }
+    void redirectsAreFollowedWithinTheirBounds() {
+        QFETCH(int, hops);
+        QFETCH(int, status);
+        QFETCH(QByteArray, last);
+        QFETCH(int, code);
+        FakeService service;
+        QVERIFY(service.start());
+        for (int i = 0; i < hops; ++i)
+            service.route(
+                "*", QString("/hop%1").arg(i),
+                FakeResponse::withStatus(status).header(
+                    "Location", i + 1 < hops ? "/hop" + QByteArray::number(i + 1) : last));
+        service.route("*", "/answer", FakeResponse::text("arrived"));
+        HttpRequest request = get(service.url("/hop0"));
+        if (status == 303) {
+            request.method = "POST";
+            request.body = "a=1";
+        }
+        const HttpResponse response = run(request);
+        QCOMPARE(response.error.code, code);
+        if (code != 0)
+            return;
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, QByteArray("arrived"));
+        QCOMPARE(service.lastRequest("/answer")->method, QByteArray("GET"));
+        QVERIFY(service.lastRequest("/answer")->body.isEmpty());
     }
 
     void idleTimeOutFailsASilentServerButNotASlowOne() {
@@ -141,7 +244,7 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
     }
 
-    void aTaskInFlightGoesWithItsManager() {
+    void aTaskInFlightGoesWithItsNetwork() {
         FakeService server;
         QVERIFY(server.start());
         server.route("GET", "/hang", FakeResponse::hanging());
@@ -150,8 +253,8 @@ private slots:
             HttpClient::shared().start(get(server.url("/hang")), [held](const HttpResponse &) {});
         QVERIFY(server.waitForRequest("/hang"));
         QCOMPARE(held.use_count(), 2);
-        // As at the end of the application: the manager goes with the request in flight.
-        delete HttpClient::shared().networkAccessManager();
+        // As at the end of the application: the network goes with the request in flight.
+        delete HttpClient::shared().network();
         QVERIFY(task.isNull());
         QCOMPARE(held.use_count(), 1);
     }
@@ -160,6 +263,8 @@ private slots:
         RawServer server;
         const HttpResponse truncated = run(get(server.url("/truncate")));
         QCOMPARE(truncated.error.code, HttpError::kNetworkConnectionLost);
+        const HttpResponse garbled = run(get(server.url("/garbled")));
+        QCOMPARE(garbled.error.code, HttpError::kBadServerResponse);
 
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost));
@@ -289,19 +394,45 @@ private slots:
         QTest::addColumn<qint64>("cap");      // 0: the default
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("code");
+        QTest::addColumn<int>("hops");   // redirects before the answer
+        QTest::addColumn<int>("busyMs"); // the main thread blocked right after the start
+        QTest::addColumn<int>("status"); // the status the response keeps; 0: none checked
         const FakeResponse trickle = FakeResponse::text("{").endless().throttle(20000);
         QTest::newRow("endless trickle, deadline")
-            << trickle << 0.5 << qint64(0) << 1.0 << HttpError::kTimedOut;
+            << trickle << 0.5 << qint64(0) << 1.0 << HttpError::kTimedOut << 0 << 0 << 0;
         QTest::newRow("endless trickle, default deadline under the tests' scale")
-            << trickle << 0.0 << qint64(0) << 0.005 << HttpError::kTimedOut;
+            << trickle << 0.0 << qint64(0) << 0.005 << HttpError::kTimedOut << 0 << 0 << 0;
         QTest::newRow("endless flood, default cap")
             << FakeResponse::text("{").endless().throttle(16 << 20) << 0.0 << qint64(0) << 1.0
-            << HttpError::kDataLengthExceedsMaximum;
+            << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 0;
         QTest::newRow("announced over the cap")
             << FakeResponse::text("{").paddedTo(64 << 20).throttle(1 << 20) << 0.0
-            << qint64(1 << 20) << 1.0 << HttpError::kDataLengthExceedsMaximum;
-        QTest::newRow("exactly the cap")
-            << FakeResponse::text("{").paddedTo(1 << 20) << 0.0 << qint64(1 << 20) << 1.0 << 0;
+            << qint64(1 << 20) << 1.0 << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 200;
+        QTest::newRow("exactly the cap") << FakeResponse::text("{").paddedTo(1 << 20) << 0.0
+                                         << qint64(1 << 20) << 1.0 << 0 << 0 << 0 << 200;
+        // An authentication answer's body is capped like any other's.
+        QTest::newRow("endless 401")
+            << FakeResponse::text("{", 401)
+                   .header("WWW-Authenticate", "Basic realm=\"vyro\"")
+                   .endless()
+                   .throttle(16 << 20)
+            << 0.0 << qint64(0) << 1.0 << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 401;
+        QTest::newRow("endless 407")
+            << FakeResponse::text("{", 407)
+                   .header("Proxy-Authenticate", "Basic realm=\"vyro\"")
+                   .endless()
+                   .throttle(16 << 20)
+            << 0.0 << qint64(0) << 1.0 << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 407;
+        // Every hop of a redirect is read no faster than it is consumed.
+        QTest::newRow("redirect to an endless answer while the main thread is busy")
+            << FakeResponse::text("{").endless().throttle(128 << 20) << 0.0 << qint64(0) << 1.0
+            << HttpError::kDataLengthExceedsMaximum << 1 << 3000 << 200;
+        // 64 KB that unpack to 64 MiB fail as soon as the unpacked bytes pass the cap.
+        QTest::newRow("gzip bomb") << FakeResponse::gzipBomb(64 << 20) << 0.0 << qint64(0) << 1.0
+                                   << HttpError::kDataLengthExceedsMaximum << 0 << 0 << 200;
+        QTest::newRow("a head that never ends")
+            << FakeResponse::text("{").endlessHead().throttle(16 << 20) << 0.0 << qint64(0) << 1.0
+            << HttpError::kBadServerResponse << 0 << 0 << 0;
     }
     void answersPastTheirBoundsFail() {
         QFETCH(FakeResponse, answer);
@@ -309,9 +440,17 @@ private slots:
         QFETCH(qint64, cap);
         QFETCH(double, scale);
         QFETCH(int, code);
+        QFETCH(int, hops);
+        QFETCH(int, busyMs);
+        QFETCH(int, status);
         FakeService server;
         QVERIFY(server.start());
-        server.route("GET", "/big", answer);
+        for (int i = 0; i < hops; ++i)
+            server.route("GET", i == 0 ? QString("/big") : QString("/hop%1").arg(i),
+                         FakeResponse::withStatus(302).header(
+                             "Location", i + 1 < hops ? "/hop" + QByteArray::number(i + 1)
+                                                      : QByteArray("/answer")));
+        server.route("GET", hops > 0 ? "/answer" : "/big", answer);
         HttpRequest request = get(server.url("/big"), 1000); // never idle long enough
         if (deadline > 0)
             request.deadline = deadline;
@@ -320,44 +459,32 @@ private slots:
         HttpTask::setTimeoutScale(scale);
         QElapsedTimer clock;
         clock.start();
-        const HttpResponse response = run(request);
+        HttpResponse response;
+        bool done = false;
+        HttpClient::shared().start(request, [&](const HttpResponse &r) {
+            response = r;
+            done = true;
+        });
+        if (busyMs > 0) {
+            // Busy as the main thread is while it builds a window: whatever arrives meanwhile
+            // waits in bounded buffers, not in memory that grows with the answer.
+            QVERIFY(server.waitForRequest(hops > 0 ? "/answer" : "/big", 10000));
+            const qint64 before = residentBytes();
+            QThread::msleep(busyMs);
+            const qint64 grown = residentBytes() - before;
+            QVERIFY2(grown < 24 << 20, qPrintable(QString("grew by %1 MB").arg(grown >> 20)));
+        }
+        const bool finished = QTest::qWaitFor([&] { return done; }, 10000);
         HttpTask::setTimeoutScale(1);
+        QVERIFY2(finished, "the request did not finish");
         QCOMPARE(response.error.code, code);
-        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < busyMs + 4000, qPrintable(QString::number(clock.elapsed())));
+        if (status > 0)
+            QCOMPARE(response.statusCode, status);
         if (code == 0)
             QCOMPARE(response.body.size(), qsizetype(1 << 20));
         else if (code == HttpError::kDataLengthExceedsMaximum)
             QVERIFY(response.body.isEmpty()); // what came is let go at once
-    }
-
-    void mapsNetworkErrors_data() {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<int>("code");
-        QTest::newRow("host not found")
-            << int(QNetworkReply::HostNotFoundError) << 0 << HttpError::kCannotFindHost;
-        QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0
-                                 << HttpError::kCannotConnectToHost;
-        QTest::newRow("closed") << int(QNetworkReply::RemoteHostClosedError) << 200
-                                << HttpError::kNetworkConnectionLost;
-        QTest::newRow("timeout") << int(QNetworkReply::TimeoutError) << 0 << HttpError::kTimedOut;
-        QTest::newRow("cancelled")
-            << int(QNetworkReply::OperationCanceledError) << 0 << HttpError::kCancelled;
-        QTest::newRow("tls") << int(QNetworkReply::SslHandshakeFailedError) << 0
-                             << HttpError::kSecureConnectionFailed;
-        QTest::newRow("404 is a status") << int(QNetworkReply::ContentNotFoundError) << 404 << 0;
-        QTest::newRow("500 is a status") << int(QNetworkReply::InternalServerError) << 500 << 0;
-        QTest::newRow("garbled reply")
-            << int(QNetworkReply::ProtocolFailure) << 0 << HttpError::kBadServerResponse;
-    }
-    void mapsNetworkErrors() {
-        QFETCH(int, error);
-        QFETCH(int, status);
-        QFETCH(int, code);
-        const HttpError e =
-            HttpClient::errorFor(QNetworkReply::NetworkError(error), status, "text");
-        QCOMPARE(e.code, code);
-        QCOMPARE(e.isError(), code != 0);
     }
 
     // Left for the end of the program: requests still waiting for their answers when the

@@ -228,6 +228,19 @@ private slots:
         QVERIFY(offMainThread([&] { return CDNApi::isValidUrl(url("/err")); }));
         const QString refused = QString("http://127.0.0.1:%1/x").arg(closedPort());
         QVERIFY(!offMainThread([&] { return CDNApi::isValidUrl(refused); }));
+
+        // A server that ignores the range and sends the whole stream has answered all the
+        // same, whether it announces the stream's length or not; its 404 is still a 404.
+        FakeResponse whole = FakeResponse::bytes(QByteArray(1 << 20, 'x'), "video/mp4");
+        whole.ranges = false;
+        m_fake.route("GET", "/whole", whole);
+        QVERIFY(offMainThread([&] { return CDNApi::isValidUrl(url("/whole")); }));
+        FakeResponse stream = FakeResponse::bytes("x", "video/mp4").endless();
+        stream.ranges = false;
+        m_fake.route("GET", "/stream", stream);
+        QVERIFY(offMainThread([&] { return CDNApi::isValidUrl(url("/stream")); }));
+        m_fake.route("GET", "/gone", FakeResponse::text("x", 404).paddedTo(1 << 20));
+        QVERIFY(!offMainThread([&] { return CDNApi::isValidUrl(url("/gone")); }));
     }
 
     void sniffer_data() {

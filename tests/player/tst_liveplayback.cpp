@@ -2,8 +2,13 @@
 // answer is dispatched to a live playlist of the fake service whose window slides on with
 // time and never ends; the engine takes it for live, plays it and keeps playing past the
 // segments it first saw, with the play and heartbeat events sent and the stop event when
-// the screen goes. The demo's live channel plays the same way.
+// the screen goes. The demo's live channel plays the same way. After a switch to a camera
+// whose source fails, the bar's stop and play, clicked through the window, reopen none of
+// the camera before's streams.
 #include "HeadlessMpv.h"
+#include "PlaybackLook.h"
+#include "player/CDNDispatchQueue.h"
+#include "player/LiveControlView.h"
 #include "player/LiveViewController.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
@@ -26,6 +31,7 @@
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
+#include "support/PointerEvents.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -59,9 +65,12 @@ private slots:
             {"videoDomains", QJsonArray{base() + "/dispatch"}},
             {"videoSources",
              QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/cam?c=1"}}}}};
-        m_fake->route("GET", "/v2/live/getSource",
-                      FakeResponse::json(
-                          QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson()));
+        const FakeResponse answer = FakeResponse::json(
+            QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson());
+        // Camera 2's source fails.
+        m_fake->route("GET", "/v2/live/getSource", [answer](const FakeRequest &request) {
+            return request.queryItem("cameraId") == "2" ? FakeResponse::withStatus(500) : answer;
+        });
         m_fake->route(
             "GET", "/dispatch/cam",
             FakeResponse::json(QJsonDocument(QJsonObject{{"status", "OK"},
@@ -105,6 +114,49 @@ private slots:
         QCOMPARE(engine->state(), int(QKVideoPlayerStatePlaying));
         screen->didDisappear();
         QCOMPARE(m_events.last(), QStringLiteral("stop"));
+    }
+
+    // Camera 1 plays, then camera 2 is asked for and its source fails: the bar is left with
+    // nothing of camera 1, and stop and play, clicked through the window, reopen none of
+    // its streams.
+    void aFailedSwitchReopensNothingOfTheCameraBefore() {
+        auto screen = CocoaBaseViewController::create<LiveViewController>();
+        QWidget *window = screen->view();
+        window->resize(640, 360);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        screen->playLiveById(501, 1);
+        QKVideoPlayer *engine = screen->livePlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), int(QKVideoPlayerStatePlaying), 20000);
+        LiveControlView *bar = screen->livePlayerView()->controlView();
+        QCOMPARE(bar->title()->text(), QString("演播室"));
+
+        m_fake->clearLog();
+        screen->playLiveById(501, 2);
+        QTRY_COMPARE(playbackLook(*screen->livePlayerView()), QString("notice 500"));
+        QCOMPARE(screen->cameraId(), qint64(2));
+        QCOMPARE(bar->title()->text(), QString());
+        QVERIFY(bar->defineList().isEmpty());
+
+        // The pointer over the window brings the bar back should it have hidden itself.
+        auto clickOnBar = [&](QWidget *button) {
+            QTest::mouseMove(window->windowHandle(), bar->mapTo(window, bar->rect().center()));
+            QVERIFY(QTest::qWaitFor([bar] { return bar->isVisible(); }));
+            PointerEvents::clickThroughWindow(button);
+        };
+        clickOnBar(bar->stop());
+        QVERIFY(bar->play()->isVisible());
+        clickOnBar(bar->play());
+        // Anything those clicks started would be under way now.
+        QVERIFY(engine->state() != QKVideoPlayerStateLoading);
+        QCOMPARE(CDNDispatchQueue::pendingCount(), 0);
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QCOMPARE(m_fake->requestCount("/dispatch/cam"), 0);
+        QCOMPARE(m_fake->requestCount("/v2/live/getSource"), 1);
+        QCOMPARE(engine->state(), int(QKVideoPlayerStateDismissed));
+        QCOMPARE(playbackLook(*screen->livePlayerView()), QString("notice 500"));
+        screen->didDisappear();
     }
 
     // The demo's live channel: its cameras' answers lead to the service's own live stream

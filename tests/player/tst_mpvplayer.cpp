@@ -27,7 +27,9 @@ const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 
                               "view 3>2",      "oldnew 3>2", "did 3"};
 
 // The peak level of each quarter second of a wave file that the "pcm" audio output
-// wrote (16-bit integer or 32-bit float samples, channels interleaved).
+// wrote (16-bit integer or 32-bit float samples, channels interleaved), once the output
+// has closed it: its header gives the length of the samples only then. Nothing while the
+// output still writes it.
 QList<double> quarterSecondPeaks(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -35,13 +37,15 @@ QList<double> quarterSecondPeaks(const QString &path) {
     const QByteArray wav = file.readAll();
     const qsizetype fmt = wav.indexOf("fmt ");
     const qsizetype data = wav.indexOf("data");
-    if (fmt < 0 || data < 0 || fmt + 24 > wav.size())
+    if (fmt < 0 || data < 0 || fmt + 24 > wav.size() || data + 8 > wav.size())
         return {};
     auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(wav.constData() + at); };
     const int channels = u16(fmt + 10);
     const int rate = int(qFromLittleEndian<quint32>(wav.constData() + fmt + 12));
     const int bits = u16(fmt + 22);
     const QByteArray samples = wav.mid(data + 8);
+    if (qFromLittleEndian<quint32>(wav.constData() + data + 4) != quint64(samples.size()))
+        return {};
     const int frameBytes = channels * bits / 8;
     if (channels < 1 || rate < 1 || (bits != 16 && bits != 32))
         return {};
@@ -418,9 +422,13 @@ private slots:
         const QString written = folder.filePath("audiodump.wav");
         engine->loadVideoWithTrack(&first);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("end"), 15000);
-        engine->stop(); // the output closes, and the next item's opens the file anew
+        // The output closes once mpv has stopped, and the next item's opens the file anew:
+        // loaded before then, the next item would keep this output and write on after
+        // this item in the same file.
+        engine->stop();
         QList<double> peaks;
-        QTRY_VERIFY((peaks = quarterSecondPeaks(written)).size() >= 32);
+        QTRY_VERIFY_WITH_TIMEOUT(!(peaks = quarterSecondPeaks(written)).isEmpty(), 10000);
+        QVERIFY2(peaks.size() >= 32, qPrintable(QString::number(peaks.size())));
         QVERIFY(log.filter("error").isEmpty());
         const double full = peaks.first();
         QVERIFY(full > 0.05);
@@ -444,8 +452,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(log.contains("end"), 15000);
         engine.reset(); // closes the output, which completes the file
         QVERIFY(log.filter("error").isEmpty());
-        peaks = quarterSecondPeaks(written);
-        QVERIFY(peaks.size() >= 32 && peaks.size() < 40);
+        QTRY_VERIFY_WITH_TIMEOUT(!(peaks = quarterSecondPeaks(written)).isEmpty(), 10000);
+        QVERIFY2(peaks.size() >= 32 && peaks.size() < 40,
+                 qPrintable(QString::number(peaks.size())));
         for (int quarter = 0; quarter < 31; ++quarter)
             QVERIFY2(qAbs(peaks[quarter] - full) < full * 0.1,
                      qPrintable(QString::number(quarter)));

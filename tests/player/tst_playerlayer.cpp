@@ -1,16 +1,26 @@
-// The layer view draws the core's video through OpenGL (needs a display).
+// The layer view draws the core's video through OpenGL (needs a display), and frees the
+// core's render context in its own GL context when it leaves its window.
 #include "PlayerRig.h"
 #include "support/FakeService.h"
 #include "support/GlDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/TempHome.h"
 
+#include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "player/LivePlayerView.h"
+#include "player/LiveViewController.h"
 #include "player/MpvPlayer.h"
+#include "player/PlayerViewController.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +71,55 @@ protected:
 
 private:
     QWidget *m_place;
+};
+
+// Where the cores' render contexts were freed: "in its context" when the GL context they
+// were made in was current then, else "elsewhere".
+struct FreedRenderers {
+    int made = 0;
+    QStringList where;
+};
+
+class WatchedRenderer : public QKPlayerRenderer {
+public:
+    WatchedRenderer(std::unique_ptr<QKPlayerRenderer> renderer, FreedRenderers *freed)
+        : m_renderer(std::move(renderer)), m_context(QOpenGLContext::currentContext()),
+          m_freed(freed) {}
+    ~WatchedRenderer() override {
+        const bool inItsContext = m_context && QOpenGLContext::currentContext() == m_context;
+        m_freed->where << QString::fromLatin1(inItsContext ? "in its context" : "elsewhere");
+    }
+    bool render(unsigned fbo, int width, int height) override {
+        return m_renderer->render(fbo, width, height);
+    }
+    void setUpdateCallback(std::function<void()> callback) override {
+        m_renderer->setUpdateCallback(std::move(callback));
+    }
+    void setCoreClosingCallback(std::function<void()> callback) override {
+        m_renderer->setCoreClosingCallback(std::move(callback));
+    }
+
+private:
+    std::unique_ptr<QKPlayerRenderer> m_renderer;
+    QPointer<QOpenGLContext> m_context;
+    FreedRenderers *m_freed;
+};
+
+// A core whose renderers are watched.
+class WatchedCore : public MpvPlayer {
+public:
+    explicit WatchedCore(FreedRenderers *freed) : m_freed(freed) {}
+    std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
+                                                     void *context) override {
+        auto renderer = MpvPlayer::createRenderer(getProcAddress, context);
+        if (!renderer)
+            return nullptr;
+        ++m_freed->made;
+        return std::make_unique<WatchedRenderer>(std::move(renderer), m_freed);
+    }
+
+private:
+    FreedRenderers *m_freed;
 };
 
 // A view of the picture's size, shown at once unless told otherwise.
@@ -293,6 +352,57 @@ private slots:
         QVERIFY(layer->hasRenderer());
         play(second, blue, 2);
         QVERIFY(!log.join(',').contains("error"));
+    }
+
+    // The player tab replaces a live screen that plays (its view leaves the window, which
+    // takes the layer view's GL context with it, and its engine goes later): the core's
+    // render context is freed in the layer view's GL context, made current, before that
+    // context goes. Freed in no context, the core's textures would stay behind.
+    void aScreenLeftFreesItsRendererInItsContext() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+        const QJsonObject camera{
+            {"videoId", "501"},
+            {"videoName", "演播室"},
+            {"cameraId", "1"},
+            {"haveList", 0},
+            {"videoDomains", QJsonArray{server.baseUrl().toString() + "/dispatch"}},
+            {"videoSources",
+             QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/cam?c=1"}}}}};
+        server.route("GET", "/v2/live/getSource",
+                     FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", camera}}).toJson()));
+        server.route("GET", "/dispatch/cam",
+                     FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"status", "OK"},
+                                                   {"info", server.url("/red.mp4").toString()}})
+                             .toJson()));
+        MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
+
+        FreedRenderers freed;
+        QKVideoPlayer::setPlayerFactory([&freed] { return std::make_unique<WatchedCore>(&freed); });
+        auto plainCores = qScopeGuard(
+            [] { QKVideoPlayer::setPlayerFactory([] { return std::make_unique<MpvPlayer>(); }); });
+
+        auto tab = CocoaBaseViewController::create<PlayerViewController>();
+        tab->view()->resize(640, 360);
+        tab->view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tab->view()));
+        tab->switchLiveViewController(501, 1);
+        LiveViewController *screen = tab->liveViewController();
+        QVERIFY(screen);
+        QKVideoPlayerLayerView *layer = screen->livePlayerView()->playerLayerView();
+        bool drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&drawn] { drawn = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
+        QCOMPARE(freed.made, 1);
+
+        tab->switchDefaultViewController();
+        QTRY_COMPARE(freed.where.size(), 1);
+        QCOMPARE(freed.where, QStringList{"in its context"});
     }
 };
 

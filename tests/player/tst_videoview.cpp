@@ -1,7 +1,8 @@
 // The VOD playback view on the scripted media core: source answers (retries, stale and
-// late answers, the two alerts), engine errors (CDN reconnects with a driven network
-// state, reloads, time-outs, and the notice in place of the spinner once given up), control
-// events and definition changes, and the statistics events in the order they are published.
+// late answers, a retry outrun by another video, the two alerts), engine errors (CDN
+// reconnects with a driven network state, reloads, time-outs, and the notice in place of
+// the spinner once given up), control events and definition changes, and the statistics
+// events in the order they are published.
 #include "PlaybackLook.h"
 #include "ScriptedPlayer.h"
 
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -395,6 +397,36 @@ private slots:
         QCOMPARE(sourceRequests("33"), 1);
     }
 
+    // A retry belongs to the load that scheduled it: one still waiting when the user starts
+    // another video asks for nothing, and the video playing meanwhile plays on.
+    void aRetryOfAnEarlierVideoLeavesTheNewerOneAlone() {
+        answer("34", FakeResponse::withStatus(500));
+        answerVideo("35");
+        constexpr double scale = 0.1;
+        VideoView::setDelayScale(scale);
+        auto restore = qScopeGuard([] { VideoView::setDelayScale(kDelayScale); });
+        ViewScreen screen;
+        auto view = makeView(&screen);
+        view->playVideoById("34");
+        QVERIFY(m_fake->waitForRequest("/v2/video/getSource"));
+        // The failure has been read (a request's task ends after its answer was handed on):
+        // its retry waits.
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        bool retryDue = false;
+        QTimer::singleShot(int(2 * VideoView::kSourceRetryDelayMs * scale), this,
+                           [&retryDue] { retryDue = true; });
+        QVERIFY(playToPlaying(*view, "35"));
+        const int opened = core()->openCount;
+        // Timers fire in the order they fall due: the retry would have gone out by now.
+        QTRY_VERIFY_WITH_TIMEOUT(retryDue, 10000);
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QCOMPARE(sourceRequests("34"), 1);
+        QCOMPARE(sourceRequests("35"), 1);
+        QCOMPARE(core()->openCount, opened);
+        QCOMPARE(view->videoPlayer()->state(), int(QKVideoPlayerStatePlaying));
+        view->didDisappear();
+    }
+
     void errorCodesShowAlertsThenLeave_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("button");
@@ -680,8 +712,9 @@ private slots:
         view->didDisappear();
     }
 
-    // The next video's answer is still on its way, so the previous track lives on, but its
-    // dispatch, which nobody waits for any more, makes no further attempt.
+    // Asking for the next video lets the previous track go, and its dispatch, which nobody
+    // waits for any more, makes no further attempt, also while the next answer is still on
+    // its way.
     void anotherVideoStopsTheDispatchOfThePreviousOne() {
         QJsonObject data = videoData("58", {});
         data["videoDomains"] = QJsonArray{base() + "/slow0", base() + "/slow1"};
@@ -693,8 +726,11 @@ private slots:
         auto view = makeView(&screen);
         view->playVideoById("58");
         QVERIFY(m_fake->waitForRequest("/slow0/vod"));
+        QPointer<VideoPlayerTrack> previous = view->currentVideoTrack();
+        QVERIFY(previous);
         view->playVideoById("59");
-        QVERIFY(view->currentVideoTrack());
+        QVERIFY(!view->currentVideoTrack());
+        QTRY_VERIFY(previous.isNull());
         QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
         QCOMPARE(m_fake->requests("/slow0/vod").size() + m_fake->requests("/slow1/vod").size(), 1);
         view->didDisappear();

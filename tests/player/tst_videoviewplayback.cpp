@@ -1,10 +1,15 @@
 // The VOD playback view end to end on real libmpv (no picture, no sound): a video id
 // becomes a source request, a dispatched stream and a playing engine, with its title,
 // definitions and times on the bar; a seek lands; the end of the video moves on to the
-// next one, and the Next button of the last one stops there. Runs in a network namespace
-// of its own when it can, so the CDN node reports stay inside it.
+// next one, and the Next button of the last one stops there. After a switch to a video
+// whose source fails, the bar shows nothing of the video before and its buttons, clicked
+// through the window, reopen none of its streams. Runs in a network namespace of its own
+// when it can, so the CDN node reports stay inside it.
 #include "HeadlessMpv.h"
+#include "PlaybackLook.h"
+#include "player/CDNDispatchQueue.h"
 #include "player/MpvPlayer.h"
+#include "player/PlayerDefinitionView.h"
 #include "player/QKVideoPlayer.h"
 #include "player/VideoAuthentication.h"
 #include "player/VideoControlView.h"
@@ -22,10 +27,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 #include "support/FakeService.h"
 #include "support/MediaFixtures.h"
+#include "support/PointerEvents.h"
 #include "support/PrivateNetwork.h"
 #include "support/TempHome.h"
 
@@ -57,6 +65,8 @@ class TestVideoViewPlayback : public QObject {
                          QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson());
     }
     QHash<QString, QByteArray> m_answers;
+    // Ids whose source request fails with HTTP 500.
+    QSet<QString> m_failing;
     QStringList sourceIds() const {
         QStringList ids;
         for (const FakeRequest &r : m_fake->requests("/v2/video/getSource"))
@@ -77,8 +87,13 @@ private slots:
         QVERIFY(m_fake->start());
         routeVideo("1", "2");
         routeVideo("2", {});
+        routeVideo("81", "82");
+        routeVideo("82", {});
+        m_failing << "31";
         // Read-only after the start: the service's thread only looks it up.
         m_fake->route("GET", "/v2/video/getSource", [this](const FakeRequest &request) {
+            if (m_failing.contains(request.queryItem("vid")))
+                return FakeResponse::withStatus(500);
             const QByteArray answer = m_answers.value(request.queryItem("vid"));
             return answer.isEmpty() ? FakeResponse::notFound() : FakeResponse::json(answer);
         });
@@ -148,6 +163,62 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(sourceIds(), (QStringList{"1", "2"}));
         QCOMPARE(screen.events, QList<qint64>{PlayerScreenEventNextVideo});
+        view.didDisappear();
+    }
+
+    // Video 81 plays, then 31 is asked for and its source fails: the notice says so, and
+    // the bar is left with nothing of 81. Its buttons, clicked through the window (the
+    // definition popup's rows, next, play), ask for no stream and no source of 81 or of
+    // the video after it.
+    void aFailedSwitchReopensNothingOfTheVideoBefore() {
+        VideoView::setDelayScale(0.01);
+        auto restoreDelays = qScopeGuard([] { VideoView::setDelayScale(1); });
+        PlaybackScreen screen;
+        VideoView view;
+        view.setDelegate(&screen);
+        view.resize(640, 360);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.playVideoById("81");
+        QKVideoPlayer *engine = view.videoPlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(engine->state(), int(QKVideoPlayerStatePlaying), 20000);
+        VideoControlView *bar = view.playerView()->controlView();
+        QCOMPARE(bar->title()->text(), QString("片名81"));
+
+        m_fake->clearLog();
+        view.playVideoById("31");
+        QVERIFY(m_fake->waitForRequests("/v2/video/getSource", 4, 10000));
+        QTRY_COMPARE(playbackLook(*view.playerView()), QString("notice 500"));
+        QCOMPARE(view.videoID(), QString("31"));
+        QCOMPARE(bar->title()->text(), QString());
+        QVERIFY(bar->defineList().isEmpty());
+        QVERIFY(!bar->next()->isEnabled());
+        QCOMPARE(bar->totalTime(), 0.0);
+
+        // The pointer over the window brings the bar back should it have hidden itself.
+        auto clickOnBar = [&](QWidget *button) {
+            QTest::mouseMove(view.windowHandle(), bar->mapTo(&view, bar->rect().center()));
+            QVERIFY(QTest::qWaitFor([bar] { return bar->isVisible(); }));
+            PointerEvents::clickThroughWindow(button);
+        };
+        clickOnBar(bar->definition());
+        QPointer<PlayerDefinitionView> popup = bar->definitionView();
+        for (qsizetype i = 0; popup && i < popup->itemArr().size(); ++i) {
+            BaseButton *row = popup->itemArr().at(i);
+            if (row && row->isEnabled() && popup->rect().contains(row->geometry()))
+                clickOnBar(row);
+        }
+        clickOnBar(bar->next());
+        clickOnBar(bar->play());
+        // Anything those clicks started would be under way now.
+        QVERIFY(engine->state() != QKVideoPlayerStateLoading);
+        QCOMPARE(CDNDispatchQueue::pendingCount(), 0);
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QCOMPARE(m_fake->requestCount("/dispatch/vod") + m_fake->requestCount("/dispatch/hd"), 0);
+        QCOMPARE(sourceIds(), QStringList(4, "31"));
+        QCOMPARE(engine->state(), int(QKVideoPlayerStateDismissed));
+        QCOMPARE(playbackLook(*view.playerView()), QString("notice 500"));
         view.didDisappear();
     }
 

@@ -1,6 +1,11 @@
 #include "FakeResponse.h"
 
+#include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <zlib.h>
 
 FakeResponse FakeResponse::withStatus(int status, const QByteArray &body) {
     FakeResponse r;
@@ -128,4 +133,63 @@ QByteArray FakeResponse::headerValue(const QByteArray &name) const {
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
+}
+
+// ---- Hostile answers of the HTTP road: compression and heads ----
+
+namespace {
+
+// `chunks` times `piece`, gzip-compressed as one stream.
+QByteArray gzipOf(const QByteArray &piece, qint64 chunks) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    QByteArray out;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    for (qint64 i = 0; i < chunks; ++i) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(piece.constData()));
+        stream.avail_in = uInt(piece.size());
+        const int flush = i + 1 == chunks ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && stream.avail_in > 0));
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+FakeResponse &FakeResponse::gzipped() {
+    body = gzipOf(body, 1);
+    header("Content-Encoding", "gzip");
+    return *this;
+}
+
+FakeResponse FakeResponse::gzipBomb(qint64 inflatedBytes, const QByteArray &type) {
+    static QMutex mutex;
+    static QHash<qint64, QByteArray> made; // a bomb takes a while to pack
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray packed;
+    {
+        QMutexLocker lock(&mutex);
+        packed = made.value(inflatedBytes);
+        if (packed.isEmpty()) {
+            packed = gzipOf(QByteArray(kPiece, ' '), qMax<qint64>(1, inflatedBytes / kPiece));
+            made.insert(inflatedBytes, packed);
+        }
+    }
+    FakeResponse r = withStatus(200, packed);
+    r.header("Content-Type", type);
+    r.header("Content-Encoding", "gzip");
+    return r;
+}
+
+FakeResponse &FakeResponse::endlessHead() {
+    headWithoutEnd = true;
+    return *this;
 }

@@ -66,4 +66,15 @@ struct FakeResponse {
 
     // Header value set on this response (case-insensitive), null when absent.
     QByteArray headerValue(const QByteArray &name) const;
+
+    // ---- Hostile answers of the HTTP road: compression and heads ----
+    // Header lines without end after the status line: the head never ends.
+    bool headWithoutEnd = false;
+    // The body as it stands, sent gzip-compressed ("Content-Encoding: gzip").
+    FakeResponse &gzipped();
+    // A gzip body of a few KB that unpacks to `inflatedBytes` of spaces, served as `type`.
+    static FakeResponse gzipBomb(qint64 inflatedBytes,
+                                 const QByteArray &type = "application/json; charset=utf-8");
+    FakeResponse &endlessHead();
+    // ---- end of the HTTP road's hostile answers ----
 };

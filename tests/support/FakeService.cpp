@@ -435,6 +435,10 @@ private:
     }
 
     void sendHead() {
+        if (m_response.headWithoutEnd) {
+            sendEndlessHead();
+            return;
+        }
         int status = m_response.status;
         QList<QPair<QByteArray, QByteArray>> extra;
         m_file.close();
@@ -519,6 +523,8 @@ private:
     }
 
     QByteArray readBody(qint64 offset, qint64 n) {
+        if (m_response.headWithoutEnd)
+            return headFiller(offset, n);
         if (!m_file.isOpen()) {
             QByteArray part = m_data.mid(offset, n);
             if (part.size() < n && offset + n > m_data.size()) // the padding after the body
@@ -577,6 +583,37 @@ private:
         if (!m_in.isEmpty())
             QTimer::singleShot(0, this, [this] { process(); });
     }
+
+    // ---- Hostile answers of the HTTP road: a head that never ends ----
+    // The status line and the route's headers, then header lines without end, sent like a
+    // body (throttled as the route says).
+    void sendEndlessHead() {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + " " +
+                          reasonPhrase(m_response.status) + "\r\n";
+        for (const auto &h : std::as_const(m_response.headers))
+            head += h.first + ": " + h.second + "\r\n";
+        m_socket->write(head);
+        useBuffer({});
+        m_length = std::numeric_limits<qint64>::max();
+        m_sent = 0;
+        m_limit = m_length;
+        m_closeAfter = true;
+        m_bodyClock.start();
+        m_state = State::Sending;
+        pump();
+    }
+
+    static QByteArray headFiller(qint64 offset, qint64 n) {
+        static const QByteArray line = "X-Filler: " + QByteArray(52, 'a') + "\r\n"; // 64 bytes
+        QByteArray out;
+        out.reserve(n);
+        while (out.size() < n) {
+            const qint64 at = (offset + out.size()) % line.size();
+            out.append(line.mid(at, n - out.size()));
+        }
+        return out;
+    }
+    // ---- end of the HTTP road's hostile answers ----
 
     FakeService::Private *m_d;
     QTcpSocket *m_socket;

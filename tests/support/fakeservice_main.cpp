@@ -4,11 +4,13 @@
 // given a media folder, "/media/<name>" answers its file <name> (made outside the demo
 // folder, so no video is kept in the repository).
 // Given --flood, every path under that prefix answers "{" and then spaces without end, as
-// fast as the client takes them (the memory scenario of bench/); given --svgz-bomb, every
-// path under that prefix answers a gzip-compressed SVG of 1.5 MB that inflates to 1.5 GB.
+// fast as the client takes them (the memory scenario of bench/); "--flood 401:PREFIX" (or
+// 407) answers so with that status, an authentication answer that never ends;
+// "--flood svgz:PREFIX" answers every path there with a gzip-compressed SVG of 1.5 MB that
+// inflates to 1.5 GB.
 //   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
-//                    [--rsa-key K --rsa-cert C [--account-password P]] [--flood PREFIX]...
-//                    [--svgz-bomb PREFIX]...
+//                    [--rsa-key K --rsa-cert C [--account-password P]]
+//                    [--flood [STATUS:|svgz:]PREFIX]...
 
 #include "FakeDirectory.h"
 #include "FakeLiveStream.h"
@@ -92,14 +94,12 @@ int main(int argc, char *argv[]) {
                                          QStringLiteral("Folder served below /media/."),
                                          QStringLiteral("dir"));
     const QCommandLineOption floodOption(
-        QStringLiteral("flood"), QStringLiteral("Answer every path under this prefix without end."),
-        QStringLiteral("PREFIX"));
-    const QCommandLineOption svgzBombOption(
-        QStringLiteral("svgz-bomb"),
-        QStringLiteral("Answer every path under this prefix with an SVGZ that inflates to 1.5 GB."),
-        QStringLiteral("PREFIX"));
+        QStringLiteral("flood"),
+        QStringLiteral("Answer every path under this prefix without end (with STATUS, if given), "
+                       "or with an SVGZ that inflates to 1.5 GB (svgz:)."),
+        QStringLiteral("[STATUS:|svgz:]PREFIX"));
     parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
-                       passwordOption, floodOption, svgzBombOption});
+                       passwordOption, floodOption});
     parser.process(app);
 
     const QString root = parser.value(rootOption);
@@ -143,11 +143,22 @@ int main(int argc, char *argv[]) {
         signIn.setAvatar(QStringLiteral("${SERVICE}/poster/120x120/f88e1b/VyroTV.png"));
         signIn.install(service);
     }
-    for (const QString &prefix : parser.values(floodOption))
-        service.routePrefix("*", prefix, FakeResponse::json("{").endless());
-    for (const QString &prefix : parser.values(svgzBombOption))
-        service.routePrefix("*", prefix,
-                            FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml"));
+    for (const QString &flood : parser.values(floodOption)) {
+        // "PREFIX" or "STATUS:PREFIX" (prefixes begin with "/").
+        const qsizetype colon = flood.startsWith(QLatin1Char('/')) ? -1 : flood.indexOf(':');
+        if (flood.left(colon) == QLatin1String("svgz")) {
+            service.routePrefix("*", flood.mid(colon + 1),
+                                FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml"));
+            continue;
+        }
+        const int status = colon > 0 ? flood.left(colon).toInt() : 200;
+        FakeResponse endless = FakeResponse::json("{", status > 0 ? status : 200).endless();
+        if (status == 401)
+            endless.header("WWW-Authenticate", "Basic realm=\"VyroTV\"");
+        else if (status == 407)
+            endless.header("Proxy-Authenticate", "Basic realm=\"VyroTV\"");
+        service.routePrefix("*", flood.mid(colon + 1), endless);
+    }
     if (!service.start(quint16(port))) {
         std::fprintf(stderr, "vyro_fakeservice: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

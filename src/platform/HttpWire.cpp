@@ -1,0 +1,744 @@
+#include "platform/HttpWire.h"
+
+#include "platform/HttpError.h"
+
+#include <QElapsedTimer>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <zlib.h>
+
+namespace {
+
+// What the socket itself may hold unread, and the most the wire takes from it at a time.
+constexpr qint64 kSocketBufferBytes = 64 * 1024;
+constexpr qint64 kStepBytes = 64 * 1024;
+// What one step of unpacking may give: a few bytes of a bomb unpack to far more.
+constexpr uInt kInflateStepBytes = 64 * 1024;
+constexpr qsizetype kMaxChunkSizeLine = 1024;
+
+constexpr char kHeadTooLargeText[] = "The answer's headers are larger than %1 bytes.";
+constexpr char kBadStatusText[] = "The answer does not begin with an HTTP status line.";
+constexpr char kBadLengthText[] = "The answer's length is not a number.";
+constexpr char kBadChunkText[] = "The answer's chunked body is malformed.";
+constexpr char kBadPackingText[] = "The answer's compressed body does not unpack.";
+constexpr char kClosedBeforeHeadText[] = "The connection closed before the answer's headers.";
+constexpr char kEndedShortText[] = "The connection closed before the answer ended.";
+
+QByteArray headerOf(const HttpHeaderList &headers, const QByteArray &name) {
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+bool hasHeader(const HttpHeaderList &headers, const QByteArray &name) {
+    for (const auto &header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int errorCodeFor(QAbstractSocket::SocketError error, bool connected) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyNotFoundError:
+        return HttpError::kCannotConnectToHost;
+    case QAbstractSocket::HostNotFoundError:
+        return HttpError::kCannotFindHost;
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return HttpError::kNetworkConnectionLost;
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return HttpError::kTimedOut;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return HttpError::kSecureConnectionFailed;
+    case QAbstractSocket::NetworkError:
+        return connected ? HttpError::kNetworkConnectionLost : HttpError::kNotConnectedToInternet;
+    default:
+        return HttpError::kUnknown;
+    }
+}
+
+} // namespace
+
+// -- the pool of idle connections --
+
+struct HttpConnectionPool::Idle {
+    QAbstractSocket *socket = nullptr;
+    QElapsedTimer since;
+};
+
+HttpConnectionPool::HttpConnectionPool() {
+    m_sweep = new QTimer(this);
+    m_sweep->setInterval(kIdleMilliseconds / 2);
+    connect(m_sweep, &QTimer::timeout, this, &HttpConnectionPool::sweep);
+}
+
+HttpConnectionPool::~HttpConnectionPool() = default; // the sockets are children
+
+void HttpConnectionPool::enqueue(const QString &server, HttpWire *wire) {
+    Server &s = m_servers[server];
+    wire->m_queued = true;
+    if (s.active < kMaxPerServer) {
+        ++s.active;
+        wire->begin();
+    } else {
+        s.waiting.append(wire);
+    }
+}
+
+void HttpConnectionPool::leave(const QString &server, HttpWire *wire) {
+    auto found = m_servers.find(server);
+    if (found == m_servers.end())
+        return;
+    if (found->waiting.removeOne(wire))
+        return;
+    --found->active;
+    while (found->active < kMaxPerServer && !found->waiting.isEmpty()) {
+        HttpWire *next = found->waiting.takeFirst();
+        ++found->active;
+        // From the event loop: the wire that left is still in the middle of its own work.
+        QMetaObject::invokeMethod(next, &HttpWire::begin, Qt::QueuedConnection);
+    }
+    if (found->active == 0 && found->waiting.isEmpty())
+        m_servers.erase(found);
+}
+
+QAbstractSocket *HttpConnectionPool::take(const QString &server) {
+    auto found = m_idle.find(server);
+    if (found == m_idle.end())
+        return nullptr;
+    QList<std::shared_ptr<Idle>> &idle = *found;
+    while (!idle.isEmpty()) {
+        const std::shared_ptr<Idle> entry = idle.takeLast();
+        QAbstractSocket *socket = entry->socket;
+        socket->disconnect(this);
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
+            entry->since.elapsed() < kIdleMilliseconds) {
+            socket->setParent(nullptr);
+            return socket;
+        }
+        socket->abort();
+        socket->deleteLater();
+    }
+    m_idle.erase(found);
+    return nullptr;
+}
+
+void HttpConnectionPool::put(const QString &server, QAbstractSocket *socket) {
+    socket->disconnect();
+    socket->setParent(this);
+    QList<std::shared_ptr<Idle>> &idle = m_idle[server];
+    if (idle.size() >= kMaxPerServer) {
+        const std::shared_ptr<Idle> oldest = idle.takeFirst();
+        oldest->socket->disconnect(this);
+        oldest->socket->abort();
+        oldest->socket->deleteLater();
+    }
+    auto entry = std::make_shared<Idle>();
+    entry->socket = socket;
+    entry->since.start();
+    idle.append(entry);
+    // An idle connection that closes, or says anything, is of no further use.
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QAbstractSocket::readyRead, this, [this, socket] { drop(socket); });
+    if (!m_sweep->isActive())
+        m_sweep->start();
+}
+
+void HttpConnectionPool::drop(QAbstractSocket *socket) {
+    for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+        it->removeIf([socket](const std::shared_ptr<Idle> &e) { return e->socket == socket; });
+        if (it->isEmpty()) {
+            m_idle.erase(it);
+            break;
+        }
+    }
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void HttpConnectionPool::sweep() {
+    QList<QAbstractSocket *> expired;
+    for (const QList<std::shared_ptr<Idle>> &idle : std::as_const(m_idle))
+        for (const std::shared_ptr<Idle> &entry : idle)
+            if (entry->since.elapsed() >= kIdleMilliseconds)
+                expired << entry->socket;
+    for (QAbstractSocket *socket : std::as_const(expired))
+        drop(socket);
+    if (m_idle.isEmpty())
+        m_sweep->stop();
+}
+
+// -- unpacking a compressed body --
+
+struct HttpWire::Inflater {
+    z_stream stream{};
+    bool ready = false;
+    bool ended = false;
+    bool deflate = false; // "deflate": a zlib stream, or a raw one from some servers
+    QByteArray input;     // taken from the body, not yet unpacked
+    qsizetype offset = 0;
+
+    explicit Inflater(bool isDeflate) : deflate(isDeflate) {}
+    ~Inflater() {
+        if (ready)
+            inflateEnd(&stream);
+    }
+    bool hasInput() const { return offset < input.size(); }
+    // Unpacks up to one step's worth; false when the bytes are no compressed stream.
+    bool step(QByteArray &out) {
+        if (!ready) {
+            int bits = 15 + 32; // gzip or zlib, by their header
+            if (deflate && input.size() >= 2) {
+                const auto cmf = uchar(input[0]), flg = uchar(input[1]);
+                if ((cmf & 0x0f) != 8 || (cmf * 256 + flg) % 31 != 0)
+                    bits = -15; // raw deflate
+            }
+            if (inflateInit2(&stream, bits) != Z_OK)
+                return false;
+            ready = true;
+        }
+        out.resize(kInflateStepBytes);
+        stream.next_in = reinterpret_cast<Bytef *>(input.data() + offset);
+        stream.avail_in = uInt(input.size() - offset);
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = kInflateStepBytes;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        offset = input.size() - stream.avail_in;
+        out.resize(kInflateStepBytes - stream.avail_out);
+        if (offset == input.size()) {
+            input.clear();
+            offset = 0;
+        }
+        if (result == Z_STREAM_END) {
+            ended = true; // what may follow the stream is not the body's
+            input.clear();
+            offset = 0;
+            return true;
+        }
+        return result == Z_OK || result == Z_BUF_ERROR;
+    }
+};
+
+// -- the exchange --
+
+HttpWire::HttpWire(Request request, HttpConnectionPool *pool)
+    : m_request(std::move(request)), m_pool(pool), m_server(serverKey(m_request.url)) {}
+
+HttpWire::~HttpWire() {
+    abort();
+}
+
+QString HttpWire::serverKey(const QUrl &url) {
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QLatin1String("://") + url.host(QUrl::FullyEncoded) + QLatin1Char(':') +
+           QString::number(port);
+}
+
+void HttpWire::start() {
+    if (m_aborted || m_state != State::Idle || m_queued)
+        return;
+    if (m_pool)
+        m_pool->enqueue(m_server, this);
+    else
+        begin();
+}
+
+void HttpWire::begin() {
+    if (m_aborted || m_state != State::Idle)
+        return;
+    if (m_pool) {
+        if (QAbstractSocket *socket = m_pool->take(m_server)) {
+            m_reused = true;
+            attach(socket);
+            m_state = State::Head;
+            writeRequest();
+            return;
+        }
+    }
+    connectFresh();
+}
+
+void HttpWire::connectFresh() {
+    m_reused = false;
+    const bool secure =
+        m_request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    QAbstractSocket *socket = nullptr;
+    if (secure)
+        socket = new QSslSocket(this);
+    else
+        socket = new QTcpSocket(this);
+    attach(socket);
+    socket->setReadBufferSize(kSocketBufferBytes);
+    m_state = State::Connecting;
+    const QString host = m_request.url.host();
+    const quint16 port = quint16(m_request.url.port(secure ? 443 : 80));
+    if (secure) {
+        auto *ssl = static_cast<QSslSocket *>(socket);
+        connect(ssl, &QSslSocket::encrypted, this, [this] {
+            m_state = State::Head;
+            writeRequest();
+        });
+        ssl->connectToHostEncrypted(host, port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, [this] {
+            m_state = State::Head;
+            writeRequest();
+        });
+        socket->connectToHost(host, port);
+    }
+}
+
+void HttpWire::attach(QAbstractSocket *socket) {
+    m_socket = socket;
+    socket->setParent(this);
+    connect(socket, &QAbstractSocket::readyRead, this, [this] { process(); });
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this] { emit progressed(); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this] { onClosed(); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this] { onSocketError(); });
+}
+
+void HttpWire::writeRequest() {
+    const QUrl &url = m_request.url;
+    QUrl target = url;
+    QUrl::FormattingOptions format =
+        QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded;
+    if (target.path().isEmpty())
+        target.setPath(QStringLiteral("/"));
+    else
+        format |= QUrl::NormalizePathSegments;
+    const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
+
+    QByteArray head = method + ' ' + target.toEncoded(format) + " HTTP/1.1\r\n";
+    if (!hasHeader(m_request.headers, "Host")) {
+        QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (url.port() > 0 && url.port() != (secure ? 443 : 80))
+            host += ':' + QByteArray::number(url.port());
+        head += "Host: " + host + "\r\n";
+    }
+    for (const auto &[name, value] : std::as_const(m_request.headers)) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0 ||
+            name.compare("Connection", Qt::CaseInsensitive) == 0)
+            continue; // the wire's to say
+        head += name + ": " + value + "\r\n";
+    }
+    if (!hasHeader(m_request.headers, "Accept-Encoding"))
+        head += "Accept-Encoding: gzip, deflate\r\n";
+    if (!hasHeader(m_request.headers, "User-Agent"))
+        head += "User-Agent: Mozilla/5.0\r\n";
+    const bool sendsBody =
+        !m_request.body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
+    if (sendsBody)
+        head += "Content-Length: " + QByteArray::number(m_request.body.size()) + "\r\n";
+    head += m_pool ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    m_socket->write(head);
+    if (!m_request.body.isEmpty())
+        m_socket->write(m_request.body);
+}
+
+void HttpWire::onSocketError() {
+    if (m_aborted || m_state == State::Done)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    // A closing server is judged by what had arrived (onClosed).
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    const bool connected = m_state != State::Connecting;
+    if (m_reused && !m_retried && m_received == 0 && connected) {
+        m_retried = true; // a kept connection the server had given up: once more, anew
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        connectFresh();
+        return;
+    }
+    fail(errorCodeFor(error, connected), m_socket->errorString());
+}
+
+void HttpWire::onClosed() {
+    if (m_aborted || m_state == State::Done)
+        return;
+    if (m_reused && !m_retried && m_received == 0 && m_socket->bytesAvailable() == 0) {
+        m_retried = true;
+        m_socket->disconnect(this);
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_state = State::Idle;
+        connectFresh();
+        return;
+    }
+    m_closed = true;
+    process();
+}
+
+void HttpWire::consumed(qint64 bytes) {
+    m_unread = qMax<qint64>(0, m_unread - bytes);
+    if (!paused())
+        process();
+}
+
+void HttpWire::abort() {
+    if (m_aborted)
+        return;
+    m_aborted = true;
+    m_inflater.reset();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    leaveServer();
+}
+
+void HttpWire::leaveServer() {
+    if (!m_queued)
+        return;
+    m_queued = false;
+    m_pool->leave(m_server, this);
+}
+
+// Reads on while the consumer keeps up: the head, then the body as its framing says.
+void HttpWire::process() {
+    if (m_processing || m_aborted || !m_socket)
+        return;
+    m_processing = true;
+    while (!m_aborted && m_state != State::Done && m_state != State::Connecting && !paused()) {
+        if (m_in.size() < kStepBytes && m_socket->bytesAvailable() > 0) {
+            const QByteArray more = m_socket->read(kStepBytes - m_in.size());
+            m_received += more.size();
+            m_in += more;
+        }
+        const bool moved = m_state == State::Head ? readHead() : readBody();
+        if (m_aborted || m_state == State::Done)
+            break;
+        if (!moved && (m_socket->bytesAvailable() == 0 || m_in.size() >= kStepBytes))
+            break;
+    }
+    m_processing = false;
+    if (m_aborted || m_state == State::Done || paused() || !m_closed)
+        return;
+    if (m_socket->bytesAvailable() > 0)
+        return; // more to take once the consumer is ready
+    // The server has closed and everything it sent is read.
+    if (m_state == State::Head || m_state == State::Connecting)
+        fail(HttpError::kNetworkConnectionLost, QString::fromLatin1(kClosedBeforeHeadText));
+    else if (m_framing == Framing::UntilClose) {
+        m_framingDone = true;
+        m_reusable = false;
+        if (!m_inflater || !m_inflater->hasInput())
+            complete();
+    } else if (!m_framingDone)
+        fail(HttpError::kNetworkConnectionLost, QString::fromLatin1(kEndedShortText));
+}
+
+bool HttpWire::readHead() {
+    bool moved = false;
+    while (m_state == State::Head) {
+        const qsizetype newline = m_in.indexOf('\n');
+        if (newline < 0) {
+            // A line not ended by now would pass the bound as it ends.
+            if (m_headBytes + m_in.size() >= kMaxHeadBytes)
+                fail(HttpError::kBadServerResponse,
+                     QString::fromLatin1(kHeadTooLargeText).arg(kMaxHeadBytes));
+            else if (!m_in.isEmpty() && moved)
+                emit progressed();
+            return moved;
+        }
+        QByteArray line = m_in.left(newline);
+        m_in.remove(0, newline + 1);
+        m_headBytes += newline + 1;
+        moved = true;
+        if (m_headBytes > kMaxHeadBytes) {
+            fail(HttpError::kBadServerResponse,
+                 QString::fromLatin1(kHeadTooLargeText).arg(kMaxHeadBytes));
+            return true;
+        }
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!m_statusRead) {
+            if (line.trimmed().isEmpty())
+                continue; // blank lines a server left after an earlier answer
+            // "HTTP/1.1 200 OK"
+            const QList<QByteArray> parts = line.split(' ');
+            bool ok = false;
+            const int status = parts.value(1).toInt(&ok);
+            if (!line.startsWith("HTTP/") || !ok || status < 100 || status > 999) {
+                fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadStatusText));
+                return true;
+            }
+            m_http11 = !line.startsWith("HTTP/1.0");
+            m_status = status;
+            m_statusRead = true;
+            m_headers.clear();
+            continue;
+        }
+        if (!line.isEmpty()) {
+            if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
+                m_headers.last().second += ' ' + line.trimmed(); // a folded line
+                continue;
+            }
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            continue;
+        }
+        // The empty line: the head is whole. An interim answer (100 Continue) is skipped.
+        if (m_status < 200) {
+            m_statusRead = false;
+            continue;
+        }
+        emit progressed();
+        if (m_aborted)
+            return true;
+        if (!beginBody())
+            return true;
+    }
+    return moved;
+}
+
+bool HttpWire::beginBody() {
+    const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
+    const QByteArray transfer = headerOf(m_headers, "Transfer-Encoding").toLower();
+    const QByteArray length = headerOf(m_headers, "Content-Length").trimmed();
+    const QByteArray encoding = headerOf(m_headers, "Content-Encoding").trimmed().toLower();
+    const bool closing = headerOf(m_headers, "Connection").toLower().contains("close");
+
+    if (method == "HEAD" || m_status == 204 || m_status == 304) {
+        m_framing = Framing::None;
+    } else if (transfer.contains("chunked")) {
+        m_framing = Framing::Chunked;
+        m_chunkPart = ChunkPart::Size;
+    } else if (!length.isNull()) {
+        bool ok = false;
+        m_remaining = length.toLongLong(&ok);
+        if (!ok || m_remaining < 0) {
+            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadLengthText));
+            return false;
+        }
+        m_framing = m_remaining > 0 ? Framing::Length : Framing::None;
+    } else {
+        m_framing = Framing::UntilClose;
+    }
+    m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose;
+    const bool packed = m_framing != Framing::None &&
+                        (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate");
+    if (packed)
+        m_inflater = std::make_unique<Inflater>(encoding == "deflate");
+
+    HttpHead head;
+    head.status = m_status;
+    head.headers = m_headers;
+    if (!packed && !length.isNull() && m_framing != Framing::Chunked)
+        head.announcedBytes = length.toLongLong();
+    m_state = State::Body;
+    m_framingDone = m_framing == Framing::None;
+    emit headReceived(head);
+    if (m_aborted)
+        return false;
+    if (m_framingDone) {
+        complete();
+        return false;
+    }
+    return true;
+}
+
+bool HttpWire::readBody() {
+    // Compressed bytes already taken are unpacked before any more are.
+    if (m_inflater && m_inflater->hasInput()) {
+        if (!inflatePending())
+            return false;
+        if (m_inflater && m_inflater->hasInput())
+            return true;
+        if (m_framingDone) {
+            complete();
+            return true;
+        }
+    }
+    if (m_framingDone) {
+        if (!m_inflater || !m_inflater->hasInput())
+            complete();
+        return true;
+    }
+    if (m_framing == Framing::Chunked)
+        return readChunked();
+    if (m_in.isEmpty())
+        return false;
+    QByteArray part;
+    if (m_framing == Framing::Length) {
+        const qint64 take = qMin<qint64>(m_in.size(), m_remaining);
+        part = m_in.left(take);
+        m_in.remove(0, take);
+        m_remaining -= take;
+        if (m_remaining == 0)
+            m_framingDone = true;
+    } else {
+        part.swap(m_in);
+    }
+    if (!deliver(part))
+        return true;
+    if (m_framingDone && (!m_inflater || !m_inflater->hasInput()))
+        complete();
+    return true;
+}
+
+bool HttpWire::readChunked() {
+    bool moved = false;
+    while (!m_aborted && m_state == State::Body && !m_framingDone && !paused()) {
+        if (m_inflater && m_inflater->hasInput())
+            return true; // unpacked first, in readBody
+        switch (m_chunkPart) {
+        case ChunkPart::Size:
+        case ChunkPart::DataEnd:
+        case ChunkPart::Trailer: {
+            const qsizetype newline = m_in.indexOf('\n');
+            if (newline < 0) {
+                if (m_in.size() > kMaxChunkSizeLine)
+                    fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
+                return moved;
+            }
+            QByteArray line = m_in.left(newline).trimmed();
+            m_in.remove(0, newline + 1);
+            moved = true;
+            if (m_chunkPart == ChunkPart::DataEnd) {
+                if (!line.isEmpty()) {
+                    fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
+                    return true;
+                }
+                m_chunkPart = ChunkPart::Size;
+                break;
+            }
+            if (m_chunkPart == ChunkPart::Trailer) {
+                m_headBytes += newline + 1;
+                if (m_headBytes > kMaxHeadBytes) {
+                    fail(HttpError::kBadServerResponse,
+                         QString::fromLatin1(kHeadTooLargeText).arg(kMaxHeadBytes));
+                    return true;
+                }
+                if (line.isEmpty()) {
+                    m_framingDone = true;
+                    if (!m_inflater || !m_inflater->hasInput())
+                        complete();
+                    return true;
+                }
+                break;
+            }
+            const qsizetype semicolon = line.indexOf(';');
+            if (semicolon >= 0)
+                line.truncate(semicolon);
+            bool ok = false;
+            m_remaining = line.trimmed().toLongLong(&ok, 16);
+            if (!ok || m_remaining < 0) {
+                fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
+                return true;
+            }
+            m_chunkPart = m_remaining == 0 ? ChunkPart::Trailer : ChunkPart::Data;
+            break;
+        }
+        case ChunkPart::Data: {
+            if (m_in.isEmpty())
+                return moved;
+            const qint64 take = qMin<qint64>(m_in.size(), m_remaining);
+            const QByteArray part = m_in.left(take);
+            m_in.remove(0, take);
+            m_remaining -= take;
+            if (m_remaining == 0)
+                m_chunkPart = ChunkPart::DataEnd;
+            moved = true;
+            if (!deliver(part))
+                return true;
+            break;
+        }
+        }
+    }
+    return moved;
+}
+
+// Hands body bytes on, unpacked when they come compressed; false when the wire stopped.
+bool HttpWire::deliver(const QByteArray &raw) {
+    if (raw.isEmpty())
+        return true;
+    if (!m_inflater) {
+        emitBody(raw);
+        return !m_aborted && m_state != State::Done;
+    }
+    if (m_inflater->ended)
+        return true;
+    m_inflater->input += raw;
+    return inflatePending();
+}
+
+// Unpacks what was taken, a step at a time while the consumer keeps up; false when the
+// wire stopped.
+bool HttpWire::inflatePending() {
+    while (m_inflater && m_inflater->hasInput() && !paused()) {
+        QByteArray out;
+        const qsizetype pending = m_inflater->input.size() - m_inflater->offset;
+        // A step that takes nothing and gives nothing would never end.
+        if (!m_inflater->step(out) || (out.isEmpty() && m_inflater->hasInput() &&
+                                       m_inflater->input.size() - m_inflater->offset == pending)) {
+            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
+            return false;
+        }
+        if (!out.isEmpty())
+            emitBody(out);
+        if (m_aborted || m_state == State::Done)
+            return false;
+    }
+    return true;
+}
+
+void HttpWire::emitBody(const QByteArray &chunk) {
+    m_unread += chunk.size();
+    emit bodyReceived(chunk);
+}
+
+void HttpWire::complete() {
+    if (m_state == State::Done || m_aborted)
+        return;
+    m_state = State::Done;
+    m_inflater.reset();
+    QAbstractSocket *socket = m_socket;
+    m_socket = nullptr;
+    if (socket) {
+        socket->disconnect(this);
+        if (m_pool && m_reusable && m_in.isEmpty() && socket->bytesAvailable() == 0 &&
+            socket->state() == QAbstractSocket::ConnectedState) {
+            m_pool->put(m_server, socket);
+        } else {
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    leaveServer();
+    emit ended(0, QString());
+}
+
+void HttpWire::fail(int code, const QString &text) {
+    if (m_state == State::Done || m_aborted)
+        return;
+    m_state = State::Done;
+    m_inflater.reset();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    leaveServer();
+    emit ended(code, text);
+}
