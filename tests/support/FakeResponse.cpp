@@ -193,3 +193,14 @@ FakeResponse &FakeResponse::endlessHead() {
     headWithoutEnd = true;
     return *this;
 }
+
+FakeResponse FakeResponse::raw(const QByteArray &answer) {
+    FakeResponse r = withStatus(0, answer);
+    r.isRaw = true;
+    return r;
+}
+
+FakeResponse &FakeResponse::closingKeptConnection() {
+    closeKeptConnection = true;
+    return *this;
+}
