@@ -131,6 +131,10 @@ private:
     bool inflatePending();
     void emitBody(const QByteArray &chunk);
     bool paused() const { return m_unread >= kReadLimit; }
+    void endFraming();
+    qint64 unreadBytes() const;
+    bool mayRetry() const;
+    void retryAfresh();
     void complete();
     void fail(int code, const QString &text);
 
@@ -141,6 +145,7 @@ private:
     bool m_queued = false; // in the pool's hands, waiting or holding a place
     bool m_reused = false;
     bool m_retried = false;
+    qint64 m_written = 0; // bytes of the request the socket has handed to the system
     bool m_closed = false;
     bool m_aborted = false;
     bool m_processing = false;
