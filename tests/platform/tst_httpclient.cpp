@@ -8,14 +8,17 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include "support/FakeService.h"
+#include "support/RsaTestKeys.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -130,6 +133,46 @@ HttpRequest post(const QUrl &url, const QByteArray &body) {
     r.body = body;
     return r;
 }
+
+// The certificates of the https tests, made once: a test authority the tests trust, a
+// server certificate it signs for 127.0.0.1 and one for another address, and one for
+// 127.0.0.1 signed by an authority nobody trusts.
+struct TlsCertificates {
+    QTemporaryDir folder;
+    TestCertificate authority, server, otherHost, stranger;
+
+    static const TlsCertificates &get() {
+        static const TlsCertificates made;
+        return made;
+    }
+
+private:
+    TlsCertificates() {
+        authority = RsaTestKeys::makeAuthority(folder.path(), "vyrotv-test-ca");
+        server =
+            RsaTestKeys::makeServerCertificate(folder.path(), "server", authority, "IP:127.0.0.1");
+        otherHost = RsaTestKeys::makeServerCertificate(folder.path(), "other-host", authority,
+                                                       "IP:127.0.0.2");
+        const TestCertificate unknown = RsaTestKeys::makeAuthority(folder.path(), "unknown-ca");
+        stranger =
+            RsaTestKeys::makeServerCertificate(folder.path(), "stranger", unknown, "IP:127.0.0.1");
+    }
+};
+
+// Trusts the test authority beside the system's for as long as it lives: the client verifies
+// every certificate as ever, against one more authority.
+class TrustTestAuthority {
+public:
+    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(TlsCertificates::get().authority.pem.toLatin1()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+
+private:
+    QSslConfiguration m_before;
+};
 
 } // namespace
 
@@ -469,6 +512,71 @@ private slots:
         if (code == 0) // on a connection of its own
             QVERIFY(service.lastRequest("/second")->connection !=
                     service.lastRequest("/first")->connection);
+    }
+
+    // https verifies the server's certificate against the trusted authorities and its host.
+    void httpsNeedsATrustedCertificateForItsHost_data() {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<int>("code");
+        QTest::newRow("trusted, for its host") << "server" << 0;
+        QTest::newRow("trusted, for another host")
+            << "otherHost" << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("from an unknown authority")
+            << "stranger" << int(HttpError::kSecureConnectionFailed);
+    }
+    void httpsNeedsATrustedCertificateForItsHost() {
+        QFETCH(QString, certificate);
+        QFETCH(int, code);
+        const TlsCertificates &tls = TlsCertificates::get();
+        QVERIFY(tls.server.isValid() && tls.otherHost.isValid() && tls.stranger.isValid());
+        const TestCertificate &used = certificate == "server"      ? tls.server
+                                      : certificate == "otherHost" ? tls.otherHost
+                                                                   : tls.stranger;
+        TrustTestAuthority trust;
+        FakeService service;
+        QVERIFY(service.useTls(used.pem, used.keyPath));
+        QVERIFY(service.start());
+        service.route("GET", "/secret", FakeResponse::text("secret"));
+        QCOMPARE(service.baseUrl().scheme(), QString("https"));
+        const HttpResponse response = run(get(service.url("/secret")));
+        QCOMPARE(response.error.code, code);
+        QCOMPARE(response.body, code == 0 ? QByteArray("secret") : QByteArray());
+        QCOMPARE(service.requestCount("/secret"), code == 0 ? 1 : 0);
+    }
+
+    // An https connection is kept like any other; a redirect may go from http to https, never
+    // back.
+    void httpsConnectionsAreKeptAndNeverRedirectedToHttp() {
+        const TlsCertificates &tls = TlsCertificates::get();
+        QVERIFY(tls.server.isValid());
+        TrustTestAuthority trust;
+        FakeService secure, plain;
+        QVERIFY(secure.useTls(tls.server.pem, tls.server.keyPath));
+        QVERIFY(secure.start());
+        QVERIFY(plain.start());
+        secure.route("GET", "/answer", FakeResponse::text("arrived"));
+        plain.route("GET", "/answer", FakeResponse::text("arrived in the clear"));
+        secure.route(
+            "GET", "/down",
+            FakeResponse::withStatus(302).header("Location", plain.url("/answer").toEncoded()));
+        plain.route(
+            "GET", "/up",
+            FakeResponse::withStatus(301).header("Location", secure.url("/answer").toEncoded()));
+
+        QCOMPARE(run(get(secure.url("/answer"))).body, QByteArray("arrived"));
+        QCOMPARE(run(get(secure.url("/answer"))).body, QByteArray("arrived"));
+        const QList<FakeRequest> kept = secure.requests("/answer");
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[1].connection, kept[0].connection);
+
+        const HttpResponse up = run(get(plain.url("/up")));
+        QVERIFY2(!up.error, qPrintable(up.error.text));
+        QCOMPARE(up.body, QByteArray("arrived"));
+        QCOMPARE(secure.requestCount("/answer"), 3);
+
+        const HttpResponse down = run(get(secure.url("/down")));
+        QCOMPARE(down.error.code, HttpError::kUnsupportedURL);
+        QCOMPARE(plain.requestCount("/answer"), 0);
     }
 
     void idleTimeOutFailsASilentServerButNotASlowOne() {
