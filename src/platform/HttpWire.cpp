@@ -274,6 +274,7 @@ struct HttpWire::Inflater {
     bool deflate = false;    // "deflate": a zlib stream, or a raw one from some servers
     QByteArray input;        // taken from the body, not yet unpacked
     qsizetype offset = 0;
+    QByteArray buffer; // a step's output, copied out at the size it came to
 
     explicit Inflater(bool isDeflate) : deflate(isDeflate) {}
     ~Inflater() {
@@ -285,7 +286,8 @@ struct HttpWire::Inflater {
         return offset < input.size() &&
                (ready || !deflate || inputEnded || input.size() - offset >= 2);
     }
-    // Unpacks up to one step's worth; false when the bytes are no compressed stream.
+    // Unpacks up to one step's worth into `out`; false when the bytes are no compressed
+    // stream (`out` then holds what unpacked before the fault).
     bool step(QByteArray &out) {
         if (!ready) {
             int bits = 15 + 32; // gzip or zlib, by their header
@@ -298,14 +300,15 @@ struct HttpWire::Inflater {
                 return false;
             ready = true;
         }
-        out.resize(kInflateStepBytes);
+        if (buffer.isEmpty())
+            buffer.resize(kInflateStepBytes);
         stream.next_in = reinterpret_cast<Bytef *>(input.data() + offset);
         stream.avail_in = uInt(input.size() - offset);
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
         stream.avail_out = kInflateStepBytes;
         const int result = inflate(&stream, Z_NO_FLUSH);
         offset = input.size() - stream.avail_in;
-        out.resize(kInflateStepBytes - stream.avail_out);
+        out = buffer.left(kInflateStepBytes - stream.avail_out);
         if (offset == input.size()) {
             input.clear();
             offset = 0;
@@ -517,13 +520,19 @@ void HttpWire::leaveServer() {
 
 // Reads on while the consumer keeps up: the head, then the body as its framing says.
 void HttpWire::process() {
-    if (m_processing || m_aborted || !m_socket)
+    if (m_processing || m_aborted || (!m_socket && !m_fed))
         return;
     m_processing = true;
     while (!m_aborted && m_state != State::Done && m_state != State::Connecting && !paused()) {
         if (m_in.size() < kStepBytes && unreadBytes() > 0) {
             const qint64 wanted = kStepBytes - m_in.size();
-            const QByteArray more = m_socket->read(wanted);
+            QByteArray more;
+            if (m_socket) {
+                more = m_socket->read(wanted);
+            } else {
+                more = m_feedBuffer.left(wanted);
+                m_feedBuffer.remove(0, more.size());
+            }
             m_received += more.size();
             m_in += more;
         }
@@ -542,8 +551,12 @@ void HttpWire::process() {
     if (m_state == State::Head || m_state == State::Connecting)
         fail(HttpError::kNetworkConnectionLost, QString::fromLatin1(kClosedBeforeHeadText));
     else if (m_framing == Framing::UntilClose) {
-        endFraming();
         m_reusable = false;
+        if (!m_framingDone) {
+            endFraming();
+            process(); // what waited for more input unpacks now, then the answer ends
+            return;
+        }
         if (!m_inflater || !m_inflater->hasInput())
             complete();
     } else if (!m_framingDone)
@@ -551,7 +564,28 @@ void HttpWire::process() {
 }
 
 qint64 HttpWire::unreadBytes() const {
-    return m_socket->bytesAvailable();
+    return m_socket ? m_socket->bytesAvailable() : m_feedBuffer.size();
+}
+
+void HttpWire::beginFed() {
+    if (m_state != State::Idle || m_socket)
+        return;
+    m_fed = true;
+    m_state = State::Head;
+}
+
+void HttpWire::feed(const QByteArray &bytes) {
+    if (!m_fed || m_closed)
+        return;
+    m_feedBuffer += bytes;
+    process();
+}
+
+void HttpWire::feedEnd() {
+    if (!m_fed || m_closed)
+        return;
+    m_closed = true;
+    process();
 }
 
 bool HttpWire::readHead() {
@@ -827,16 +861,20 @@ bool HttpWire::inflatePending() {
     while (m_inflater && m_inflater->hasInput() && !paused()) {
         QByteArray out;
         const qsizetype pending = m_inflater->input.size() - m_inflater->offset;
+        const bool unpacked = m_inflater->step(out);
         // A step that takes nothing and gives nothing would never end.
-        if (!m_inflater->step(out) || (out.isEmpty() && m_inflater->hasInput() &&
-                                       m_inflater->input.size() - m_inflater->offset == pending)) {
-            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
-            return false;
-        }
+        const bool stuck = out.isEmpty() && m_inflater->hasInput() &&
+                           m_inflater->input.size() - m_inflater->offset == pending;
+        // What unpacked before a fault goes on first, so the body up to the fault is the same
+        // however the bytes came.
         if (!out.isEmpty())
             emitBody(out);
         if (m_aborted || m_state == State::Done)
             return false;
+        if (!unpacked || stuck) {
+            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
+            return false;
+        }
     }
     return true;
 }
