@@ -4,7 +4,9 @@
 # target for VYRO_FUZZ_SECONDS (60 by default and always under CI=true; 0 only replays).
 # A crash, a hang or a sanitizer report fails the script; the input that caused it is
 # saved under <build>/crashes/<target>/ and named in the report, ready to be committed to
-# the corpus once the fault is fixed.
+# the corpus once the fault is fixed. A target's libFuzzer flags beyond the defaults (a
+# tighter memory limit, a shorter time per input) are in tests/fuzz/<target>.options, one a
+# line; they apply to the replay and to the fuzzing, after the defaults.
 #
 #   scripts/fuzz.sh [target...]        # every fuzz_*.cpp of tests/fuzz by default
 set -euo pipefail
@@ -34,9 +36,14 @@ for target in "${targets[@]}"; do
     crashes="$BUILD/crashes/$target"
     log="$BUILD/logs/$target.log"
     mkdir -p "$work" "$crashes" "$(dirname "$log")"
+    options=()
+    if [ -f "tests/fuzz/$target.options" ]; then
+        mapfile -t options < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' "tests/fuzz/$target.options")
+    fi
 
     echo "== $target: replaying $(find "$corpus" -type f | wc -l) corpus inputs"
-    if ! find "$corpus" -type f -print0 | sort -z | xargs -0 -r "$program" >"$log" 2>&1; then
+    if ! find "$corpus" -type f -print0 | sort -z |
+        xargs -0 -r "$program" -timeout=30 -rss_limit_mb=2048 "${options[@]}" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "FAILED: $target crashes on a committed corpus input (see $log)"
         failed+=("$target")
@@ -45,7 +52,7 @@ for target in "${targets[@]}"; do
 
     if ((SECONDS_EACH > 0)); then
         echo "== $target: fuzzing for ${SECONDS_EACH}s"
-        if "$program" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 \
+        if "$program" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 "${options[@]}" \
             -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$corpus" >"$log" 2>&1; then
             grep -E '^(Done|stat::number_of_executed_units)' "$log" | head -n 1
         else

@@ -4,6 +4,8 @@
 fuzz_json_mapping: every answer under demo/, prefixed with the selector byte of the model
 class its endpoint maps to (the class that declares the endpoint's path).
 fuzz_archive: a file saved by each store (the target writes them itself).
+fuzz_httpwire: a few ordinary answers: plain, chunked, gzipped, deflated, a gzip bomb, 401,
+a redirect after 100 Continue, HEAD, a body to the connection's end (the target writes them).
 
 Usage: tests/fuzz/seed-corpus.py <fuzz build folder>
 Rerun it when a model class is added or renamed: the selector bytes follow the class names.
@@ -51,8 +53,9 @@ def main():
         name = relative[: -len(".json")].replace("/", "_").replace("=", "-") or "root"
         (json_dir / f"{cls}-{name}").write_bytes(bytes([selector[cls]]) + answer.read_bytes())
 
-    subprocess.run([str(build / "fuzz_archive")], check=True,
-                   env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(CORPUS / "fuzz_archive")})
+    for target in ("fuzz_archive", "fuzz_httpwire"):
+        subprocess.run([str(build / target)], check=True,
+                       env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(CORPUS / target)})
 
 
 if __name__ == "__main__":
