@@ -54,8 +54,9 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs) {
 bool waitInEventLoop(const std::function<bool()> &done, int timeoutMs) {
     QElapsedTimer wait;
     wait.start();
-    QTimer deadline; // wakes the loop at the end
+    QTimer deadline; // wakes the loop at the end (a coarse timer may come early)
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     deadline.start(timeoutMs);
     while (!done() && wait.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -1,20 +1,28 @@
 // A video's start as a user sees it: from a click on a poster of the home page to the first
 // frame of the video the render widget draws (source answer, CDN dispatch, the VOD screen,
 // its render context and the engine), in the whole main window under a real display with
-// libmpv drawing through OpenGL, for a 720p clip on loopback. Beside it, in the same run,
-// a minimal player: the same render widget and mpv options opening the same stream URL to
-// its first drawn frame. Each side runs in a process of its own; the first play after
-// launch is printed apart with where its time goes, stage by stage, beside the minimal
-// player's; later plays give the medians and their range; then both sides' resident memory
-// while they play. Each side runs in a fresh home of its own, so neither finds the other's
-// caches (the GL driver's compiled shaders) warm. The client clicks as a person does: once
-// the poster's picture shows, with the pointer moved onto the poster and resting there for
-// kPointerRestMs first (the client starts loading the media library when a poster is
-// pointed at); the time counts from the click.
-//   scenario_posterplay [runs]      (starts Xvfb itself when no display is set)
-// Targets: the first play at most 1.1 times the minimal player's, later plays at most 1.3
-// times, and memory while playing at most 1.1 times the minimal player's. Both sides make
-// their media core with the client's MpvPlayer, which starts it on a thread of its own.
+// libmpv drawing through OpenGL, for a 720p clip on loopback. Beside it, in the same run, a
+// reference: bench/reference_player, a plain player of Qt and libmpv alone (see its header),
+// opening the same stream URL with the same mpv options to its first drawn frame. Each side
+// runs in a process of its own on an X display of its own, in a fresh home of its own (so
+// neither finds the other's caches, the GL driver's compiled shaders, warm); both start,
+// then play in turns, the side that goes first alternating, so both see the same load.
+// Printed: the first play after launch with where its time goes, stage by stage; the later
+// plays' median, slowest and each play; the client's home page memory before the first play,
+// after it and before the last; both sides' resident memory while the first and the last
+// play play; malloc's bytes in use between plays on both sides. The client clicks as a
+// person does: once the poster's picture shows, with the pointer moved onto the poster and
+// resting there for kPointerRestMs first (the client starts loading the media library when
+// a poster is pointed at); the time counts from the click. Each play starts the video from
+// its start on both sides (the client's saved position is cleared after each play).
+//   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
+// VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
+// VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
+// allocator settings, say).
+// Targets: the first play at most 1.1 times the reference's; later plays' median and slowest
+// at most 1.1 times the reference's median, none over 150 ms; the home page before the last
+// of 30 plays at most 25 MiB over before the first; memory while playing the first and the
+// last play at most 1.1 times the reference's; malloc's bytes in use not growing per play.
 #include "BenchSupport.h"
 
 #include "app/MainWindow.h"
@@ -26,9 +34,11 @@
 #include "player/VideoPlayerView.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
+#include "player/VyroTVWatchedStartTimes.h"
 
 #include "BaseKit/utils/UserDefaults.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/MallocArenas.h"
 #include "platform/NotificationBus.h"
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
@@ -43,10 +53,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -54,7 +67,9 @@
 #include <vector>
 
 namespace {
-constexpr int kDefaultRuns = 10;
+constexpr int kDefaultPlays = 30;
+// No later play of the client should take longer, from click to first frame.
+constexpr double kLaterPlayLimitMs = 150;
 constexpr int kFrameWaitMs = 15000;
 constexpr int kPictureWaitMs = 10000;
 // How long the pointer rests on a poster before the click.
@@ -63,7 +78,8 @@ constexpr int kPointerRestMs = 300;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
-// What both sides give the core: the client's defaults without sound.
+// What the client gives its cores here: its defaults without sound (the reference's cores
+// get the same options).
 void setPlayerOptions() {
     MpvPlayer::Options options = MpvPlayer::defaultOptions();
     options.videoOutput = QStringLiteral("libmpv");
@@ -89,7 +105,7 @@ double timeToFirstFrame(QKVideoPlayerLayerView *layer, const QElapsedTimer &cloc
         if (drawnAt < 0)
             drawnAt = clock.nsecsElapsed() / 1e6;
     });
-    bench::waitUntil([&] { return drawnAt >= 0; }, kFrameWaitMs);
+    bench::waitInEventLoop([&] { return drawnAt >= 0; }, kFrameWaitMs);
     return drawnAt;
 }
 
@@ -109,9 +125,9 @@ void printMemoryBreakdown(const char *side) {
         const QList<QByteArray> parts = line.simplified().split(' ');
         if (parts.size() >= 5 && parts[0].contains('-') && !parts[0].endsWith(':')) {
             const QList<QByteArray> range = parts[0].split('-');
-            const qulonglong kib =
-                (range.value(1).toULongLong(nullptr, 16) - range.value(0).toULongLong(nullptr, 16)) /
-                1024;
+            const qulonglong kib = (range.value(1).toULongLong(nullptr, 16) -
+                                    range.value(0).toULongLong(nullptr, 16)) /
+                                   1024;
             if (parts.size() >= 6)
                 current = parts.mid(5).join(' ');
             else if (kib >= 8 * 1024 + 4 && kib <= 8 * 1024 + 8)
@@ -155,20 +171,35 @@ void printMemoryBreakdown(const char *side) {
     }
 }
 
-// The client's resident memory and malloc's count on the home page before play `play`
-// (after the earlier plays, what they left), printed to stderr.
-void printHomeMemory(int play) {
+// Memory between plays, printed to stdout for the parent: malloc's bytes in use and the
+// resident size, as "heap-kib PLAY KIB" and "idle-kib PLAY KIB".
+void printIdleMemory(int play) {
     const struct mallinfo2 heap = mallinfo2();
+    std::printf("heap-kib %d %ld\nidle-kib %d %ld\n", play, long(heap.uordblks / 1024), play,
+                bench::residentKiB());
     std::fprintf(stderr,
                  "memory on the home page before play %d: resident %.1f MiB; malloc: %.1f MiB "
                  "in use, %.1f MiB free in its arenas\n",
-                 play, bench::residentKiB() / 1024.0, heap.uordblks / 1048576.0,
+                 play + 1, bench::residentKiB() / 1024.0, heap.uordblks / 1048576.0,
                  heap.fordblks / 1048576.0);
 }
 
-// The client: the whole main window on the service at `baseUrl`; every play clicks the
-// first playable poster and, once the frame is drawn, goes back to the home page as the
-// bar's back button does. Prints "stream", "play" and its stages per run, and "rss-kib".
+// Waits for the parent's word to play; false when it says to end (or is gone).
+bool nextPlayAsked() {
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) && std::strncmp(line, "play", 4) == 0;
+}
+
+void endOfPlay() {
+    std::printf("done\n");
+    std::fflush(stdout);
+}
+
+// The client: the whole main window on the service at `baseUrl`, set up as the client's
+// main() sets it up; each play clicks the first playable poster and, once the frame is
+// drawn, goes back to the home page as the bar's back button does. Prints "ready", then per
+// play its memory before, "play" and its stages, "rss-kib" while the first and the last
+// play play, and "done".
 int runClient(const QString &baseUrl, int plays) {
     MacJsonHttpOperationConfig::singleton().setBase_url(baseUrl);
     UserDefaults::standardUserDefaults().setObject(QStringLiteral("scenario"),
@@ -187,22 +218,33 @@ int runClient(const QString &baseUrl, int plays) {
     QElapsedTimer *clockOfPlay = nullptr;
     double coreMs = -1;
     double coreAt = -1;
+    int coresMade = 0;
     QKVideoPlayer::setPlayerFactory([&] {
         QElapsedTimer made;
         made.start();
-        auto core = std::make_unique<MpvPlayer>();
+        // VYRO_MPV_LOG_FILE=PREFIX: mpv's own log of each core, time-stamped by mpv.
+        MpvPlayer::Options options = MpvPlayer::defaultOptions();
+        if (const QString prefix = qEnvironmentVariable("VYRO_MPV_LOG_FILE"); !prefix.isEmpty())
+            options.logFile = prefix + QStringLiteral("client-%1.log").arg(coresMade);
+        ++coresMade;
+        auto core = std::make_unique<MpvPlayer>(options);
         coreMs = made.nsecsElapsed() / 1e6;
         if (clockOfPlay)
             coreAt = clockOfPlay->nsecsElapsed() / 1e6;
         return core;
     });
-    long playingKiB = 0;
-    for (int i = 0; i < plays; ++i) {
+    if (!bench::waitUntil([&] { return poster() != nullptr; })) {
+        std::fprintf(stderr, "no poster on the home page\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int i = 0; i < plays && nextPlayAsked(); ++i) {
         if (!bench::waitUntil([&] { return poster() != nullptr; })) {
             std::fprintf(stderr, "no poster on the home page\n");
             return 1;
         }
-        printHomeMemory(i);
+        printIdleMemory(i);
         QWidget *target = poster();
         // As a person does: the poster's picture is on the screen, the pointer comes onto
         // the poster and rests there a moment, then clicks.
@@ -254,7 +296,7 @@ int runClient(const QString &baseUrl, int plays) {
             return 1;
         }
         clockOfPlay = nullptr;
-        std::printf("play %.2f\nurl %.2f\nplaying %.2f\n", ms, urlAt, playingAt);
+        std::printf("play %.2f\n", ms);
         std::printf("stage screen %.2f\nstage core-made %.2f\nstage core-ms %.2f\n"
                     "stage source %.2f\nstage url %.2f\nstage renderer %.2f\n"
                     "stage playing %.2f\nstage frame %.2f\n",
@@ -262,116 +304,130 @@ int runClient(const QString &baseUrl, int plays) {
         if (i == 0 && video->currentVideoTrack())
             std::printf("stream %s\n",
                         video->currentVideoTrack()->streamURL().toEncoded().constData());
-        if (i == plays - 1) {
+        if (i == 0 || i == plays - 1) {
             QTest::qWait(1000);
-            playingKiB = bench::residentKiB();
+            std::printf("rss-kib %d %ld\n", i, bench::residentKiB());
             printMemoryBreakdown("client");
         }
-        std::fflush(stdout);
+        const QString videoId =
+            video->currentVideoTrack() ? video->currentVideoTrack()->videoID() : QString();
         screen->playerControlEvent(PlayerScreenEventBack, QVariant());
         QTest::qWait(100);
+        // Going back saved where the video stood; the next play starts it from its start
+        // again, as the reference does, rather than resuming there.
+        if (!videoId.isEmpty()) {
+            VyroTVWatchedStartTimes::singleton().setWatched(videoId, 0);
+            VyroTVWatchedStartTimes::singleton().save();
+        }
+        endOfPlay();
     }
-    std::printf("rss-kib %ld\n", playingKiB);
+    if (bench::waitUntil([&] { return poster() != nullptr; }))
+        printIdleMemory(plays);
+    endOfPlay();
     return 0;
 }
 
-// The minimal player: a window with the render widget, and per play a new widget and core
-// opening `url`. Prints "play" and its stages per run, and "rss-kib" while the last plays.
-int runMinimal(const QUrl &url, int plays) {
-    QWidget window;
-    window.resize(kWidth, kHeight);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return 1;
-    for (int i = 0; i < plays; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        auto core = std::make_unique<MpvPlayer>();
-        const double coreAt = clock.nsecsElapsed() / 1e6;
-        auto *layer = new QKVideoPlayerLayerView(&window);
-        layer->setGeometry(0, 0, kWidth, kHeight);
-        layer->setPlayer(core.get());
-        layer->show();
-        core->openAsset(url, 0);
-        core->play();
-        double rendererAt = -1;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (rendererAt < 0 && layer->hasRenderer())
-                rendererAt = clock.nsecsElapsed() / 1e6;
-        });
-        watch.start(1);
-        const double ms = timeToFirstFrame(layer, clock);
-        if (ms < 0) {
-            std::fprintf(stderr, "no frame drawn\n");
-            return 1;
-        }
-        if (i == plays - 1) {
-            QTest::qWait(1000);
-            std::printf("rss-kib %ld\n", bench::residentKiB());
-            printMemoryBreakdown("minimal");
-        }
-        std::printf("play %.2f\n", ms);
-        std::printf("stage core-made %.2f\nstage core-ms %.2f\nstage renderer %.2f\n"
-                    "stage frame %.2f\n",
-                    coreAt, coreAt, rendererAt, ms);
-        std::fflush(stdout);
-        delete layer;
-        core.reset();
-        QTest::qWait(100);
-    }
-    return 0;
-}
-
+// One side's figures, read from its output.
 struct Figures {
     std::vector<double> plays;
-    std::vector<double> urls;     // the client's stream URL from the dispatch
-    std::vector<double> playings; // the client's engine reaching Playing
     QString stream;
-    long rssKiB = 0;
+    // Per play: resident memory while it plays (first and last), and on the home page and
+    // malloc's bytes in use before it (and after the last, at index `plays`).
+    std::map<int, long> playingKiB;
+    std::map<int, long> idleKiB;
+    std::map<int, long> heapKiB;
     // Per stage, its figure in each play (milliseconds since the click or the open; the
     // core's own making time as "core-ms").
     std::map<QByteArray, std::vector<double>> stages;
+    bool failed = false;
 };
 
-// Runs this program in `mode` and reads its figures; empty plays on failure.
-Figures runChild(const QStringList &arguments, const QString &home) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    Figures figures;
-    if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed\n", qPrintable(arguments.value(0)));
-        std::fprintf(stderr, "%s\n", child.readAllStandardOutput().constData());
-        return figures;
+// A side running in a process of its own, on an X display of its own (so neither side's
+// window covers the other's), in a fresh home of its own: what one side leaves in its caches
+// (the GL driver's compiled shaders, say) would otherwise start the other side warm. It
+// plays when told, so the two sides take their turns under the same load.
+class Side {
+public:
+    Side(const QString &program, const QStringList &arguments, const QString &home,
+         const QString &extraEnvironment = QString()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &pair : extraEnvironment.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("xvfb-run"),
+                        QStringList{QStringLiteral("-a"), QStringLiteral("-s"),
+                                    QStringLiteral("-screen 0 1920x1080x24"), program} +
+                            arguments);
     }
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+    ~Side() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(60000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // Reads lines until `last`; false when the side ended or failed first.
+    bool readUntil(const QByteArray &last) {
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 120000) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line == last)
+                    return true;
+                take(line);
+            }
+            if (m_process.state() == QProcess::NotRunning) {
+                while (m_process.canReadLine())
+                    take(m_process.readLine().trimmed());
+                return false;
+            }
+            m_process.waitForReadyRead(1000);
+        }
+        return false;
+    }
+    bool play() {
+        m_process.write("play\n");
+        return readUntil("done");
+    }
+    void end() {
+        m_process.write("end\n");
+        m_process.closeWriteChannel();
+        readUntil("done");
+        m_process.waitForFinished(60000);
+    }
+    Figures figures;
+
+private:
+    void take(const QByteArray &line) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 3 && parts[0] == "stage")
             figures.stages[parts[1]].push_back(parts[2].toDouble());
-        if (parts.size() != 2)
-            continue;
-        if (parts[0] == "play")
+        else if (parts.size() == 3 && parts[0] == "rss-kib")
+            figures.playingKiB[parts[1].toInt()] = parts[2].toLong();
+        else if (parts.size() == 3 && parts[0] == "idle-kib")
+            figures.idleKiB[parts[1].toInt()] = parts[2].toLong();
+        else if (parts.size() == 3 && parts[0] == "heap-kib")
+            figures.heapKiB[parts[1].toInt()] = parts[2].toLong();
+        else if (parts.size() == 2 && parts[0] == "play")
             figures.plays.push_back(parts[1].toDouble());
-        else if (parts[0] == "url")
-            figures.urls.push_back(parts[1].toDouble());
-        else if (parts[0] == "playing")
-            figures.playings.push_back(parts[1].toDouble());
-        else if (parts[0] == "stream")
+        else if (parts.size() == 2 && parts[0] == "stream")
             figures.stream = QString::fromUtf8(parts[1]);
-        else if (parts[0] == "rss-kib")
-            figures.rssKiB = parts[1].toLong();
     }
-    return figures;
+    QProcess m_process;
+};
+
+double mib(long kib) {
+    return kib / 1024.0;
 }
 
-int runScenario(int runs) {
+int runScenario(int plays) {
     QTemporaryDir dir;
     const QString clip = bench::makeClip720(dir.path());
     if (clip.isEmpty())
@@ -380,43 +436,69 @@ int runScenario(int runs) {
     if (!service.start())
         return 1;
     FakeDirectory(QStringLiteral(VYRO_SOURCE_DIR "/demo")).install(service);
-    bench::serveVideo(service, clip, QStringLiteral("720p"));
-    const QString plays = QString::number(runs + 1);
-
-    // Each side has a home of its own: what one side leaves in its caches (the GL driver's
-    // compiled shaders, say) would otherwise start the other side warm.
+    const QUrl served = bench::serveVideo(service, clip, QStringLiteral("720p"));
+    const QString count = QString::number(plays);
     const QString clientHome = dir.filePath(QStringLiteral("client-home"));
-    const QString minimalHome = dir.filePath(QStringLiteral("minimal-home"));
+    const QString referenceHome = dir.filePath(QStringLiteral("reference-home"));
     QDir().mkpath(clientHome);
-    QDir().mkpath(minimalHome);
-    const Figures client =
-        runChild({QStringLiteral("client"), service.baseUrl().toString(), plays}, clientHome);
-    if (client.plays.size() != size_t(runs + 1) || client.stream.isEmpty())
-        return 1;
-    // The minimal player opens the very URL the client's track played.
-    const Figures minimal = runChild({QStringLiteral("minimal"), client.stream, plays}, minimalHome);
-    if (minimal.plays.size() != size_t(runs + 1))
-        return 1;
+    QDir().mkpath(referenceHome);
+    // The reference opens the URL the client's track plays: the dispatch's, with the
+    // query items the track adds (the same on every play).
+    QUrl stream = served;
+    QUrlQuery query(stream);
+    query.addQueryItem(QStringLiteral("guid"), QStringLiteral("scenario"));
+    stream.setQuery(query);
 
-    const auto later = [](const std::vector<double> &all) {
-        return std::vector<double>(all.begin() + std::min<size_t>(1, all.size()), all.end());
-    };
-    const std::vector<double> clientLater = later(client.plays);
-    const std::vector<double> minimalLater = later(minimal.plays);
-    const double c = bench::median(clientLater);
-    const double m = bench::median(minimalLater);
-    std::printf("720p clip on loopback, Xvfb, vo=libmpv; %s\n", bench::uptime().constData());
-    std::printf("each side in a fresh home of its own (no shader cache from the other); the "
-                "client clicks once the poster's picture shows, after the pointer rested %d ms "
-                "on it\n",
+    // Each side starts alone; then they play in turns, the side that goes first alternating.
+    Side client(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("client"), service.baseUrl().toString(), count}, clientHome,
+                qEnvironmentVariable("VYRO_CLIENT_ENV"));
+    if (!client.readUntil("ready")) {
+        std::fprintf(stderr, "the client did not start\n");
+        return 1;
+    }
+    Side reference(QCoreApplication::applicationDirPath() + QStringLiteral("/reference_player"),
+                   {QString::fromUtf8(stream.toEncoded()), count}, referenceHome);
+    if (!reference.readUntil("ready")) {
+        std::fprintf(stderr, "the reference player did not start\n");
+        return 1;
+    }
+    std::vector<QByteArray> loads;
+    for (int i = 0; i < plays; ++i) {
+        Side *first = i % 2 == 0 ? &client : &reference;
+        Side *second = i % 2 == 0 ? &reference : &client;
+        if (!first->play() || !second->play()) {
+            std::fprintf(stderr, "play %d failed\n", i + 1);
+            return 1;
+        }
+        if (i == 0 || i == plays - 1 || i % 10 == 0)
+            loads.push_back(bench::uptime());
+    }
+    client.end();
+    reference.end();
+    const Figures &c = client.figures;
+    const Figures &r = reference.figures;
+    if (c.plays.size() != size_t(plays) || r.plays.size() != size_t(plays))
+        return 1;
+    if (!c.stream.isEmpty() && QUrl(c.stream) != stream)
+        std::fprintf(stderr, "the client played %s, the reference %s\n", qPrintable(c.stream),
+                     stream.toEncoded().constData());
+
+    std::printf("720p clip on loopback, each side on an Xvfb of its own, vo=libmpv, %d plays a "
+                "side, the sides taking turns (the first to play alternating)\n",
+                plays);
+    for (const QByteArray &load : loads)
+        std::printf("  %s\n", load.constData());
+    std::printf("reference: a plain Qt and libmpv player (bench/reference_player.cpp), libmpv "
+                "linked, its window's GL composition made at its start; a new core and render "
+                "context per play\n");
+    std::printf("the client clicks once the poster's picture shows, after the pointer rested "
+                "%d ms on it; each side in a fresh home of its own\n",
                 kPointerRestMs);
-    std::printf("first play after launch: client %.1f ms, minimal player %.1f ms, "
-                "ratio %.2f (target <= 1.10)\n",
-                client.plays.front(), minimal.plays.front(),
-                client.plays.front() / minimal.plays.front());
+    std::printf("first play after launch: client %.1f ms, reference %.1f ms, ratio %.2f "
+                "(target <= 1.10)\n",
+                c.plays.front(), r.plays.front(), c.plays.front() / r.plays.front());
 
-    // Where the first play's time goes (ms since the click, or since the minimal player's
-    // open), and the same stages' medians over the later plays.
     const auto stage = [](const Figures &f, const char *name, bool first) -> double {
         const auto it = f.stages.find(QByteArray(name));
         if (it == f.stages.end() || it->second.empty())
@@ -431,7 +513,7 @@ int runScenario(int runs) {
     const Row rows[] = {
         {"screen", "click handled, VOD screen made"},
         {"core-ms", "media core asked for (its own time)"},
-        {"core-made", "media core asked for (starts aside)"},
+        {"core-made", "media core made (client: asked for, starts aside)"},
         {"source", "source answer applied (track)"},
         {"url", "dispatch gave the stream URL"},
         {"renderer", "render context and renderer made"},
@@ -441,36 +523,93 @@ int runScenario(int runs) {
     const auto cell = [](double v) {
         return v < 0 ? QByteArray("      -") : QByteArray::number(v, 'f', 1).rightJustified(7);
     };
-    std::printf("stages, ms since the click (client) / the open (minimal):\n");
-    std::printf("  %-40s %7s %7s   %7s %7s\n", "", "first", "", "later", "");
-    std::printf("  %-40s %7s %7s   %7s %7s\n", "stage", "client", "minimal", "client", "minimal");
+    std::printf("stages, ms since the click (client) / the open (reference):\n");
+    std::printf("  %-50s %7s %7s   %7s %7s\n", "", "first", "", "later", "");
+    std::printf("  %-50s %7s %7s   %7s %7s\n", "stage", "client", "ref", "client", "ref");
     for (const Row &row : rows)
-        std::printf("  %-40s %s %s   %s %s\n", row.label,
-                    cell(stage(client, row.name, true)).constData(),
-                    cell(stage(minimal, row.name, true)).constData(),
-                    cell(stage(client, row.name, false)).constData(),
-                    cell(stage(minimal, row.name, false)).constData());
+        std::printf(
+            "  %-50s %s %s   %s %s\n", row.label, cell(stage(c, row.name, true)).constData(),
+            cell(stage(r, row.name, true)).constData(), cell(stage(c, row.name, false)).constData(),
+            cell(stage(r, row.name, false)).constData());
 
-    // Later plays: both sides make a new media core and a new render widget (with its GL
-    // context) for every play; both reuse the window, its GL compositing and the loaded
-    // media library. The client also makes a new VOD screen and asks for the source and
-    // the dispatch each time. A core starts on a thread of its own on both sides.
-    const auto spread = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? QByteArray("-")
-                         : QByteArray::number(v.front(), 'f', 1) + "-" +
-                               QByteArray::number(v.back(), 'f', 1);
+    // Later plays: both sides make a new media core for every play and keep the window and
+    // its GL composition; the client also makes a new VOD screen and render widget and asks
+    // for the source and the dispatch each time.
+    const std::vector<double> clientLater(c.plays.begin() + 1, c.plays.end());
+    const std::vector<double> referenceLater(r.plays.begin() + 1, r.plays.end());
+    if (!clientLater.empty()) {
+        const double cm = bench::median(clientLater);
+        const double rm = bench::median(referenceLater);
+        const double slowest = *std::max_element(clientLater.begin(), clientLater.end());
+        const double referenceSlowest =
+            *std::max_element(referenceLater.begin(), referenceLater.end());
+        const auto over = std::count_if(clientLater.begin(), clientLater.end(),
+                                        [](double ms) { return ms > kLaterPlayLimitMs; });
+        std::printf("later plays (%zu a side):\n", clientLater.size());
+        std::printf("  client poster click -> first frame : %7.1f ms median, %7.1f ms slowest\n",
+                    cm, slowest);
+        std::printf("  reference open -> first frame      : %7.1f ms median, %7.1f ms slowest\n",
+                    rm, referenceSlowest);
+        std::printf("  median / reference median          : %7.2f (target <= 1.10)\n", cm / rm);
+        std::printf("  slowest / reference median         : %7.2f (target <= 1.10)\n",
+                    slowest / rm);
+        std::printf("  client plays over %.0f ms            : %7lld (target 0)\n",
+                    kLaterPlayLimitMs, static_cast<long long>(over));
+        std::printf("  client, play by play (ms):");
+        for (double ms : clientLater)
+            std::printf(" %.0f", ms);
+        std::printf("\n  reference, play by play (ms):");
+        for (double ms : referenceLater)
+            std::printf(" %.0f", ms);
+        std::printf("\n");
+    }
+
+    // Memory. On the home page (the reference: its idle window) before the first play, after
+    // it, and before the last; while playing the first and the last play; malloc's bytes in
+    // use between plays.
+    const auto at = [](const std::map<int, long> &m, int key) {
+        const auto it = m.find(key);
+        return it == m.end() ? 0L : it->second;
     };
-    std::printf("later plays (%d; each side makes a new core and render widget per play):\n", runs);
-    std::printf("  client poster click -> first frame drawn : %7.1f ms median, %s ms range\n", c,
-                spread(clientLater).constData());
-    std::printf("  minimal player open -> first frame drawn : %7.1f ms median, %s ms range\n", m,
-                spread(minimalLater).constData());
-    std::printf("  ratio client / minimal                   : %7.2f (target <= 1.30)\n", c / m);
-    std::printf("resident memory while playing: client %.1f MiB, minimal player %.1f MiB, "
-                "ratio %.2f (target <= 1.10)\n",
-                client.rssKiB / 1024.0, minimal.rssKiB / 1024.0,
-                minimal.rssKiB > 0 ? double(client.rssKiB) / double(minimal.rssKiB) : 0.0);
+    const int last = plays - 1;
+    // Play numbers from 1: "after play 1" is the home page before play 2.
+    std::printf("home page memory, client: before play 1 %.1f MiB, after play 1 %.1f MiB, "
+                "before play %d %.1f MiB, after it %.1f MiB\n",
+                mib(at(c.idleKiB, 0)), mib(at(c.idleKiB, 1)), plays, mib(at(c.idleKiB, last)),
+                mib(at(c.idleKiB, plays)));
+    std::printf("home page before the last play: over after play 1: %+.1f MiB (target <= +25); "
+                "over before play 1: %+.1f MiB\n",
+                mib(at(c.idleKiB, last) - at(c.idleKiB, 1)),
+                mib(at(c.idleKiB, last) - at(c.idleKiB, 0)));
+    std::printf("idle memory, reference: before play 1 %.1f MiB, after play 1 %.1f MiB, before "
+                "play %d %.1f MiB\n",
+                mib(at(r.idleKiB, 0)), mib(at(r.idleKiB, 1)), plays, mib(at(r.idleKiB, last)));
+    for (int play : {0, last}) {
+        const long ck = at(c.playingKiB, play);
+        const long rk = at(r.playingKiB, play);
+        std::printf("resident memory while playing, %s play (%d): client %.1f MiB, reference "
+                    "%.1f MiB, ratio %.2f (target <= 1.10)\n",
+                    play == 0 ? "first" : "last", play + 1, mib(ck), mib(rk),
+                    rk > 0 ? double(ck) / double(rk) : 0.0);
+    }
+    const auto heapRow = [&](const char *side, const Figures &f) {
+        std::printf("malloc in use between plays, %s (MiB):", side);
+        for (const auto &[play, kib] : f.heapKiB)
+            std::printf(" %.1f", mib(kib));
+        std::printf("\n");
+        if (f.heapKiB.size() > 2) {
+            // From after the first play (what stays from it is the library, the GL driver's
+            // state, caches) to the end.
+            const long after = at(f.heapKiB, 1);
+            const long end = f.heapKiB.rbegin()->second;
+            std::printf("  %s in use, after play 1 -> after play %d: %+.2f MiB (%+.1f KiB a "
+                        "play; target: no growth)\n",
+                        side, int(f.heapKiB.rbegin()->first), mib(end - after),
+                        double(end - after) / std::max(1, int(f.heapKiB.size()) - 2));
+        }
+    };
+    heapRow("client", c);
+    heapRow("reference", r);
     return 0;
 }
 } // namespace
@@ -488,15 +627,17 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "no display, and xvfb-run cannot be started\n");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    setPlayerOptions();
-    const QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("client"))
-        return runClient(args[2], std::max(1, args[3].toInt()));
-    if (args.size() == 4 && args[1] == QLatin1String("minimal"))
-        return runMinimal(QUrl(args[2]), std::max(1, args[3].toInt()));
-    const int runs = args.size() > 1 ? std::max(1, args[1].toInt()) : kDefaultRuns;
-    return runScenario(runs);
+    if (argc == 4 && std::strcmp(argv[1], "client") == 0) {
+        // As the client's main does.
+        MallocArenas::limit();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        setPlayerOptions();
+        return runClient(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])));
+    }
+    // The parent draws nothing (the demo catalogue's pictures are made off-screen).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return runScenario(argc > 1 ? std::max(2, std::atoi(argv[1])) : kDefaultPlays);
 }

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/VyroApplication.h"
 #include "platform/CredentialStore.h"
+#include "platform/MallocArenas.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
+    // Before any thread allocates: freed memory then goes back to few heaps.
+    MallocArenas::limit();
     StartupTrace::mark("main");
     // The secret service answers its first question slowly: ask while Qt starts, for
     // everything the launch reads from it.

@@ -11,6 +11,7 @@
 // X(name) for every libmpv function the player calls.
 #define VYRO_MPV_FUNCTIONS(X)                                                                      \
     X(mpv_command)                                                                                 \
+    X(mpv_command_async)                                                                           \
     X(mpv_command_node)                                                                            \
     X(mpv_command_node_async)                                                                      \
     X(mpv_create)                                                                                  \
@@ -18,6 +19,7 @@
     X(mpv_free)                                                                                    \
     X(mpv_free_node_contents)                                                                      \
     X(mpv_get_property)                                                                            \
+    X(mpv_get_property_async)                                                                      \
     X(mpv_get_property_string)                                                                     \
     X(mpv_initialize)                                                                              \
     X(mpv_observe_property)                                                                        \
@@ -29,6 +31,7 @@
     X(mpv_request_log_messages)                                                                    \
     X(mpv_set_option_string)                                                                       \
     X(mpv_set_property)                                                                            \
+    X(mpv_set_property_async)                                                                      \
     X(mpv_set_property_string)                                                                     \
     X(mpv_set_wakeup_callback)                                                                     \
     X(mpv_terminate_destroy)                                                                       \

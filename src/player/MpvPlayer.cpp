@@ -35,6 +35,10 @@ constexpr qint64 kAwaitingEntry = -2;
 
 enum PropertyId : quint64 { TimePos = 1, Pause, PausedForCache, EofReached };
 
+// The reply of a load is told from a seek's (numbered from 1 up) by this bit, with the
+// item's generation below it.
+constexpr quint64 kLoadReply = quint64(1) << 62;
+
 // Only reached once a core exists, so the library is loaded.
 const MpvLibrary &lib() {
     return *MpvLibrary::instance();
@@ -107,6 +111,18 @@ public:
         return newFrame;
     }
 
+    void skip() override {
+        if (!m_context)
+            return;
+        // Takes the queued frame as drawn, without a target, so mpv goes on.
+        if (!(lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME))
+            return;
+        int skipRendering = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        lib().mpv_render_context_render(m_context, params);
+    }
+
     void setUpdateCallback(std::function<void()> callback) override {
         if (!m_context)
             return;
@@ -155,7 +171,8 @@ private:
 // ---- Core
 
 void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner) {
-    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
+    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto),
+                                        owner,
                                         [](const Notification &) { MpvLibrary::loadAside(); });
 }
 
@@ -269,6 +286,8 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     set("gpu-hwdec-interop", "no");
     if (!options.audioOutput.isEmpty())
         set("ao", options.audioOutput);
+    if (!options.logFile.isEmpty())
+        set("log-file", options.logFile);
     if (options.networkTimeoutSeconds > 0)
         set("network-timeout", QString::number(options.networkTimeoutSeconds));
     if (options.reconnectDelayMaxSeconds > 0)
@@ -351,24 +370,43 @@ bool MpvPlayer::drawsThroughRenderer() const {
 
 void MpvPlayer::switchVideoOutput(const char *output) {
     // mpv rebuilds the video chain of the open item on the new output and decodes the
-    // current picture again, also while paused.
-    if (core() && drawsThroughRenderer())
+    // current picture again, also while paused. Onto the renderer's output without waiting:
+    // the GUI thread renders, and mpv's video output may be waiting for a render call while
+    // the core waits for it (see setAsync). Off it, waiting: the render context must still
+    // exist while mpv leaves it.
+    if (!core() || !drawsThroughRenderer())
+        return;
+    if (qstrcmp(output, kRendererOutput) == 0)
+        setAsync("vo", output);
+    else
         lib().mpv_set_property_string(core(), "vo", output);
+}
+
+void MpvPlayer::setAsync(const char *name, const char *value) {
+    // The GUI thread is the render thread: a call that waits for the core could wait for a
+    // video output that waits for this thread's render call, which mpv breaks only after
+    // 200 ms. Commands and settings go without waiting, in order.
+    if (!core())
+        return;
+    const char *text = value;
+    lib().mpv_set_property_async(core(), 0, name, MPV_FORMAT_STRING, &text);
+}
+
+void MpvPlayer::commandAsync(const char **args) {
+    if (core())
+        lib().mpv_command_async(core(), 0, args);
 }
 
 void MpvPlayer::showCurrentPicture() {
     // A new output has no picture until the decoder hands it one, and mpv's own refresh
     // of the track does not always do that: an exact seek to where playback stands
     // decodes it at once, paused or playing. Before the first frame the load's own start
-    // (maybe at a resume position) does it, and so does a seek of the engine's.
+    // (maybe at a resume position) does it, and so does a seek of the engine's. Relative,
+    // so the position needs no asking (the core is not waited for).
     if (!core() || !m_ready || m_fileEnded || m_pendingSeek)
         return;
-    const std::optional<double> at = doubleProperty("time-pos");
-    if (!at || !std::isfinite(*at))
-        return;
-    const QByteArray position = QByteArray::number(*at, 'f', 6);
-    const char *command[] = {"seek", position.constData(), "absolute+exact", nullptr};
-    lib().mpv_command(core(), command);
+    const char *command[] = {"seek", "0", "relative+exact", nullptr};
+    commandAsync(command);
 }
 
 std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
@@ -406,6 +444,9 @@ void MpvPlayer::resetItem() {
     ++m_generation;
     m_started = false;
     m_loaded = false;
+    m_loadQuery.reset();
+    m_restartWhileQuerying = false;
+    m_endWhileQuerying.reset();
     m_ready = false;
     m_ended = false;
     m_fileEnded = false;
@@ -420,7 +461,7 @@ void MpvPlayer::resetItem() {
     m_lastTickSecond = kNaN;
     finishSeek(false);
     if (m_volumeRampSet && core()) {
-        lib().mpv_set_property_string(core(), "af", "");
+        setAsync("af", "");
         m_volumeRampSet = false;
     }
 }
@@ -474,8 +515,10 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argList;
 
-    mpv_node result{};
-    const int error = lib().mpv_command_node(core(), &command, &result);
+    // Not waited for (see setAsync): the entry's id comes with the reply, or with the first
+    // START_FILE when that comes first; a refused load fails from the reply.
+    m_entryId = kAwaitingEntry;
+    const int error = lib().mpv_command_node_async(core(), loadReplyFor(m_generation), &command);
     if (error < 0) {
         m_entryId = -1;
         // Reported from the event loop, as a load failure would be.
@@ -487,17 +530,30 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
                     observer()->playerAssetDidFail(url, errorText(error));
             },
             Qt::QueuedConnection);
+    }
+}
+
+quint64 MpvPlayer::loadReplyFor(quint64 generation) {
+    return kLoadReply | (generation & (kLoadReply - 1));
+}
+
+void MpvPlayer::handleLoadReply(const mpv_event &event) {
+    if (event.reply_userdata != loadReplyFor(m_generation) || m_entryId == -1)
+        return;
+    if (event.error < 0) {
+        m_entryId = -1;
+        if (observer())
+            observer()->playerAssetDidFail(m_url, errorText(event.error));
         return;
     }
-    m_entryId = kAwaitingEntry;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0 &&
-                result.u.list->values[i].format == MPV_FORMAT_INT64)
-                m_entryId = result.u.list->values[i].u.int64;
-        }
-    }
-    lib().mpv_free_node_contents(&result);
+    const auto *reply = static_cast<const mpv_event_command *>(event.data);
+    if (m_entryId != kAwaitingEntry || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
+        return;
+    const mpv_node_list *result = reply->result.u.list;
+    for (int i = 0; i < result->num; ++i)
+        if (qstrcmp(result->keys[i], "playlist_entry_id") == 0 &&
+            result->values[i].format == MPV_FORMAT_INT64)
+            m_entryId = result->values[i].u.int64;
 }
 
 void MpvPlayer::cancelAsset() {
@@ -511,16 +567,13 @@ void MpvPlayer::close() {
     m_url.clear();
     if (open && core()) {
         const char *stop[] = {"stop", nullptr};
-        lib().mpv_command(core(), stop);
+        commandAsync(stop);
     }
 }
 
 void MpvPlayer::setPause(bool pause) {
     m_pause = pause;
-    if (!core())
-        return;
-    int flag = pause ? 1 : 0;
-    lib().mpv_set_property(core(), "pause", MPV_FORMAT_FLAG, &flag);
+    setAsync("pause", pause ? "yes" : "no");
 }
 
 void MpvPlayer::play() {
@@ -588,8 +641,8 @@ void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
                                      : end;
     const QByteArray filter =
         QStringLiteral("lavfi=[volume=eval=frame:volume='%1']").arg(gain).toUtf8();
-    m_volumeRampSet =
-        lib().mpv_set_property_string(core(), "af", filter.constData()) >= 0 || m_volumeRampSet;
+    setAsync("af", filter.constData());
+    m_volumeRampSet = true;
 }
 
 void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> completion) {
@@ -668,72 +721,30 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             m_started = true;
         break;
     }
-    case MPV_EVENT_FILE_LOADED: {
+    case MPV_EVENT_FILE_LOADED:
         // The file of the latest START_FILE, which is ours only when we saw it start.
-        if (!m_started || m_loaded)
-            break;
-        m_loaded = true;
-        QUrl loaded = m_url;
-        if (char *path = lib().mpv_get_property_string(core(), "path")) {
-            loaded = QUrl(QString::fromUtf8(path), QUrl::StrictMode);
-            lib().mpv_free(path);
-        }
-        // A stream with no fixed duration is live; its length counts as 0.
-        // A live stream has no fixed duration: mpv then either has none or, for an
-        // unseekable stream, reports the span it has probed so far. A file served
-        // without byte ranges is unseekable too, but the server declared its length; a
-        // live progressive stream has none, and a live playlist is unseekable (one with
-        // an end marker can be sought) while its length is only the playlist's own.
-        const std::optional<double> duration = doubleProperty("duration");
-        int seekable = 0;
-        lib().mpv_get_property(core(), "seekable", MPV_FORMAT_FLAG, &seekable);
-        qint64 size = -1;
-        const bool sized =
-            lib().mpv_get_property(core(), "file-size", MPV_FORMAT_INT64, &size) >= 0 && size > 0;
-        bool playlist = false;
-        if (char *format = lib().mpv_get_property_string(core(), "file-format")) {
-            playlist = QByteArray(format).split(',').contains("hls");
-            lib().mpv_free(format);
-        }
-        m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
-                 (!seekable && (!sized || playlist));
-        if (observer())
-            observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
+        if (m_started && !m_loaded && !m_loadQuery)
+            queryLoadedFile();
         break;
-    }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        takeLoadedFileReply(event);
+        break;
     case MPV_EVENT_END_FILE:
-        handleEndFile(event);
+        handleEndFile(*static_cast<const mpv_event_end_file *>(event.data));
         break;
-    case MPV_EVENT_PLAYBACK_RESTART: {
-        if (!m_loaded || m_fileEnded)
-            break;
-        if (!m_ready) {
-            // The first frame after loading: item and player are ready together.
-            m_ready = true;
-            if (std::exchange(m_outputSwitchPending, false)) {
-                switchVideoOutput(kRendererOutput);
-                showCurrentPicture();
-            }
-            const quint64 generation = m_generation;
-            m_itemStatus = Status::ReadyToPlay;
-            if (observer())
-                observer()->playerItemStatusDidChange();
-            if (generation != m_generation)
-                break;
-            m_playerStatus = Status::ReadyToPlay;
-            if (observer())
-                observer()->playerStatusDidChange();
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_loadQuery) {
+            // Ready once the file's facts are in and its load reported.
+            m_restartWhileQuerying = true;
             break;
         }
-        if (m_pendingSeek && m_pendingSeek->replied) {
-            const quint64 generation = m_generation;
-            finishSeek(true);
-            if (generation == m_generation)
-                tick(true);
-        }
+        handleRestart();
         break;
-    }
     case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata & kLoadReply) {
+            handleLoadReply(event);
+            break;
+        }
         if (m_pendingSeek && event.reply_userdata == m_pendingSeek->sequence) {
             if (event.error < 0)
                 finishSeek(false);
@@ -756,13 +767,137 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
     }
 }
 
-void MpvPlayer::handleEndFile(const mpv_event &event) {
-    const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+void MpvPlayer::handleRestart() {
+    if (!m_loaded || m_fileEnded)
+        return;
+    if (!m_ready) {
+        // The first frame after loading: item and player are ready together.
+        m_ready = true;
+        if (std::exchange(m_outputSwitchPending, false)) {
+            switchVideoOutput(kRendererOutput);
+            showCurrentPicture();
+        }
+        const quint64 generation = m_generation;
+        m_itemStatus = Status::ReadyToPlay;
+        if (observer())
+            observer()->playerItemStatusDidChange();
+        if (generation != m_generation)
+            return;
+        m_playerStatus = Status::ReadyToPlay;
+        if (observer())
+            observer()->playerStatusDidChange();
+        return;
+    }
+    if (m_pendingSeek && m_pendingSeek->replied) {
+        const quint64 generation = m_generation;
+        finishSeek(true);
+        if (generation == m_generation)
+            tick(true);
+    }
+}
+
+namespace {
+// What the load of a file is told by (the order of the replies).
+const char *const kLoadedFileFacts[] = {"path", "duration", "seekable", "file-size", "file-format"};
+constexpr int kFactCount = int(std::size(kLoadedFileFacts));
+// Replies to those questions carry this bit, the item's generation and the fact's index.
+constexpr quint64 kFactReply = quint64(1) << 61;
+} // namespace
+
+void MpvPlayer::queryLoadedFile() {
+    // Asked without waiting (see setAsync): the file's video output may be waiting for this
+    // thread's render call by now. The load is reported once the last answer is in.
+    m_loadQuery.emplace();
+    for (int i = 0; i < kFactCount; ++i) {
+        const mpv_format format = i == 1   ? MPV_FORMAT_DOUBLE
+                                  : i == 2 ? MPV_FORMAT_FLAG
+                                  : i == 3 ? MPV_FORMAT_INT64
+                                           : MPV_FORMAT_STRING;
+        const quint64 tag = kFactReply | ((m_generation & 0xffffffffff) << 4) | quint64(i);
+        if (lib().mpv_get_property_async(core(), tag, kLoadedFileFacts[i], format) < 0)
+            m_loadQuery->answered = i + 1; // stays unknown
+    }
+    if (m_loadQuery->answered == kFactCount)
+        finishLoadedFile();
+}
+
+void MpvPlayer::takeLoadedFileReply(const mpv_event &event) {
+    const quint64 tag = event.reply_userdata;
+    if (!m_loadQuery || !(tag & kFactReply) ||
+        ((tag >> 4) & 0xffffffffff) != (m_generation & 0xffffffffff))
+        return;
+    const int index = int(tag & 0xf);
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.error >= 0 && property && property->data) {
+        LoadQuery &q = *m_loadQuery;
+        switch (index) {
+        case 0:
+            if (property->format == MPV_FORMAT_STRING)
+                q.path = QString::fromUtf8(*static_cast<char **>(property->data));
+            break;
+        case 1:
+            if (property->format == MPV_FORMAT_DOUBLE)
+                q.duration = *static_cast<double *>(property->data);
+            break;
+        case 2:
+            q.seekable =
+                property->format == MPV_FORMAT_FLAG && *static_cast<int *>(property->data) != 0;
+            break;
+        case 3:
+            if (property->format == MPV_FORMAT_INT64)
+                q.size = *static_cast<int64_t *>(property->data);
+            break;
+        case 4:
+            if (property->format == MPV_FORMAT_STRING)
+                q.playlist =
+                    QByteArray(*static_cast<char **>(property->data)).split(',').contains("hls");
+            break;
+        default:
+            break;
+        }
+    }
+    m_loadQuery->answered = std::max(m_loadQuery->answered, index + 1);
+    if (m_loadQuery->answered == kFactCount)
+        finishLoadedFile();
+}
+
+void MpvPlayer::finishLoadedFile() {
+    const LoadQuery facts = *std::exchange(m_loadQuery, std::nullopt);
+    m_loaded = true;
+    QUrl loaded = m_url;
+    if (!facts.path.isEmpty())
+        loaded = QUrl(facts.path, QUrl::StrictMode);
+    // A stream with no fixed duration is live; its length counts as 0.
+    // A live stream has no fixed duration: mpv then either has none or, for an
+    // unseekable stream, reports the span it has probed so far. A file served
+    // without byte ranges is unseekable too, but the server declared its length; a
+    // live progressive stream has none, and a live playlist is unseekable (one with
+    // an end marker can be sought) while its length is only the playlist's own.
+    const std::optional<double> duration = facts.duration;
+    const bool sized = facts.size > 0;
+    m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
+             (!facts.seekable && (!sized || facts.playlist));
+    const quint64 generation = m_generation;
+    if (observer())
+        observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
+    if (generation == m_generation && std::exchange(m_restartWhileQuerying, false))
+        handleRestart();
+    if (generation == m_generation && m_endWhileQuerying)
+        handleEndFile(*std::exchange(m_endWhileQuerying, std::nullopt));
+}
+
+void MpvPlayer::handleEndFile(const mpv_event_end_file &ended) {
+    const auto *end = &ended;
     if (end->playlist_entry_id != m_entryId || !m_started)
         return;
     if (end->reason == MPV_END_FILE_REASON_STOP || end->reason == MPV_END_FILE_REASON_QUIT ||
         end->reason == MPV_END_FILE_REASON_REDIRECT)
         return;
+    // Ended while the loaded file's facts are asked for: the end follows the load's report.
+    if (m_loadQuery) {
+        m_endWhileQuerying = ended;
+        return;
+    }
     const bool wasEnded = m_fileEnded;
     m_fileEnded = true;
     finishSeek(false);

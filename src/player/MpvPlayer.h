@@ -15,8 +15,7 @@
 #include <optional>
 #include <vector>
 
-struct mpv_handle;
-struct mpv_event;
+#include <mpv/client.h>
 class MpvRenderer;
 
 class MpvPlayer : public QKPlayer {
@@ -32,6 +31,9 @@ public:
         // How long the HTTP layer keeps backing off between attempts to resume a
         // dropped connection before it calls the stream ended; 0 keeps mpv's default.
         int reconnectDelayMaxSeconds = 0;
+        // mpv writes its own log there, time-stamped by its threads (for measuring); empty:
+        // none.
+        QString logFile;
     };
 
     // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
@@ -107,7 +109,12 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(const mpv_event &event);
-    void handleEndFile(const mpv_event &event);
+    void handleEndFile(const mpv_event_end_file &ended);
+    void handleRestart();
+    // A file loaded: its facts are asked for, and its load reported once they are in.
+    void queryLoadedFile();
+    void takeLoadedFileReply(const mpv_event &event);
+    void finishLoadedFile();
     void reportEnd();
     void tick(bool force);
     void finishSeek(bool finished);
@@ -118,6 +125,11 @@ private:
     bool drawsThroughRenderer() const;
     void switchVideoOutput(const char *output);
     void showCurrentPicture();
+    // Sets a property / runs a command without waiting for the core.
+    void setAsync(const char *name, const char *value);
+    void commandAsync(const char **args);
+    static quint64 loadReplyFor(quint64 generation);
+    void handleLoadReply(const mpv_event &event);
 
     Options m_options;
     // The core's start until its outcome is taken; then m_mpv, null when libmpv could not
@@ -142,6 +154,20 @@ private:
     Status m_playerStatus = Status::Unknown;
     QString m_itemError;
     QString m_playerError;
+
+    // The facts of a loaded file while they are asked for.
+    struct LoadQuery {
+        int answered = 0;
+        QString path;
+        std::optional<double> duration;
+        bool seekable = false;
+        qint64 size = -1;
+        bool playlist = false;
+    };
+    std::optional<LoadQuery> m_loadQuery;
+    // The first frame came, or the file ended, while they were asked for.
+    bool m_restartWhileQuerying = false;
+    std::optional<mpv_event_end_file> m_endWhileQuerying;
 
     // Observed properties.
     bool m_pause = true;

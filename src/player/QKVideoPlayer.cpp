@@ -375,9 +375,15 @@ void QKVideoPlayer::playOnAVPlayer(const QUrl &url, QKVideoPlayerLayerView *laye
     m_hasPlayer = false;
     if (layerView)
         layerView->setPlayer(m_mediaPlayer.get());
+    // In a window that composes with OpenGL already, the layer view enters at once: its
+    // renderer is made before the stream opens, so the core draws through it from the
+    // first frame and does not decode that frame again on a switch of its output.
+    // Otherwise the stream loads while the view enters (and the window turns to OpenGL).
+    const bool enterFirst = layerView && layerView->entersWithoutRemakingItsWindow();
+    if (enterFirst)
+        layerView->enterPlace();
     m_mediaPlayer->openAsset(url, start);
-    // The stream loads while the layer view enters the window.
-    if (layerView)
+    if (layerView && !enterFirst)
         layerView->enterPlace();
 }
 

@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 void *getProcAddress(void *, const char *name) {
@@ -62,6 +65,13 @@ void QKVideoPlayerLayerView::enterPlace() {
     show();
 }
 
+bool QKVideoPlayerLayerView::entersWithoutRemakingItsWindow() const {
+    if (!isWaiting() || !m_place->isVisible())
+        return false;
+    const QWindow *shownIn = m_place->window()->windowHandle();
+    return shownIn && shownIn->surfaceType() == QSurface::OpenGLSurface;
+}
+
 bool QKVideoPlayerLayerView::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_place && event->type() == QEvent::Resize && !isWaiting())
         setGeometry(m_place->rect());
@@ -98,13 +108,43 @@ void QKVideoPlayerLayerView::attachRenderer() {
     // From the core's thread; the core stops calling once the renderer is deleted,
     // which happens before this view goes away.
     m_renderer->setUpdateCallback([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &QKVideoPlayerLayerView::answerFrameRequest,
+                                  Qt::QueuedConnection);
     });
     m_renderer->setCoreClosingCallback([this] { dropRenderer(); });
 }
 
+void QKVideoPlayerLayerView::answerFrameRequest() {
+    // The core's video output waits for a render call after each frame it queues (up to
+    // 200 ms, then it drops the frame). A view that paints answers with its next paint; one
+    // that cannot (out of sight, its window not shown) takes the frame at once undrawn.
+    const QWindow *shownIn = window()->windowHandle();
+    if (isVisible() && shownIn && shownIn->isExposed()) {
+        m_frameRequested = true;
+        update();
+        return;
+    }
+    skipFrame();
+}
+
+void QKVideoPlayerLayerView::skipFrame() {
+    m_frameRequested = false;
+    if (!m_renderer || !context())
+        return;
+    makeCurrent();
+    m_renderer->skip();
+    doneCurrent();
+}
+
+void QKVideoPlayerLayerView::hideEvent(QHideEvent *event) {
+    // A paint asked for while shown will not come now.
+    if (m_frameRequested)
+        skipFrame();
+    QOpenGLWidget::hideEvent(event);
+}
+
 void QKVideoPlayerLayerView::dropRenderer() {
+    m_frameUnseen = false;
     if (!m_renderer)
         return;
     // The core's GL resources are freed in our context.
@@ -117,15 +157,19 @@ void QKVideoPlayerLayerView::dropRenderer() {
 }
 
 void QKVideoPlayerLayerView::paintGL() {
+    m_frameRequested = false;
     const qreal ratio = devicePixelRatio();
     const bool newFrame =
         m_renderer &&
         m_renderer->render(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));
     if (!m_renderer || m_playerHidden) {
+        // A frame that came while the picture was hidden is seen when it shows.
+        m_frameUnseen = m_frameUnseen || newFrame;
         QOpenGLFunctions *f = context()->functions();
         f->glClearColor(0, 0, 0, 1);
         f->glClear(GL_COLOR_BUFFER_BIT);
-    } else if (newFrame) {
+    } else if (newFrame || std::exchange(m_frameUnseen, false)) {
+        m_frameUnseen = false;
         emit videoFrameDrawn();
     }
 }

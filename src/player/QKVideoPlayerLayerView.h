@@ -37,20 +37,29 @@ public:
     void enterPlace();
     // Still out of its place.
     bool isWaiting() const { return m_place && parentWidget() != m_place; }
+    // Entering now would not remake the window: its place shows, in a window that composes
+    // with OpenGL already (an OpenGL view entered it before).
+    bool entersWithoutRemakingItsWindow() const;
 
 signals:
-    // A frame the core queued for the view was drawn with the picture shown (what start-up
-    // measurements wait for).
+    // A frame the core queued for the view was drawn with the picture shown, or shown for
+    // the first time once the picture was hidden no more (what start-up measurements wait
+    // for).
     void videoFrameDrawn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void initializeGL() override;
     void paintGL() override;
 
 private:
     void attachRenderer();
     void dropRenderer();
+    // mpv asked for a render call: paint, or take the frame undrawn where nothing shows.
+    void answerFrameRequest();
+    // Takes the core's queued frame undrawn.
+    void skipFrame();
 
     QPointer<QKPlayer> m_player;
     // The view's GL context tells the view before it goes (a view taken out of its
@@ -58,6 +67,10 @@ private:
     QMetaObject::Connection m_contextGoing;
     std::unique_ptr<QKPlayerRenderer> m_renderer;
     bool m_playerHidden = false;
+    // A frame of the core was drawn while the picture was hidden, and not shown since.
+    bool m_frameUnseen = false;
+    // A paint was asked for to answer the core, and has not come yet.
+    bool m_frameRequested = false;
     QPointer<QWidget> m_place;
     bool m_enterOnShow = false;
 };

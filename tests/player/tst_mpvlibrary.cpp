@@ -29,8 +29,8 @@ private slots:
         QTest::newRow("missing") << QStringLiteral("/nonexistent/libmpv.so.2")
                                  << QStringLiteral("could not be loaded");
         // A real shared library that is not libmpv.
-        QTest::newRow("not libmpv")
-            << QStringLiteral("libz.so.1") << QStringLiteral("lacks mpv_command, mpv_command_node");
+        QTest::newRow("not libmpv") << QStringLiteral("libz.so.1")
+                                    << QStringLiteral("lacks mpv_command, mpv_command_async");
     }
     void unusableLibraryFailsThePlayer() {
         QFETCH(QString, library);

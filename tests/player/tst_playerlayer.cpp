@@ -92,6 +92,7 @@ public:
     bool render(unsigned fbo, int width, int height) override {
         return m_renderer->render(fbo, width, height);
     }
+    void skip() override { m_renderer->skip(); }
     void setUpdateCallback(std::function<void()> callback) override {
         m_renderer->setUpdateCallback(std::move(callback));
     }
@@ -131,6 +132,35 @@ struct ShownView : RecordingView {
             show();
     }
 };
+// mpv's own log lines (the player passes them on at VYRO_MPV_LOG's level) while it lives.
+class MpvLog {
+public:
+    MpvLog() {
+        qputenv("VYRO_MPV_LOG", "v");
+        s_lines = &m_lines;
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+                if (s_lines && text.startsWith(QLatin1String("mpv [")))
+                    s_lines->append(text);
+            });
+    }
+    ~MpvLog() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+        qunsetenv("VYRO_MPV_LOG");
+    }
+    QStringList lines() const { return m_lines; }
+    // mpv's video output waited for a render call that did not come.
+    QStringList renderWaits() const {
+        return m_lines.filter(QStringLiteral("mpv_render_context_render() not being called"));
+    }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 } // namespace
 
 class tst_PlayerLayer : public QObject {
@@ -403,6 +433,87 @@ private slots:
         tab->switchDefaultViewController();
         QTRY_COMPARE(freed.where.size(), 1);
         QCOMPARE(freed.where, QStringList{"in its context"});
+    }
+
+    // mpv's video output waits for a render call after every frame it queues. A view that
+    // cannot paint (its window hidden) still answers at once, so the video plays on with no
+    // frame waiting out mpv's time-out, and shows again when the window does.
+    void aViewOutOfSightStillAnswersEveryFrame() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+        MpvLog mpv;
+
+        QStringList log;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        QKVideoPlayer engine(&view);
+        QKVideoPlayerLayerView *layer = view.playerLayerView();
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
+
+        view.hide();
+        QVERIFY(!layer->isVisible());
+        const double hiddenAt = engine.currentTime();
+        // A second of video, 25 frames, goes by out of sight.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > hiddenAt + 1, 15000);
+        QVERIFY2(mpv.renderWaits().isEmpty(), qPrintable(mpv.renderWaits().join('\n')));
+
+        bool drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+        QVERIFY(!log.join(',').contains("error"));
+    }
+
+    // A screen's layer view made in a window that composes with OpenGL already enters it
+    // before the stream opens: its core draws through it from the first frame, never
+    // through the null output first (whose switch decodes the first frame again).
+    void aLaterScreenDrawsThroughItsViewFromTheFirstFrame() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+
+        QWidget window;
+        window.resize(320, 480);
+        auto *first = new PlacedView;
+        first->setParent(&window);
+        first->setGeometry(0, 0, 320, 240);
+        auto *second = new PlacedView;
+        second->setParent(&window);
+        second->setGeometry(0, 240, 320, 240);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList log;
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        {
+            // The first stream turns the window to OpenGL.
+            QKVideoPlayer engine(first);
+            engine.loadVideoWithTrack(&track);
+            QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+            QCOMPARE(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+        }
+
+        MpvLog mpv;
+        QKVideoPlayer engine(second);
+        bool drawn = false;
+        connect(second->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
+                [&] { drawn = true; });
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+        QCOMPARE(fillColour(second->playerLayerView()->grabFramebuffer()), 0);
+        const QStringList outputs = mpv.lines().filter(QStringLiteral("] VO: ["));
+        QVERIFY2(!outputs.isEmpty(), qPrintable(mpv.lines().join('\n')));
+        QVERIFY2(outputs.filter(QStringLiteral("VO: [null]")).isEmpty(),
+                 qPrintable(outputs.join('\n')));
+        QVERIFY(!log.join(',').contains("error"));
     }
 };
 
