@@ -200,6 +200,17 @@ void writeSeeds(const QString &folder) {
     fuzzWriteSeed(folder, QStringLiteral("head-until-close"), Head,
                   "HTTP/1.0 200 OK\r\nX-Folded: a\r\n b\r\nContent-Length: 100\r\n\r\n");
     fuzzWriteSeed(folder, QStringLiteral("until-close"), 0, "HTTP/1.1 200\r\n\r\nto the end");
+    // The framing's edges: a length listed twice, a length beside chunked (chunked holds), a
+    // length after 204 (no body), chunked from HTTP/1.0 (refused).
+    fuzzWriteSeed(folder, QStringLiteral("length-twice"), 3 << 2,
+                  "HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\nContent-Length: 4\r\n\r\nfour");
+    fuzzWriteSeed(folder, QStringLiteral("chunked-and-length"), 5 << 2,
+                  "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+                  "3\r\nabc\r\n0\r\n\r\n");
+    fuzzWriteSeed(folder, QStringLiteral("no-content"), 0,
+                  "HTTP/1.1 204 No Content\r\nContent-Length: 12\r\n\r\n");
+    fuzzWriteSeed(folder, QStringLiteral("chunked-http10"), 0,
+                  "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n");
 }
 
 } // namespace

@@ -5,7 +5,9 @@ fuzz_json_mapping: every answer under demo/, prefixed with the selector byte of 
 class its endpoint maps to (the class that declares the endpoint's path).
 fuzz_archive: a file saved by each store (the target writes them itself).
 fuzz_httpwire: a few ordinary answers: plain, chunked, gzipped, deflated, a gzip bomb, 401,
-a redirect after 100 Continue, HEAD, a body to the connection's end (the target writes them).
+a redirect after 100 Continue, HEAD, a body to the connection's end; and the framing's edges:
+a length listed twice, a length beside chunked, 204 with a length, chunked from HTTP/1.0 (the
+target writes them).
 fuzz_picture: two of the demo's posters, small (from the demo service of a client build, its
 vyro_fakeservice), the first in the other raster formats, and small hostile pictures (the
 target writes those itself).
