@@ -348,6 +348,14 @@ private slots:
         row("100 Continue and 103 Early Hints first",
             "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        // Interim answers and a chunked body's trailer count against the head's 64 KiB.
+        row("interim answers past 64 KiB",
+            QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(3000) +
+                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            bad, 0, "", false);
+        row("trailer past 64 KiB",
+            chunked + "2\r\nok\r\n0\r\n" + QByteArray("X-T: 1\r\n").repeated(9000) + "\r\n", bad, 0,
+            "", false);
         QTest::newRow("HEAD: a length and no body")
             << QByteArray("HEAD")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n") << false << 0
