@@ -200,7 +200,8 @@ FakeResponse FakeResponse::raw(const QByteArray &answer) {
     return r;
 }
 
-FakeResponse &FakeResponse::closingKeptConnection() {
+FakeResponse &FakeResponse::closingKeptConnection(const QByteArray &farewell) {
     closeKeptConnection = true;
+    keptConnectionFarewell = farewell;
     return *this;
 }

@@ -85,9 +85,11 @@ struct FakeResponse {
     static FakeResponse raw(const QByteArray &answer);
     bool isRaw = false;
     // On a connection that answered an earlier request, the request is read and the
-    // connection closed without a word: a server whose keep-alive time-out ran out just as
-    // the request arrived. On a new connection the answer goes out as usual.
-    FakeResponse &closingKeptConnection();
+    // connection closed after `farewell` (nothing, or a 408 some servers send): a server whose
+    // keep-alive time-out ran out just as the request arrived. On a new connection the answer
+    // goes out as usual.
+    FakeResponse &closingKeptConnection(const QByteArray &farewell = {});
     bool closeKeptConnection = false;
+    QByteArray keptConnectionFarewell;
     // ---- end of HTTP/1.1 as servers write it ----
 };

@@ -288,6 +288,9 @@ public:
         m_state = State::Closing;
         if (!farewell.isEmpty())
             m_socket->write(farewell);
+        // Out to the kernel now, so the close goes at once and not from a later turn of this
+        // thread's loop: the caller counts on the connection being closed when it returns.
+        m_socket->flush();
         m_socket->disconnectFromHost();
         return true;
     }
@@ -427,6 +430,7 @@ private:
         m_state = State::Waiting;
         if (m_response.closeKeptConnection && kept) {
             m_state = State::Closing;
+            m_socket->write(m_response.keptConnectionFarewell);
             m_socket->disconnectFromHost();
             return;
         }
