@@ -475,7 +475,8 @@ void HttpWire::onClosed() {
 
 // A kept connection the server had given up before any of the answer came: the request goes
 // once more on a fresh connection, as browsers do, when sending it again does no harm: the
-// method is idempotent, or nothing of the request went out.
+// method is idempotent, or nothing of the request went out. (A 408 the server sent as it gave
+// up is retried whatever the method: readHead.)
 bool HttpWire::mayRetry() const {
     const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
     return m_reused && !m_retried && m_state == State::Head && m_received == 0 &&
@@ -484,6 +485,14 @@ bool HttpWire::mayRetry() const {
 
 void HttpWire::retryAfresh() {
     m_retried = true;
+    // What came on the given-up connection is forgotten.
+    m_in.clear();
+    m_headBytes = 0;
+    m_received = 0;
+    m_statusRead = false;
+    m_status = 0;
+    m_http11 = true;
+    m_headers.clear();
     m_socket->disconnect(this);
     m_socket->abort();
     m_socket->deleteLater();
@@ -647,6 +656,12 @@ bool HttpWire::readHead() {
         if (m_status < 200) {
             m_statusRead = false;
             continue;
+        }
+        // A server that timed a kept connection out may say so with a 408 as it closes, which
+        // the request crossed on its way: the server read none of it, so it goes once more.
+        if (m_status == 408 && m_reused && !m_retried && m_socket) {
+            retryAfresh();
+            return true;
         }
         emit progressed();
         if (m_aborted)

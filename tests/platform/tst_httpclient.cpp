@@ -442,8 +442,9 @@ private slots:
         QCOMPARE(log[1].connection == log[0].connection, kept);
     }
 
-    // A kept connection the server gave up: a request that got nothing of its answer on it
-    // goes once more on a fresh connection, unless it is a POST the server may have taken.
+    // A kept connection the server gave up: a request that got nothing of its answer on it, or
+    // only the 408 of a server that timed the connection out, goes once more on a fresh
+    // connection, unless it is a POST the server may have taken.
     void aKeptConnectionTheServerClosedIsTriedOnceMoreAfresh_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<bool>("beforeTheRequest"); // closed while idle, else as it arrived
@@ -457,6 +458,12 @@ private slots:
             << QByteArray("PUT") << false << QByteArray() << 0 << 2;
         QTest::newRow("POST, closed as it arrived") << QByteArray("POST") << false << QByteArray()
                                                     << int(HttpError::kNetworkConnectionLost) << 1;
+        // The server read nothing of a request a 408 answered: it goes again, whatever its
+        // method.
+        QTest::newRow("GET, answered 408 as it arrived")
+            << QByteArray("GET") << false << timeout << 0 << 2;
+        QTest::newRow("POST, answered 408 as it arrived")
+            << QByteArray("POST") << false << timeout << 0 << 2;
         QTest::newRow("GET, closed while idle")
             << QByteArray("GET") << true << QByteArray() << 0 << 1;
         QTest::newRow("POST, closed while idle")
@@ -475,7 +482,7 @@ private slots:
         service.route("*", "/first", FakeResponse::text("first"));
         FakeResponse second = FakeResponse::text("second");
         if (!beforeTheRequest)
-            second.closingKeptConnection();
+            second.closingKeptConnection(farewell);
         service.route("*", "/second", second);
         QCOMPARE(run(get(service.url("/first"))).body, QByteArray("first"));
 
