@@ -9,6 +9,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
 
 // What the socket itself may hold unread, and the most the wire takes from it at a time.
@@ -16,11 +19,16 @@ constexpr qint64 kSocketBufferBytes = 64 * 1024;
 constexpr qint64 kStepBytes = 64 * 1024;
 // What one step of unpacking may give: a few bytes of a bomb unpack to far more.
 constexpr uInt kInflateStepBytes = 64 * 1024;
+// A chunk's size line, extensions included; and the hexadecimal digits of a size, leading
+// zeros aside (15 keep it far below what a count can hold).
 constexpr qsizetype kMaxChunkSizeLine = 1024;
+constexpr qsizetype kMaxChunkSizeDigits = 15;
 
 constexpr char kHeadTooLargeText[] = "The answer's headers are larger than %1 bytes.";
 constexpr char kBadStatusText[] = "The answer does not begin with an HTTP status line.";
-constexpr char kBadLengthText[] = "The answer's length is not a number.";
+constexpr char kBadLengthText[] = "The answer's length is not one number.";
+constexpr char kBadTransferText[] =
+    "The answer's transfer coding is not chunked alone, or comes with HTTP/1.0.";
 constexpr char kBadChunkText[] = "The answer's chunked body is malformed.";
 constexpr char kBadPackingText[] = "The answer's compressed body does not unpack.";
 constexpr char kClosedBeforeHeadText[] = "The connection closed before the answer's headers.";
@@ -38,6 +46,86 @@ bool hasHeader(const HttpHeaderList &headers, const QByteArray &name) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+// The comma-separated elements of every field `name`, trimmed, in order ("a, b" and a
+// second "c" give a, b and c): one field may be sent as several lines.
+QList<QByteArray> listOf(const HttpHeaderList &headers, const QByteArray &name) {
+    QList<QByteArray> elements;
+    for (const auto &[key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            for (const QByteArray &element : value.split(','))
+                elements.append(element.trimmed());
+    return elements;
+}
+
+bool isDigits(const QByteArray &text) {
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// Content-Length: one number, or the same number listed again; -2 when absent, -1 when
+// malformed or conflicting.
+qint64 contentLengthOf(const HttpHeaderList &headers) {
+    if (!hasHeader(headers, "Content-Length"))
+        return -2;
+    qint64 length = -1;
+    for (const QByteArray &element : listOf(headers, "Content-Length")) {
+        bool ok = false;
+        const qint64 value = element.toLongLong(&ok);
+        if (!isDigits(element) || !ok || (length >= 0 && value != length))
+            return -1;
+        length = value;
+    }
+    return length;
+}
+
+// "1a", "1a;name=value", "1a ; name": hexadecimal digits, then any extensions; -1 when
+// malformed or too large.
+qint64 chunkSizeOf(const QByteArray &line) {
+    const qsizetype semicolon = line.indexOf(';');
+    QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+    if (digits.isEmpty())
+        return -1;
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == '0')
+        ++first;
+    if (digits.size() - first > kMaxChunkSizeDigits)
+        return -1;
+    qint64 size = 0;
+    for (qsizetype i = first; i < digits.size(); ++i) {
+        const char c = digits[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        size = size * 16 + digit;
+    }
+    return size;
+}
+
+bool isIdempotent(const QByteArray &method) {
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+           method == "OPTIONS" || method == "TRACE";
+}
+
+// A kept connection is of use only while the server has neither closed it nor said
+// anything on it: that shows in the kernel before Qt has read it.
+bool isOpenAndQuiet(QAbstractSocket *socket) {
+    if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)
+        return false;
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0)
+        return false;
+    char byte = 0;
+    const ssize_t peeked = ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 int errorCodeFor(QAbstractSocket::SocketError error, bool connected) {
@@ -119,8 +207,7 @@ QAbstractSocket *HttpConnectionPool::take(const QString &server) {
         const std::shared_ptr<Idle> entry = idle.takeLast();
         QAbstractSocket *socket = entry->socket;
         socket->disconnect(this);
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0 &&
-            entry->since.elapsed() < kIdleMilliseconds) {
+        if (entry->since.elapsed() < kIdleMilliseconds && isOpenAndQuiet(socket)) {
             socket->setParent(nullptr);
             return socket;
         }
@@ -183,22 +270,29 @@ struct HttpWire::Inflater {
     z_stream stream{};
     bool ready = false;
     bool ended = false;
-    bool deflate = false; // "deflate": a zlib stream, or a raw one from some servers
-    QByteArray input;     // taken from the body, not yet unpacked
+    bool inputEnded = false; // the body's framing has ended: no more input comes
+    bool deflate = false;    // "deflate": a zlib stream, or a raw one from some servers
+    QByteArray input;        // taken from the body, not yet unpacked
     qsizetype offset = 0;
+    QByteArray buffer; // a step's output, copied out at the size it came to
 
     explicit Inflater(bool isDeflate) : deflate(isDeflate) {}
     ~Inflater() {
         if (ready)
             inflateEnd(&stream);
     }
-    bool hasInput() const { return offset < input.size(); }
-    // Unpacks up to one step's worth; false when the bytes are no compressed stream.
+    // Input to unpack now: a "deflate" stream's kind is told from its first two bytes.
+    bool hasInput() const {
+        return offset < input.size() &&
+               (ready || !deflate || inputEnded || input.size() - offset >= 2);
+    }
+    // Unpacks up to one step's worth into `out`; false when the bytes are no compressed
+    // stream (`out` then holds what unpacked before the fault).
     bool step(QByteArray &out) {
         if (!ready) {
             int bits = 15 + 32; // gzip or zlib, by their header
-            if (deflate && input.size() >= 2) {
-                const auto cmf = uchar(input[0]), flg = uchar(input[1]);
+            if (deflate && input.size() - offset >= 2) {
+                const auto cmf = uchar(input[offset]), flg = uchar(input[offset + 1]);
                 if ((cmf & 0x0f) != 8 || (cmf * 256 + flg) % 31 != 0)
                     bits = -15; // raw deflate
             }
@@ -206,14 +300,15 @@ struct HttpWire::Inflater {
                 return false;
             ready = true;
         }
-        out.resize(kInflateStepBytes);
+        if (buffer.isEmpty())
+            buffer.resize(kInflateStepBytes);
         stream.next_in = reinterpret_cast<Bytef *>(input.data() + offset);
         stream.avail_in = uInt(input.size() - offset);
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
         stream.avail_out = kInflateStepBytes;
         const int result = inflate(&stream, Z_NO_FLUSH);
         offset = input.size() - stream.avail_in;
-        out.resize(kInflateStepBytes - stream.avail_out);
+        out = buffer.left(kInflateStepBytes - stream.avail_out);
         if (offset == input.size()) {
             input.clear();
             offset = 0;
@@ -270,6 +365,7 @@ void HttpWire::begin() {
 
 void HttpWire::connectFresh() {
     m_reused = false;
+    m_written = 0;
     const bool secure =
         m_request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     QAbstractSocket *socket = nullptr;
@@ -302,7 +398,10 @@ void HttpWire::attach(QAbstractSocket *socket) {
     m_socket = socket;
     socket->setParent(this);
     connect(socket, &QAbstractSocket::readyRead, this, [this] { process(); });
-    connect(socket, &QAbstractSocket::bytesWritten, this, [this] { emit progressed(); });
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this](qint64 bytes) {
+        m_written += bytes;
+        emit progressed();
+    });
     connect(socket, &QAbstractSocket::disconnected, this, [this] { onClosed(); });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this] { onSocketError(); });
 }
@@ -356,33 +455,49 @@ void HttpWire::onSocketError() {
     // A closing server is judged by what had arrived (onClosed).
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    const bool connected = m_state != State::Connecting;
-    if (m_reused && !m_retried && m_received == 0 && connected) {
-        m_retried = true; // a kept connection the server had given up: once more, anew
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-        connectFresh();
+    if (mayRetry()) {
+        retryAfresh();
         return;
     }
-    fail(errorCodeFor(error, connected), m_socket->errorString());
+    fail(errorCodeFor(error, m_state != State::Connecting), m_socket->errorString());
 }
 
 void HttpWire::onClosed() {
     if (m_aborted || m_state == State::Done)
         return;
-    if (m_reused && !m_retried && m_received == 0 && m_socket->bytesAvailable() == 0) {
-        m_retried = true;
-        m_socket->disconnect(this);
-        m_socket->deleteLater();
-        m_socket = nullptr;
-        m_state = State::Idle;
-        connectFresh();
+    if (mayRetry()) {
+        retryAfresh();
         return;
     }
     m_closed = true;
     process();
+}
+
+// A kept connection the server had given up before any of the answer came: the request goes
+// once more on a fresh connection, as browsers do, when sending it again does no harm: the
+// method is idempotent, or nothing of the request went out. (A 408 the server sent as it gave
+// up is retried whatever the method: readHead.)
+bool HttpWire::mayRetry() const {
+    const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
+    return m_reused && !m_retried && m_state == State::Head && m_received == 0 &&
+           m_socket->bytesAvailable() == 0 && (isIdempotent(method) || m_written == 0);
+}
+
+void HttpWire::retryAfresh() {
+    m_retried = true;
+    // What came on the given-up connection is forgotten.
+    m_in.clear();
+    m_headBytes = 0;
+    m_received = 0;
+    m_statusRead = false;
+    m_status = 0;
+    m_http11 = true;
+    m_headers.clear();
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    connectFresh();
 }
 
 void HttpWire::consumed(qint64 bytes) {
@@ -414,36 +529,72 @@ void HttpWire::leaveServer() {
 
 // Reads on while the consumer keeps up: the head, then the body as its framing says.
 void HttpWire::process() {
-    if (m_processing || m_aborted || !m_socket)
+    if (m_processing || m_aborted || (!m_socket && !m_fed))
         return;
     m_processing = true;
     while (!m_aborted && m_state != State::Done && m_state != State::Connecting && !paused()) {
-        if (m_in.size() < kStepBytes && m_socket->bytesAvailable() > 0) {
-            const QByteArray more = m_socket->read(kStepBytes - m_in.size());
+        if (m_in.size() < kStepBytes && unreadBytes() > 0) {
+            const qint64 wanted = kStepBytes - m_in.size();
+            QByteArray more;
+            if (m_socket) {
+                more = m_socket->read(wanted);
+            } else {
+                more = m_feedBuffer.left(wanted);
+                m_feedBuffer.remove(0, more.size());
+            }
             m_received += more.size();
             m_in += more;
         }
         const bool moved = m_state == State::Head ? readHead() : readBody();
         if (m_aborted || m_state == State::Done)
             break;
-        if (!moved && (m_socket->bytesAvailable() == 0 || m_in.size() >= kStepBytes))
+        if (!moved && (unreadBytes() == 0 || m_in.size() >= kStepBytes))
             break;
     }
     m_processing = false;
     if (m_aborted || m_state == State::Done || paused() || !m_closed)
         return;
-    if (m_socket->bytesAvailable() > 0)
+    if (unreadBytes() > 0)
         return; // more to take once the consumer is ready
     // The server has closed and everything it sent is read.
     if (m_state == State::Head || m_state == State::Connecting)
         fail(HttpError::kNetworkConnectionLost, QString::fromLatin1(kClosedBeforeHeadText));
     else if (m_framing == Framing::UntilClose) {
-        m_framingDone = true;
         m_reusable = false;
+        if (!m_framingDone) {
+            endFraming();
+            process(); // what waited for more input unpacks now, then the answer ends
+            return;
+        }
         if (!m_inflater || !m_inflater->hasInput())
             complete();
     } else if (!m_framingDone)
         fail(HttpError::kNetworkConnectionLost, QString::fromLatin1(kEndedShortText));
+}
+
+qint64 HttpWire::unreadBytes() const {
+    return m_socket ? m_socket->bytesAvailable() : m_feedBuffer.size();
+}
+
+void HttpWire::beginFed() {
+    if (m_state != State::Idle || m_socket)
+        return;
+    m_fed = true;
+    m_state = State::Head;
+}
+
+void HttpWire::feed(const QByteArray &bytes) {
+    if (!m_fed || m_closed)
+        return;
+    m_feedBuffer += bytes;
+    process();
+}
+
+void HttpWire::feedEnd() {
+    if (!m_fed || m_closed)
+        return;
+    m_closed = true;
+    process();
 }
 
 bool HttpWire::readHead() {
@@ -473,11 +624,12 @@ bool HttpWire::readHead() {
         if (!m_statusRead) {
             if (line.trimmed().isEmpty())
                 continue; // blank lines a server left after an earlier answer
-            // "HTTP/1.1 200 OK"
-            const QList<QByteArray> parts = line.split(' ');
-            bool ok = false;
-            const int status = parts.value(1).toInt(&ok);
-            if (!line.startsWith("HTTP/") || !ok || status < 100 || status > 999) {
+            // "HTTP/1.1 200 OK", "HTTP/1.1 200": the version, three digits, the reason if any.
+            const qsizetype space = line.indexOf(' ');
+            const QByteArray code = space < 0 ? QByteArray() : line.mid(space + 1, 3);
+            const bool ended = space + 4 >= line.size() || line[space + 4] == ' ';
+            const int status = isDigits(code) ? code.toInt() : 0;
+            if (!line.startsWith("HTTP/") || code.size() != 3 || !ended || status < 100) {
                 fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadStatusText));
                 return true;
             }
@@ -488,8 +640,11 @@ bool HttpWire::readHead() {
             continue;
         }
         if (!line.isEmpty()) {
-            if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
-                m_headers.last().second += ' ' + line.trimmed(); // a folded line
+            if (line.startsWith(' ') || line.startsWith('\t')) {
+                // A folded line goes on the field before it, after a space; before the first
+                // field it belongs to nothing and is passed over.
+                if (!m_headers.isEmpty())
+                    m_headers.last().second += ' ' + line.trimmed();
                 continue;
             }
             const qsizetype colon = line.indexOf(':');
@@ -502,6 +657,12 @@ bool HttpWire::readHead() {
             m_statusRead = false;
             continue;
         }
+        // A server that timed a kept connection out may say so with a 408 as it closes, which
+        // the request crossed on its way: the server read none of it, so it goes once more.
+        if (m_status == 408 && m_reused && !m_retried && m_socket) {
+            retryAfresh();
+            return true;
+        }
         emit progressed();
         if (m_aborted)
             return true;
@@ -513,28 +674,41 @@ bool HttpWire::readHead() {
 
 bool HttpWire::beginBody() {
     const QByteArray method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method;
-    const QByteArray transfer = headerOf(m_headers, "Transfer-Encoding").toLower();
-    const QByteArray length = headerOf(m_headers, "Content-Length").trimmed();
     const QByteArray encoding = headerOf(m_headers, "Content-Encoding").trimmed().toLower();
-    const bool closing = headerOf(m_headers, "Connection").toLower().contains("close");
+    const bool transferCoded = hasHeader(m_headers, "Transfer-Encoding");
+    const qint64 length = contentLengthOf(m_headers);
+    bool closing = false;
+    for (const QByteArray &option : listOf(m_headers, "Connection"))
+        closing = closing || option.compare("close", Qt::CaseInsensitive) == 0;
 
+    // RFC 9112, 6.3: no body after HEAD, 204 and 304 whatever the fields say; else chunked
+    // when the transfer coding says so (the only one the client takes, and never from
+    // HTTP/1.0), then the length, then the connection's end.
     if (method == "HEAD" || m_status == 204 || m_status == 304) {
         m_framing = Framing::None;
-    } else if (transfer.contains("chunked")) {
+    } else if (transferCoded) {
+        const QList<QByteArray> codings = listOf(m_headers, "Transfer-Encoding");
+        if (!m_http11 || codings.size() != 1 ||
+            codings.first().compare("chunked", Qt::CaseInsensitive) != 0) {
+            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadTransferText));
+            return false;
+        }
         m_framing = Framing::Chunked;
         m_chunkPart = ChunkPart::Size;
-    } else if (!length.isNull()) {
-        bool ok = false;
-        m_remaining = length.toLongLong(&ok);
-        if (!ok || m_remaining < 0) {
+    } else if (length != -2) {
+        if (length < 0) {
             fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadLengthText));
             return false;
         }
+        m_remaining = length;
         m_framing = m_remaining > 0 ? Framing::Length : Framing::None;
     } else {
         m_framing = Framing::UntilClose;
     }
-    m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose;
+    // A length beside a transfer coding may mean the server and something between disagree
+    // on where the answer ends: the next answer on the connection could be anything.
+    m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose &&
+                 !(transferCoded && length != -2);
     const bool packed = m_framing != Framing::None &&
                         (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate");
     if (packed)
@@ -543,8 +717,9 @@ bool HttpWire::beginBody() {
     HttpHead head;
     head.status = m_status;
     head.headers = m_headers;
-    if (!packed && !length.isNull() && m_framing != Framing::Chunked)
-        head.announcedBytes = length.toLongLong();
+    const bool hasBody = method != "HEAD" && m_status != 204 && m_status != 304;
+    if (!packed && hasBody && !transferCoded && length >= 0)
+        head.announcedBytes = length;
     m_state = State::Body;
     m_framingDone = m_framing == Framing::None;
     emit headReceived(head);
@@ -555,6 +730,12 @@ bool HttpWire::beginBody() {
         return false;
     }
     return true;
+}
+
+void HttpWire::endFraming() {
+    m_framingDone = true;
+    if (m_inflater)
+        m_inflater->inputEnded = true;
 }
 
 bool HttpWire::readBody() {
@@ -585,7 +766,7 @@ bool HttpWire::readBody() {
         m_in.remove(0, take);
         m_remaining -= take;
         if (m_remaining == 0)
-            m_framingDone = true;
+            endFraming();
     } else {
         part.swap(m_in);
     }
@@ -606,12 +787,23 @@ bool HttpWire::readChunked() {
         case ChunkPart::DataEnd:
         case ChunkPart::Trailer: {
             const qsizetype newline = m_in.indexOf('\n');
+            // Trailer lines count against the head's bound instead.
+            const bool overlong = m_chunkPart != ChunkPart::Trailer &&
+                                  (newline < 0 ? m_in.size() : newline) > kMaxChunkSizeLine;
+            if (overlong) {
+                fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
+                return true;
+            }
             if (newline < 0) {
-                if (m_in.size() > kMaxChunkSizeLine)
-                    fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
+                if (m_chunkPart == ChunkPart::Trailer &&
+                    m_headBytes + m_in.size() >= kMaxHeadBytes) {
+                    fail(HttpError::kBadServerResponse,
+                         QString::fromLatin1(kHeadTooLargeText).arg(kMaxHeadBytes));
+                    return true;
+                }
                 return moved;
             }
-            QByteArray line = m_in.left(newline).trimmed();
+            const QByteArray line = m_in.left(newline).trimmed();
             m_in.remove(0, newline + 1);
             moved = true;
             if (m_chunkPart == ChunkPart::DataEnd) {
@@ -630,19 +822,15 @@ bool HttpWire::readChunked() {
                     return true;
                 }
                 if (line.isEmpty()) {
-                    m_framingDone = true;
+                    endFraming();
                     if (!m_inflater || !m_inflater->hasInput())
                         complete();
                     return true;
                 }
                 break;
             }
-            const qsizetype semicolon = line.indexOf(';');
-            if (semicolon >= 0)
-                line.truncate(semicolon);
-            bool ok = false;
-            m_remaining = line.trimmed().toLongLong(&ok, 16);
-            if (!ok || m_remaining < 0) {
+            m_remaining = chunkSizeOf(line);
+            if (m_remaining < 0) {
                 fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadChunkText));
                 return true;
             }
@@ -688,16 +876,20 @@ bool HttpWire::inflatePending() {
     while (m_inflater && m_inflater->hasInput() && !paused()) {
         QByteArray out;
         const qsizetype pending = m_inflater->input.size() - m_inflater->offset;
+        const bool unpacked = m_inflater->step(out);
         // A step that takes nothing and gives nothing would never end.
-        if (!m_inflater->step(out) || (out.isEmpty() && m_inflater->hasInput() &&
-                                       m_inflater->input.size() - m_inflater->offset == pending)) {
-            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
-            return false;
-        }
+        const bool stuck = out.isEmpty() && m_inflater->hasInput() &&
+                           m_inflater->input.size() - m_inflater->offset == pending;
+        // What unpacked before a fault goes on first, so the body up to the fault is the same
+        // however the bytes came.
         if (!out.isEmpty())
             emitBody(out);
         if (m_aborted || m_state == State::Done)
             return false;
+        if (!unpacked || stuck) {
+            fail(HttpError::kBadServerResponse, QString::fromLatin1(kBadPackingText));
+            return false;
+        }
     }
     return true;
 }

@@ -100,6 +100,14 @@ public:
 
     static QString serverKey(const QUrl &url);
 
+    // The answer's parsing without a socket, for the fuzz target: beginFed() takes the
+    // exchange to where the request has gone out, feed() hands in the answer's bytes as they
+    // would arrive, in any pieces, and feedEnd() is the server's close. The wire signals as
+    // over a socket. A wire used so is never started.
+    void beginFed();
+    void feed(const QByteArray &bytes);
+    void feedEnd();
+
 signals:
     // Traffic that is no body: the request's bytes going out, the head's coming in.
     void progressed();
@@ -131,6 +139,10 @@ private:
     bool inflatePending();
     void emitBody(const QByteArray &chunk);
     bool paused() const { return m_unread >= kReadLimit; }
+    void endFraming();
+    qint64 unreadBytes() const;
+    bool mayRetry() const;
+    void retryAfresh();
     void complete();
     void fail(int code, const QString &text);
 
@@ -141,6 +153,9 @@ private:
     bool m_queued = false; // in the pool's hands, waiting or holding a place
     bool m_reused = false;
     bool m_retried = false;
+    qint64 m_written = 0; // bytes of the request the socket has handed to the system
+    bool m_fed = false;   // bytes come through feed(), not from a socket
+    QByteArray m_feedBuffer;
     bool m_closed = false;
     bool m_aborted = false;
     bool m_processing = false;

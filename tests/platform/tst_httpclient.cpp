@@ -6,15 +6,19 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include "support/FakeService.h"
+#include "support/RsaTestKeys.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -93,12 +97,17 @@ private:
 HttpResponse run(const HttpRequest &request) {
     HttpResponse result;
     bool done = false;
-    HttpClient::shared().start(request, [&](const HttpResponse &r) {
+    QPointer<HttpTask> task = HttpClient::shared().start(request, [&](const HttpResponse &r) {
         result = r;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
         qWarning("request did not finish");
+        if (task)
+            task->cancel(); // its completion writes here
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            qFatal("a cancelled request did not finish");
+    }
     return result;
 }
 
@@ -119,6 +128,53 @@ HttpRequest get(const QUrl &url, double timeout = 0) {
     r.timeoutInterval = timeout;
     return r;
 }
+
+HttpRequest post(const QUrl &url, const QByteArray &body) {
+    HttpRequest r = get(url);
+    r.method = "POST";
+    r.body = body;
+    return r;
+}
+
+// The certificates of the https tests, made once: a test authority the tests trust, a
+// server certificate it signs for 127.0.0.1 and one for another address, and one for
+// 127.0.0.1 signed by an authority nobody trusts.
+struct TlsCertificates {
+    QTemporaryDir folder;
+    TestCertificate authority, server, otherHost, stranger;
+
+    static const TlsCertificates &get() {
+        static const TlsCertificates made;
+        return made;
+    }
+
+private:
+    TlsCertificates() {
+        authority = RsaTestKeys::makeAuthority(folder.path(), "vyrotv-test-ca");
+        server =
+            RsaTestKeys::makeServerCertificate(folder.path(), "server", authority, "IP:127.0.0.1");
+        otherHost = RsaTestKeys::makeServerCertificate(folder.path(), "other-host", authority,
+                                                       "IP:127.0.0.2");
+        const TestCertificate unknown = RsaTestKeys::makeAuthority(folder.path(), "unknown-ca");
+        stranger =
+            RsaTestKeys::makeServerCertificate(folder.path(), "stranger", unknown, "IP:127.0.0.1");
+    }
+};
+
+// Trusts the test authority beside the system's for as long as it lives: the client verifies
+// every certificate as ever, against one more authority.
+class TrustTestAuthority {
+public:
+    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_before;
+        trusting.addCaCertificate(QSslCertificate(TlsCertificates::get().authority.pem.toLatin1()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+
+private:
+    QSslConfiguration m_before;
+};
 
 } // namespace
 
@@ -220,6 +276,324 @@ private slots:
         QCOMPARE(response.body, QByteArray("arrived"));
         QCOMPARE(service.lastRequest("/answer")->method, QByteArray("GET"));
         QVERIFY(service.lastRequest("/answer")->body.isEmpty());
+    }
+
+    // Answers as servers write them, byte for byte (RFC 9112): each is read as its framing
+    // says or refused as a bad server response, and the connection carries the next request
+    // only when the answer left it whole.
+    void answersAreFramedAsHttp11Says_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("closes"); // the server closes the connection after it
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status"); // of a whole answer
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("header"); // "name: value", or "name" when absent
+        QTest::addColumn<bool>("kept");         // the next request rides the same connection
+        const int bad = HttpError::kBadServerResponse;
+        const int lost = HttpError::kNetworkConnectionLost;
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        auto row = [](const char *name, const QByteArray &answer, int code = 0, int status = 200,
+                      const QByteArray &body = "ok", bool kept = true) {
+            QTest::newRow(name) << QByteArray("GET") << answer << false << code << status << body
+                                << QByteArray() << kept;
+        };
+
+        row("chunked with extensions and trailers",
+            chunked + "5;name=\"a;b\"\r\nhello\r\n7 ; x\r\n, world\r\n0\r\nX-Trailer: 1\r\n\r\n", 0,
+            200, "hello, world");
+        row("chunk size not hexadecimal", chunked + "zz\r\nhello\r\n0\r\n\r\n", bad, 0, "", false);
+        row("chunk size with a 0x prefix", chunked + "0x2\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
+        row("chunk size with a sign", chunked + "+2\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
+        row("chunk size that overflows", chunked + "10000000000000002\r\nok\r\n0\r\n\r\n", bad, 0,
+            "", false);
+        row("chunk size line over 1 KiB",
+            chunked + "2" + QByteArray(4096, ' ') + "\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
+        row("chunk data not followed by its line end", chunked + "2\r\nokXX\r\n0\r\n\r\n", bad, 0,
+            "", false);
+        QTest::newRow("chunk larger than what comes")
+            << QByteArray("GET") << chunked + "ffff\r\nabc" << true << lost << 0 << QByteArray()
+            << QByteArray() << false;
+        QTest::newRow("no last chunk")
+            << QByteArray("GET") << chunked + "2\r\nok\r\n"
+            << true << lost << 0 << QByteArray() << QByteArray() << false;
+        QTest::newRow("close-delimited body")
+            << QByteArray("GET") << QByteArray("HTTP/1.1 200 OK\r\n\r\nuntil the end") << true << 0
+            << 200 << QByteArray("until the end") << QByteArray() << false;
+        row("length with spaces", "HTTP/1.1 200 OK\r\nContent-Length:   2  \r\n\r\nok");
+        row("length repeated",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok");
+        row("length listed twice", "HTTP/1.1 200 OK\r\nContent-Length: 2, 2\r\n\r\nok");
+        row("lengths that differ",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 4\r\n\r\nokok", bad, 0, "",
+            false);
+        row("listed lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 2, 4\r\n\r\nokok",
+            bad, 0, "", false);
+        row("length with a sign", "HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nok", bad, 0, "",
+            false);
+        row("empty length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nok", bad, 0, "", false);
+        QTest::newRow("length beside chunked: chunked wins, the connection is not kept")
+            << QByteArray("GET")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
+                          "chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")
+            << false << 0 << 200 << QByteArray("ok") << QByteArray() << false;
+        row("a transfer coding the client did not ask for",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", bad,
+            0, "", false);
+        row("chunked twice",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+            bad, 0, "", false);
+        row("chunked in an HTTP/1.0 answer",
+            "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", bad, 0, "",
+            false);
+        row("100 Continue and 103 Early Hints first",
+            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n"
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        // Interim answers and a chunked body's trailer count against the head's 64 KiB.
+        row("interim answers past 64 KiB",
+            QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(3000) +
+                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+            bad, 0, "", false);
+        row("trailer past 64 KiB",
+            chunked + "2\r\nok\r\n0\r\n" + QByteArray("X-T: 1\r\n").repeated(9000) + "\r\n", bad, 0,
+            "", false);
+        QTest::newRow("HEAD: a length and no body")
+            << QByteArray("HEAD")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n") << false << 0
+            << 200 << QByteArray() << QByteArray("Content-Length: 100000000") << true;
+        QTest::newRow("HEAD: chunked and no body")
+            << QByteArray("HEAD")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") << false << 0
+            << 200 << QByteArray() << QByteArray() << true;
+        row("204 with a length", "HTTP/1.1 204 No Content\r\nContent-Length: 10\r\n\r\n", 0, 204,
+            "");
+        // The length of what the client has: no body comes, whatever the road's cap.
+        row("304 with the length of the whole",
+            "HTTP/1.1 304 Not Modified\r\nContent-Length: 100000000\r\n\r\n", 0, 304, "");
+        QTest::newRow("body shorter than its length")
+            << QByteArray("GET") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nok")
+            << true << lost << 0 << QByteArray() << QByteArray() << false;
+        QTest::newRow("folded header")
+            << QByteArray("GET")
+            << QByteArray("HTTP/1.1 200 OK\r\nX-Folded: a\r\n  \tb\r\nContent-Length: 2\r\n\r\nok")
+            << false << 0 << 200 << QByteArray("ok") << QByteArray("X-Folded: a b") << true;
+        QTest::newRow("folded line before the first header")
+            << QByteArray("GET")
+            << QByteArray("HTTP/1.1 200 OK\r\n X-Sneaky: 1\r\nContent-Length: 2\r\n\r\nok") << false
+            << 0 << 200 << QByteArray("ok") << QByteArray("X-Sneaky") << true;
+        row("status line without reason", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok");
+        row("status line with an empty reason", "HTTP/1.1 404 \r\nContent-Length: 2\r\n\r\nok", 0,
+            404);
+        row("status of four digits", "HTTP/1.1 0200 OK\r\nContent-Length: 2\r\n\r\nok", bad, 0, "",
+            false);
+        row("HTTP/1.0: not kept", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", 0, 200, "ok",
+            false);
+        QTest::newRow("HTTP/1.0 without a length")
+            << QByteArray("GET") << QByteArray("HTTP/1.0 200 OK\r\n\r\nuntil the end") << true << 0
+            << 200 << QByteArray("until the end") << QByteArray() << false;
+        row("Connection: close, left open by the server",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok", 0, 200, "ok",
+            false);
+        row("close among the connection options",
+            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\nConnection: "
+            "Upgrade, "
+            "Close\r\n\r\nok",
+            0, 200, "ok", false);
+        // A raw deflate stream whose first chunk is a single byte: the stream's kind is told
+        // once two bytes are there.
+        const QByteArray deflated = QByteArray::fromHex("cbcf0600");
+        row("raw deflate, one byte at first", "HTTP/1.1 200 OK\r\nContent-Encoding: "
+                                              "deflate\r\nTransfer-Encoding: chunked\r\n\r\n1\r\n" +
+                                                  deflated.left(1) + "\r\n3\r\n" + deflated.mid(1) +
+                                                  "\r\n0\r\n\r\n");
+    }
+    void answersAreFramedAsHttp11Says() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, header);
+        QFETCH(bool, kept);
+        FakeService service;
+        QVERIFY(service.start());
+        FakeResponse raw = FakeResponse::raw(answer);
+        if (closes)
+            raw.closing();
+        service.route("*", "/answer", raw);
+        service.route("*", "/next", FakeResponse::text("next"));
+        HttpRequest request = get(service.url("/answer"));
+        request.method = method;
+        request.maxBodyBytes = 1 << 20;
+        const HttpResponse response = run(request);
+        QCOMPARE(response.error.code, code);
+        if (code == 0) {
+            QCOMPARE(response.statusCode, status);
+            QCOMPARE(response.body, body);
+            const qsizetype colon = header.indexOf(':');
+            if (colon > 0)
+                QCOMPARE(response.header(header.left(colon)), header.mid(colon + 1).trimmed());
+            else if (!header.isEmpty())
+                QVERIFY(response.header(header).isNull());
+        }
+        QCOMPARE(run(get(service.url("/next"))).body, QByteArray("next"));
+        const QList<FakeRequest> log = service.requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[1].connection == log[0].connection, kept);
+    }
+
+    // A kept connection the server gave up: a request that got nothing of its answer on it, or
+    // only the 408 of a server that timed the connection out, goes once more on a fresh
+    // connection, unless it is a POST the server may have taken.
+    void aKeptConnectionTheServerClosedIsTriedOnceMoreAfresh_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("beforeTheRequest"); // closed while idle, else as it arrived
+        QTest::addColumn<QByteArray>("farewell");   // what the server said as it closed
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("taken"); // times the server read the request
+        const QByteArray timeout = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\n\r\n";
+        QTest::newRow("GET, closed as it arrived")
+            << QByteArray("GET") << false << QByteArray() << 0 << 2;
+        QTest::newRow("PUT, closed as it arrived")
+            << QByteArray("PUT") << false << QByteArray() << 0 << 2;
+        QTest::newRow("POST, closed as it arrived") << QByteArray("POST") << false << QByteArray()
+                                                    << int(HttpError::kNetworkConnectionLost) << 1;
+        // The server read nothing of a request a 408 answered: it goes again, whatever its
+        // method.
+        QTest::newRow("GET, answered 408 as it arrived")
+            << QByteArray("GET") << false << timeout << 0 << 2;
+        QTest::newRow("POST, answered 408 as it arrived")
+            << QByteArray("POST") << false << timeout << 0 << 2;
+        QTest::newRow("GET, closed while idle")
+            << QByteArray("GET") << true << QByteArray() << 0 << 1;
+        QTest::newRow("POST, closed while idle")
+            << QByteArray("POST") << true << QByteArray() << 0 << 1;
+        QTest::newRow("GET, closed while idle with a 408")
+            << QByteArray("GET") << true << timeout << 0 << 1;
+    }
+    void aKeptConnectionTheServerClosedIsTriedOnceMoreAfresh() {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, beforeTheRequest);
+        QFETCH(QByteArray, farewell);
+        QFETCH(int, code);
+        QFETCH(int, taken);
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("*", "/first", FakeResponse::text("first"));
+        FakeResponse second = FakeResponse::text("second");
+        if (!beforeTheRequest)
+            second.closingKeptConnection(farewell);
+        service.route("*", "/second", second);
+        QCOMPARE(run(get(service.url("/first"))).body, QByteArray("first"));
+
+        HttpRequest request = post(service.url("/second"), "a=1");
+        request.method = method;
+        if (method == "GET")
+            request.body.clear();
+        HttpResponse response;
+        bool done = false;
+        if (beforeTheRequest) {
+            // The network thread is held while the server closes the idle connection, so the
+            // request takes it before that thread has seen the close.
+            HttpNetwork *network = HttpClient::shared().network();
+            HttpWire *holder = network->open({"GET", service.url("/none"), {}, {}});
+            QSemaphore holding, release;
+            QMetaObject::invokeMethod(
+                holder,
+                [&] {
+                    holding.release();
+                    release.acquire();
+                },
+                Qt::QueuedConnection);
+            holding.acquire();
+            service.closeIdleConnections(farewell);
+            HttpClient::shared().start(request, [&](const HttpResponse &r) {
+                response = r;
+                done = true;
+            });
+            release.release();
+            network->release(holder);
+        } else {
+            HttpClient::shared().start(request, [&](const HttpResponse &r) {
+                response = r;
+                done = true;
+            });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
+        QCOMPARE(response.error.code, code);
+        if (code == 0)
+            QCOMPARE(response.body, QByteArray("second"));
+        QCOMPARE(service.requestCount("/second"), taken);
+        if (code == 0) // on a connection of its own
+            QVERIFY(service.lastRequest("/second")->connection !=
+                    service.lastRequest("/first")->connection);
+    }
+
+    // https verifies the server's certificate against the trusted authorities and its host.
+    void httpsNeedsATrustedCertificateForItsHost_data() {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<int>("code");
+        QTest::newRow("trusted, for its host") << "server" << 0;
+        QTest::newRow("trusted, for another host")
+            << "otherHost" << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("from an unknown authority")
+            << "stranger" << int(HttpError::kSecureConnectionFailed);
+    }
+    void httpsNeedsATrustedCertificateForItsHost() {
+        QFETCH(QString, certificate);
+        QFETCH(int, code);
+        const TlsCertificates &tls = TlsCertificates::get();
+        QVERIFY(tls.server.isValid() && tls.otherHost.isValid() && tls.stranger.isValid());
+        const TestCertificate &used = certificate == "server"      ? tls.server
+                                      : certificate == "otherHost" ? tls.otherHost
+                                                                   : tls.stranger;
+        TrustTestAuthority trust;
+        FakeService service;
+        QVERIFY(service.useTls(used.pem, used.keyPath));
+        QVERIFY(service.start());
+        service.route("GET", "/secret", FakeResponse::text("secret"));
+        QCOMPARE(service.baseUrl().scheme(), QString("https"));
+        const HttpResponse response = run(get(service.url("/secret")));
+        QCOMPARE(response.error.code, code);
+        QCOMPARE(response.body, code == 0 ? QByteArray("secret") : QByteArray());
+        QCOMPARE(service.requestCount("/secret"), code == 0 ? 1 : 0);
+    }
+
+    // An https connection is kept like any other; a redirect may go from http to https, never
+    // back.
+    void httpsConnectionsAreKeptAndNeverRedirectedToHttp() {
+        const TlsCertificates &tls = TlsCertificates::get();
+        QVERIFY(tls.server.isValid());
+        TrustTestAuthority trust;
+        FakeService secure, plain;
+        QVERIFY(secure.useTls(tls.server.pem, tls.server.keyPath));
+        QVERIFY(secure.start());
+        QVERIFY(plain.start());
+        secure.route("GET", "/answer", FakeResponse::text("arrived"));
+        plain.route("GET", "/answer", FakeResponse::text("arrived in the clear"));
+        secure.route(
+            "GET", "/down",
+            FakeResponse::withStatus(302).header("Location", plain.url("/answer").toEncoded()));
+        plain.route(
+            "GET", "/up",
+            FakeResponse::withStatus(301).header("Location", secure.url("/answer").toEncoded()));
+
+        QCOMPARE(run(get(secure.url("/answer"))).body, QByteArray("arrived"));
+        QCOMPARE(run(get(secure.url("/answer"))).body, QByteArray("arrived"));
+        const QList<FakeRequest> kept = secure.requests("/answer");
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[1].connection, kept[0].connection);
+
+        const HttpResponse up = run(get(plain.url("/up")));
+        QVERIFY2(!up.error, qPrintable(up.error.text));
+        QCOMPARE(up.body, QByteArray("arrived"));
+        QCOMPARE(secure.requestCount("/answer"), 3);
+
+        const HttpResponse down = run(get(secure.url("/down")));
+        QCOMPARE(down.error.code, HttpError::kUnsupportedURL);
+        QCOMPARE(plain.requestCount("/answer"), 0);
     }
 
     void idleTimeOutFailsASilentServerButNotASlowOne() {

@@ -193,3 +193,15 @@ FakeResponse &FakeResponse::endlessHead() {
     headWithoutEnd = true;
     return *this;
 }
+
+FakeResponse FakeResponse::raw(const QByteArray &answer) {
+    FakeResponse r = withStatus(0, answer);
+    r.isRaw = true;
+    return r;
+}
+
+FakeResponse &FakeResponse::closingKeptConnection(const QByteArray &farewell) {
+    closeKeptConnection = true;
+    keptConnectionFarewell = farewell;
+    return *this;
+}

@@ -77,4 +77,19 @@ struct FakeResponse {
                                  const QByteArray &type = "application/json; charset=utf-8");
     FakeResponse &endlessHead();
     // ---- end of the HTTP road's hostile answers ----
+
+    // ---- HTTP/1.1 as servers write it ----
+    // `answer` sent byte for byte as the whole answer, head and body, as it stands (throttled
+    // or cut as the builders say); the connection then waits for the next request unless
+    // `closing()` closes it.
+    static FakeResponse raw(const QByteArray &answer);
+    bool isRaw = false;
+    // On a connection that answered an earlier request, the request is read and the
+    // connection closed after `farewell` (nothing, or a 408 some servers send): a server whose
+    // keep-alive time-out ran out just as the request arrived. On a new connection the answer
+    // goes out as usual.
+    FakeResponse &closingKeptConnection(const QByteArray &farewell = {});
+    bool closeKeptConnection = false;
+    QByteArray keptConnectionFarewell;
+    // ---- end of HTTP/1.1 as servers write it ----
 };

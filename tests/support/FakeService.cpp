@@ -7,6 +7,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -195,6 +199,7 @@ struct FakeService::Private {
     bool stopping = false;
     quint16 port = 0;
     bool ipv6 = false;
+    std::optional<QSslConfiguration> tls; // set before start
 
     void record(const FakeRequest &request) {
         QMutexLocker lock(&mutex);
@@ -240,11 +245,11 @@ struct FakeService::Private {
                 handler = routes[best].handler;
         }
         FakeResponse response = down == FakeService::Outage::Hang    ? FakeResponse::hanging()
-                                 : down == FakeService::Outage::Reset ? FakeResponse::resetting()
-                                 : down == FakeService::Outage::ServerError
-                                     ? FakeResponse::withStatus(500)
-                                 : handler ? handler(request)
-                                           : FakeResponse::notFound();
+                                : down == FakeService::Outage::Reset ? FakeResponse::resetting()
+                                : down == FakeService::Outage::ServerError
+                                    ? FakeResponse::withStatus(500)
+                                : handler ? handler(request)
+                                          : FakeResponse::notFound();
         if (print) {
             const QByteArray outcome = response.hang    ? QByteArray("(hang)")
                                        : response.reset ? QByteArray("(reset)")
@@ -274,6 +279,20 @@ public:
                 pump();
         });
         connect(m_socket, &QTcpSocket::disconnected, this, [this] { onDisconnected(); });
+    }
+
+    // Closed as a server closes a kept connection, when it waits for its next request.
+    bool closeIfIdle(const QByteArray &farewell) {
+        if (m_state != State::Head || !m_in.isEmpty())
+            return false;
+        m_state = State::Closing;
+        if (!farewell.isEmpty())
+            m_socket->write(farewell);
+        // Out to the kernel now, so the close goes at once and not from a later turn of this
+        // thread's loop: the caller counts on the connection being closed when it returns.
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+        return true;
     }
 
     void abort() {
@@ -403,11 +422,18 @@ private:
     }
 
     void handleRequest() {
+        const bool kept = m_served++ > 0; // an earlier request came on this connection
         m_request.multipart =
             FakeRequest::parseMultipart(m_request.header("Content-Type"), m_request.body);
         m_d->record(m_request);
         m_response = m_d->answer(m_request);
         m_state = State::Waiting;
+        if (m_response.closeKeptConnection && kept) {
+            m_state = State::Closing;
+            m_socket->write(m_response.keptConnectionFarewell);
+            m_socket->disconnectFromHost();
+            return;
+        }
         if (m_response.reset) {
             resetConnection();
             return;
@@ -437,6 +463,10 @@ private:
     void sendHead() {
         if (m_response.headWithoutEnd) {
             sendEndlessHead();
+            return;
+        }
+        if (m_response.isRaw) {
+            sendRaw();
             return;
         }
         int status = m_response.status;
@@ -603,6 +633,20 @@ private:
         pump();
     }
 
+    // The scripted bytes as the whole answer, sent like a body (throttled or cut as the route
+    // says).
+    void sendRaw() {
+        useBuffer(m_response.body);
+        m_closeAfter = m_response.closeConnection;
+        m_sent = 0;
+        m_limit = m_length;
+        if (m_response.cut != FakeResponse::Cut::None)
+            m_limit = qBound<qint64>(0, m_response.cutAfter, m_length);
+        m_bodyClock.start();
+        m_state = State::Sending;
+        pump();
+    }
+
     static QByteArray headFiller(qint64 offset, qint64 n) {
         static const QByteArray line = "X-Filler: " + QByteArray(52, 'a') + "\r\n"; // 64 bytes
         QByteArray out;
@@ -631,6 +675,7 @@ private:
     qint64 m_limit = 0;  // body bytes it will actually send
     qint64 m_sent = 0;
     bool m_closeAfter = false;
+    int m_served = 0; // requests read on this connection
     QElapsedTimer m_bodyClock;
     QTimer m_timer;
 };
@@ -659,11 +704,18 @@ bool FakeService::start(quint16 port, Loopback loopback) {
     QMetaObject::invokeMethod(
         d->context,
         [p, port, &listening] {
-            p->server = new QTcpServer(p->context);
+            if (p->tls) {
+                auto *secure = new QSslServer(p->context);
+                secure->setSslConfiguration(*p->tls);
+                p->server = secure;
+            } else {
+                p->server = new QTcpServer(p->context);
+            }
             listening = p->server->listen(
                 p->ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
             p->port = p->server->serverPort();
-            QObject::connect(p->server, &QTcpServer::newConnection, p->server, [p] {
+            // A TLS connection is pending once its handshake is done.
+            QObject::connect(p->server, &QTcpServer::pendingConnectionAvailable, p->server, [p] {
                 while (QTcpSocket *socket = p->server->nextPendingConnection()) {
                     // As HTTP servers do: an answer's last piece goes out without waiting
                     // for the client's acknowledgement of the one before (up to 40 ms).
@@ -710,6 +762,36 @@ void FakeService::stop() {
     d->port = 0;
 }
 
+bool FakeService::useTls(const QString &certificatePem, const QString &keyPath) {
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslKey key(keyFile.readAll(), QSsl::Rsa);
+    const QSslCertificate certificate(certificatePem.toLatin1());
+    if (key.isNull() || certificate.isNull())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
+    d->tls = configuration;
+    return true;
+}
+
+void FakeService::closeIdleConnections(const QByteArray &farewell) {
+    if (!d->thread)
+        return;
+    Private *p = d.get();
+    QMetaObject::invokeMethod(
+        d->context,
+        [p, farewell] {
+            const QList<FakeConnection *> connections = p->connections; // closing removes
+            for (FakeConnection *c : connections)
+                c->closeIfIdle(farewell);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
 bool FakeService::isRunning() const {
     return d->thread != nullptr;
 }
@@ -719,7 +801,8 @@ quint16 FakeService::port() const {
 }
 
 QUrl FakeService::baseUrl() const {
-    return QUrl(QStringLiteral("http://%1:%2")
+    return QUrl(QStringLiteral("%1://%2:%3")
+                    .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"))
                     .arg(d->ipv6 ? QStringLiteral("[::1]") : QStringLiteral("127.0.0.1"))
                     .arg(d->port));
 }

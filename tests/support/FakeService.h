@@ -1,6 +1,6 @@
 // An HTTP/1.1 server on 127.0.0.1 (or ::1; ephemeral port) standing in for the service's API,
 // CDN and other servers in tests. It runs on its own thread, so a test may block its
-// main thread or talk to it from a QNetworkAccessManager in the same process. Routes
+// main thread or talk to it from an HTTP client in the same process. Routes
 // are scripted per method and path; every request is logged byte-exact.
 #pragma once
 
@@ -28,11 +28,16 @@ public:
     enum class Loopback { IPv4, IPv6 };
     // Listens on 127.0.0.1:`port` (0 = ephemeral), or on [::1]. False when it cannot listen.
     bool start(quint16 port = 0, Loopback loopback = Loopback::IPv4);
+    // Before start(): serves https with this certificate (PEM) and private key (a PEM
+    // file, RSA), as made by RsaTestKeys; the URLs become "https://...". False when the
+    // key or the certificate does not load.
+    bool useTls(const QString &certificatePem, const QString &keyPath);
     // Closes every connection, hanging or not, and the listener. Never blocks on a route.
     void stop();
     bool isRunning() const;
     quint16 port() const;
-    QUrl baseUrl() const; // "http://127.0.0.1:<port>" (or "http://[::1]:<port>")
+    // "http://127.0.0.1:<port>" (or "http://[::1]:<port>"; "https" with useTls)
+    QUrl baseUrl() const;
     QUrl url(const QString &pathAndQuery) const;
 
     // Method "" or "*" matches every method, "GET" also HEAD. An exact path wins over a prefix;
@@ -46,6 +51,11 @@ public:
     // Forgets that responses to paths were dropped (see FakeResponse::refuseRangeAfterDrop).
     void clearDrops();
     bool wasDropped(const QString &path) const;
+
+    // Closes every connection that waits for its next request, as a server whose keep-alive
+    // time-out ran out does, after writing `farewell` on it (some send a 408 answer);
+    // returns once they are closed.
+    void closeIdleConnections(const QByteArray &farewell = {});
 
     // The whole service down: until set back to None, every request, whatever its route,
     // hangs, has its connection reset, or is answered 500 (and is still logged). Requests

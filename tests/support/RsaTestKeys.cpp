@@ -1,6 +1,7 @@
 #include "RsaTestKeys.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,60 @@ TestCertificate RsaTestKeys::makeCertificate(const QString &folder, const QStrin
         qWarning("openssl req failed: %s", openssl.readAllStandardError().constData());
         return {};
     }
+    return load(key, cert);
+}
+
+namespace {
+bool runOpenssl(const QStringList &arguments) {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        qWarning("openssl %s failed: %s", qPrintable(arguments.value(0)),
+                 openssl.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+TestCertificate RsaTestKeys::makeAuthority(const QString &folder, const QString &name) {
+    const QString key = QDir(folder).filePath(name + ".key");
+    const QString cert = QDir(folder).filePath(name + ".pem");
+    if (!runOpenssl({"req", "-x509", "-nodes", "-days", "2", "-subj", "/CN=" + name, "-newkey",
+                     "rsa:2048", "-keyout", key, "-out", cert, "-addext",
+                     "basicConstraints=critical,CA:TRUE", "-addext",
+                     "keyUsage=critical,keyCertSign,cRLSign"}))
+        return {};
+    return load(key, cert);
+}
+
+TestCertificate RsaTestKeys::makeServerCertificate(const QString &folder, const QString &name,
+                                                   const TestCertificate &authority,
+                                                   const QString &subjectAltName) {
+    const QDir dir(folder);
+    const QString key = dir.filePath(name + ".key");
+    const QString request = dir.filePath(name + ".csr");
+    const QString cert = dir.filePath(name + ".pem");
+    const QString authorityPem = dir.filePath(name + "-authority.pem");
+    const QString extensions = dir.filePath(name + ".ext");
+    QFile authorityFile(authorityPem), extensionsFile(extensions);
+    if (!authorityFile.open(QIODevice::WriteOnly) ||
+        authorityFile.write(authority.pem.toLatin1()) < 0 ||
+        !extensionsFile.open(QIODevice::WriteOnly) ||
+        extensionsFile.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
+                             "subjectAltName=" +
+                             subjectAltName.toLatin1() + "\n") < 0)
+        return {};
+    authorityFile.close();
+    extensionsFile.close();
+    if (!runOpenssl({"req", "-new", "-nodes", "-subj", "/CN=" + name, "-newkey", "rsa:2048",
+                     "-keyout", key, "-out", request}) ||
+        !runOpenssl({"x509", "-req", "-days", "2", "-in", request, "-CA", authorityPem, "-CAkey",
+                     authority.keyPath, "-set_serial",
+                     QString::number(QDateTime::currentMSecsSinceEpoch()), "-extfile", extensions,
+                     "-out", cert}))
+        return {};
     return load(key, cert);
 }
 

@@ -26,6 +26,13 @@ public:
     // an invalid certificate when openssl fails.
     static TestCertificate makeCertificate(const QString &folder, const QString &name,
                                            const QStringList &keyArgs = Rsa1024);
+    // For TLS on loopback: a certificate authority ("<name>.key", "<name>.pem"), and a server
+    // certificate it signs for `subjectAltName` (e.g. "IP:127.0.0.1"), both RSA 2048 and
+    // good for two days; invalid when openssl fails.
+    static TestCertificate makeAuthority(const QString &folder, const QString &name);
+    static TestCertificate makeServerCertificate(const QString &folder, const QString &name,
+                                                 const TestCertificate &authority,
+                                                 const QString &subjectAltName);
     // A certificate and key made earlier (by the demo script); invalid when unreadable.
     static TestCertificate load(const QString &keyPath, const QString &certificatePath);
 
