@@ -518,7 +518,10 @@ bool HttpWire::beginBody() {
     const QByteArray encoding = headerOf(m_headers, "Content-Encoding").trimmed().toLower();
     const bool closing = headerOf(m_headers, "Connection").toLower().contains("close");
 
-    if (method == "HEAD" || m_status == 204 || m_status == 304) {
+    // An error answer on a road that judges it by its status: its body, perhaps one that never
+    // ends, is not read, and its connection, the body still on it, is not kept.
+    const bool errorEndsAtHead = !m_request.readErrorBody && (m_status < 200 || m_status > 299);
+    if (method == "HEAD" || m_status == 204 || m_status == 304 || errorEndsAtHead) {
         m_framing = Framing::None;
     } else if (transfer.contains("chunked")) {
         m_framing = Framing::Chunked;
@@ -534,7 +537,7 @@ bool HttpWire::beginBody() {
     } else {
         m_framing = Framing::UntilClose;
     }
-    m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose;
+    m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose && !errorEndsAtHead;
     const bool packed = m_framing != Framing::None &&
                         (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate");
     if (packed)
@@ -543,7 +546,7 @@ bool HttpWire::beginBody() {
     HttpHead head;
     head.status = m_status;
     head.headers = m_headers;
-    if (!packed && !length.isNull() && m_framing != Framing::Chunked)
+    if (!packed && !length.isNull() && m_framing != Framing::Chunked && !errorEndsAtHead)
         head.announcedBytes = length.toLongLong();
     m_state = State::Body;
     m_framingDone = m_framing == Framing::None;

@@ -326,6 +326,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + "endless.deb"));
     }
 
+    // An installer answered with an error whose body never ends (an authentication answer, a
+    // proxy's) fails as its head arrives, with that status, on the installer's own bounds (2 GiB
+    // and no deadline): its body, a megabyte a second, is not read on and on, and nothing of it
+    // reaches a file.
+    void anEndlessErrorAnswerFailsAtItsHead_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("401") << 401 << QByteArray("WWW-Authenticate");
+        QTest::newRow("407") << 407 << QByteArray("Proxy-Authenticate");
+    }
+    void anEndlessErrorAnswerFailsAtItsHead() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, challenge);
+        service.route("GET", "/dl/denied.deb",
+                      FakeResponse::text("{", status)
+                          .header(challenge, "Basic realm=\"vyro\"")
+                          .endless()
+                          .throttle(1 << 20));
+        auto task = std::make_shared<DownloadFileInfo>(url("/dl/denied.deb"));
+        task->setDownloadDestinationPath(folder + "denied.deb");
+        task->setMd5Str(Encoding::MD5EncodedString(QByteArray("x")));
+        QList<bool> finished;
+        task->setDownloadFinishCB([&](DownloadFileInfo *, bool success) { finished << success; });
+        task->startDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, QList<bool>{false}, 5000);
+        QCOMPARE(task->downloadState(), int(DownloadFileInfo::Failed));
+        QVERIFY(!QFileInfo::exists(folder + "denied.deb"));
+        QVERIFY(!QFileInfo::exists(folder + "denied.deb" + ResumableFileDownload::kPartialSuffix));
+
+        // The failure is the answer's status, as the transfer under the task reports it.
+        HttpRequest request;
+        request.url = service.url("/dl/denied.deb");
+        request.deadline = 0;
+        request.maxBodyBytes = DownloadFileInfo::kMaxFileBytes;
+        ResumableFileDownload download(request, folder + "denied.deb", true);
+        std::optional<HttpError> failure;
+        download.setHandlers([] { QFAIL("an error answer succeeded"); },
+                             [&](const HttpError &error) { failure = error; }, {});
+        download.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 5000);
+        QCOMPARE(failure->statusCode, status);
+        QVERIFY(!QFileInfo::exists(download.partialPath()));
+    }
+
     // An answer that would take the file past its bound (here 64 KiB) or past the size its
     // answer announced is cut off and fails, and a part answer is taken only as the rest of
     // the partial file up to the whole file's announced size: never as a whole file. The file
