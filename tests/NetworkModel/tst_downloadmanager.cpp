@@ -270,6 +270,47 @@ private slots:
         QFile::remove(path);
     }
 
+    // An installer already there from an earlier run is checked on a worker thread: queueing
+    // returns at once while the file is read, and the verdict comes on the main thread. (The
+    // file is a pipe whose bytes come only once queueing has returned; a pipe is no regular
+    // file, so the opener does not take it.)
+    void presentInstallerIsCheckedOffTheMainThread() {
+        const QString path = folder + "Setup-present.deb";
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray data = payload(300000);
+        service.route("GET", "/dl/Setup-present.deb", FakeResponse::bytes(payload(10)));
+        QList<bool> finished;
+        bool onMainThread = false;
+        QSemaphore returned;
+        std::atomic<bool> rescued = false;
+        std::unique_ptr<QThread> rescue(QThread::create([&] {
+            if (returned.tryAcquire(1, 10000))
+                return;
+            rescued = true;
+            writePipe(path, data);
+        }));
+        rescue->start();
+        const bool queued = manager.startDownload(
+            url("/dl/Setup-present.deb"), Encoding::MD5EncodedString(data), folder, {},
+            [&](DownloadFileInfo *, bool success) {
+                finished << success;
+                onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+        returned.release();
+        QVERIFY(queued);
+        const auto task = manager.getDownloadItemByUrl(url("/dl/Setup-present.deb"));
+        QVERIFY(task && task->isVerifying());
+        if (!rescued)
+            writePipe(path, data);
+        QVERIFY(rescue->wait(20000));
+        QVERIFY(!rescued);
+        QTRY_COMPARE(finished, QList<bool>{false});
+        QVERIFY(task->handOffFailed());
+        QVERIFY(onMainThread);
+        QCOMPARE(service.requestCount(), 0);
+        QFile::remove(path);
+    }
+
     // A task paused while its file is verified ends there: no verdict, nothing opened.
     void pauseWhileVerifyingDropsTheVerdict() {
         const QString path = folder + "Setup-paused.deb";
@@ -478,15 +519,17 @@ private slots:
                                                        "InstallerMD5/App.deb");
         service.route("GET", "/dl/App.deb", FakeResponse::bytes(fresh));
 
-        Outcome outcome;
-        QVERIFY(!manager.startDownload(url("/dl/App.deb"),
-                                       Encoding::MD5EncodedString(old).toLower(), folder, {},
-                                       outcome.finishCB()));
+        Outcome present;
+        QVERIFY(manager.startDownload(url("/dl/App.deb"), Encoding::MD5EncodedString(old).toLower(),
+                                      folder, present.progressCB(), present.finishCB()));
+        QTRY_COMPARE(present.finished, QList<bool>{true});
         QCOMPARE(SystemOpener::recordedCalls(),
                  QList<SystemOpener::Call>({{Kind::File, folder + "App.deb"}}));
+        QVERIFY(!present.fractions.isEmpty() && present.fractions.last() == 1.0);
         QCOMPARE(service.requestCount(), 0);
 
         SystemOpener::clearRecordedCalls();
+        Outcome outcome;
         QVERIFY(manager.startDownload(url("/dl/App.deb"), Encoding::MD5EncodedString(fresh), folder,
                                       {}, outcome.finishCB()));
         QTRY_COMPARE(outcome.finished, QList<bool>{true});
