@@ -421,21 +421,35 @@ private slots:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("body");
         QTest::addColumn<QString>("framing");
-        QTest::addColumn<int>("most"); // the most the file may hold
-        QTest::addColumn<int>("kept"); // the partial file afterwards; -1: none
+        QTest::addColumn<int>("most");        // the most the file may hold
+        QTest::addColumn<int>("kept");        // the partial file afterwards; -1: none
+        QTest::addColumn<bool>("redirected"); // the answer comes from another address
         QTest::newRow("206 for a file past the bound")
-            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1;
+            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1
+            << false;
         QTest::newRow("206 running past its file's size")
-            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1;
-        QTest::newRow("206 longer than its range")
-            << 40000 << QByteArray("bytes 40000-49999/50000") << 20000 << "length" << 50000 << -1;
-        QTest::newRow("206 without the file's size")
-            << 40000 << QByteArray("bytes 40000-59999/*") << 20000 << "length" << kBound << -1;
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1
+            << false;
+        QTest::newRow("206 longer than its range") << 40000 << QByteArray("bytes 40000-49999/50000")
+                                                   << 20000 << "length" << 50000 << -1 << false;
+        QTest::newRow("206 without the file's size") << 40000 << QByteArray("bytes 40000-59999/*")
+                                                     << 20000 << "length" << kBound << -1 << false;
         QTest::newRow("206 ending short of the file's size, unannounced")
             << 20000 << QByteArray("bytes 20000-59999/60000") << 40000 << "cut at 10000" << 60000
-            << 30000;
+            << 30000 << false;
         QTest::newRow("206 not asked for")
-            << 0 << QByteArray("bytes 0-999/2000") << 1000 << "length" << 2000 << -1;
+            << 0 << QByteArray("bytes 0-999/2000") << 1000 << "length" << 2000 << -1 << false;
+        // Behind a redirect the answer still goes into the same partial file, on the same
+        // bounds.
+        QTest::newRow("206 running past its file's size, redirected")
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1
+            << true;
+        QTest::newRow("206 for a file past the bound, redirected")
+            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1
+            << true;
+        QTest::newRow("206 ending short of the file's size, redirected")
+            << 20000 << QByteArray("bytes 20000-59999/60000") << 40000 << "cut at 10000" << 60000
+            << 30000 << true;
     }
     void aFileNeverGrowsPastWhatWasAnnounced() {
         QFETCH(int, partial);
@@ -444,6 +458,7 @@ private slots:
         QFETCH(QString, framing);
         QFETCH(int, most);
         QFETCH(int, kept);
+        QFETCH(bool, redirected);
         const QString partialPath = folder + "part.deb" + ResumableFileDownload::kPartialSuffix;
         if (partial > 0) {
             QFile f(partialPath);
@@ -456,13 +471,41 @@ private slots:
             answer.endless('x').throttle(200000);
         else if (framing == "cut at 10000")
             answer.withoutLength().truncateAfter(10000);
-        service.route("GET", "/dl/part.deb", answer);
+        const QString served = redirected ? "/cdn/part.deb" : "/dl/part.deb";
+        service.route("GET", served, answer);
+        if (redirected)
+            service.route("GET", "/dl/part.deb",
+                          FakeResponse::withStatus(302).header("Location", "/cdn/part.deb"));
         const Transfer t = transfer("/dl/part.deb");
         QVERIFY(t.failure);
         QVERIFY2(t.largest <= most, qPrintable(QString::number(t.largest)));
         QVERIFY(!QFileInfo::exists(folder + "part.deb"));
         QCOMPARE(QFileInfo::exists(partialPath) ? QFileInfo(partialPath).size() : -1, kept);
-        QCOMPARE(service.lastRequest("/dl/part.deb")->hasHeader("Range"), partial > 0);
+        QCOMPARE(service.lastRequest(served)->hasHeader("Range"), partial > 0);
+    }
+
+    // A partial installer resumes through a redirect: the address it moved to is asked for
+    // the rest, which goes into the same partial file, and the whole file is the installer.
+    void aRedirectedDownloadResumesIntoTheSamePartialFile() {
+        const QByteArray data = payload(50000);
+        const QString partialPath = folder + "moved.deb" + ResumableFileDownload::kPartialSuffix;
+        QFile f(partialPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data.left(20000));
+        f.close();
+        service.route("GET", "/dl/moved.deb",
+                      FakeResponse::withStatus(302).header("Location", "/cdn/other-name.bin"));
+        service.route("GET", "/cdn/other-name.bin", FakeResponse::bytes(data));
+        const Transfer t = transfer("/dl/moved.deb");
+        QVERIFY(!t.failure);
+        QVERIFY(t.succeeded);
+        QVERIFY(t.largest <= data.size());
+        QCOMPARE(service.lastRequest("/cdn/other-name.bin")->header("Range"),
+                 QByteArray("bytes=20000-"));
+        QFile done(folder + "moved.deb");
+        QVERIFY(done.open(QIODevice::ReadOnly));
+        QCOMPARE(done.readAll(), data);
+        QVERIFY(!QFileInfo::exists(folder + "other-name.bin"));
     }
 
     // A server that answers every retry with more of a file it never finishes: however
