@@ -28,6 +28,8 @@ public:
             while (QTcpSocket *s = nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [this, s] { onData(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                // A later connection's socket may take this one's address.
+                connect(s, &QObject::destroyed, this, [this, s] { m_buffers.remove(s); });
             }
         });
     }
