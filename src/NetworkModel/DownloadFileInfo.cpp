@@ -6,6 +6,7 @@
 #include "platform/SystemOpener.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrentRun>
@@ -49,7 +50,18 @@ void DownloadFileInfo::startDownload() {
     m_downloadState = Waiting;
     m_handOffFailed = false;
     dropVerification();
+    delete m_operation;
+    m_operation = nullptr;
+    // An installer already there, whole, from an earlier run: checked first, like a finished
+    // download, and downloaded again only when it does not match.
+    if (QFileInfo::exists(m_destination)) {
+        verify([this](const QString &actual) { handlePresentChecksum(actual); });
+        return;
+    }
+    beginTransfer();
+}
 
+void DownloadFileInfo::beginTransfer() {
     HttpRequest request;
     request.url = m_url;
     request.timeoutInterval = kRequestTimeout;
@@ -97,26 +109,53 @@ void DownloadFileInfo::handlerDownloadSuccess() {
     }
     m_downloadState = Finished;
     dropVerification();
+    verify([this](const QString &actual) { handleChecksum(actual); });
+}
+
+void DownloadFileInfo::verify(const std::function<void(const QString &actual)> &verdict) {
     auto *watcher = new QFutureWatcher<QString>(this);
     m_verification = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, verdict] {
         m_verification = nullptr;
         watcher->deleteLater();
-        handleChecksum(watcher->result());
+        verdict(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&Encoding::MD5EncodedStringOfFile, m_destination));
 }
 
+bool DownloadFileInfo::matchesChecksum(const QString &actual) const {
+    // An empty expected checksum never matches; only a verified file is opened.
+    return !m_md5Str.isEmpty() && !actual.isEmpty() &&
+           actual.compare(m_md5Str, Qt::CaseInsensitive) == 0;
+}
+
+void DownloadFileInfo::handlePresentChecksum(const QString &actual) {
+    const auto keep = shared_from_this();
+    if (!matchesChecksum(actual)) {
+        // An older installer of the same name, or a damaged one: never opened for this one.
+        QFile::remove(m_destination);
+        beginTransfer();
+        return;
+    }
+    stopTimer();
+    m_downloadState = Finished;
+    m_revLen = m_totalLen = double(QFileInfo(m_destination).size());
+    m_downloadPercentage = 1;
+    notifyProgressChanged();
+    handOff();
+}
+
 void DownloadFileInfo::handleChecksum(const QString &actual) {
     const auto keep = shared_from_this();
-    // An empty expected checksum never matches; only a verified file is opened.
-    const bool verified = !m_md5Str.isEmpty() && !actual.isEmpty() &&
-                          actual.compare(m_md5Str, Qt::CaseInsensitive) == 0;
-    if (!verified) {
+    if (!matchesChecksum(actual)) {
         QFile::remove(m_destination);
         finish(false);
         return;
     }
+    handOff();
+}
+
+void DownloadFileInfo::handOff() {
     m_handOff =
         SystemOpener::openFile(m_destination, this, [this](bool opened) { handOffEnded(opened); });
 }

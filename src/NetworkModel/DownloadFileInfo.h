@@ -47,6 +47,9 @@ public:
 
     static QString getStateDesc(int state);
 
+    // An installer already at the destination (whole, from an earlier run) is verified first,
+    // on a worker thread as a finished one is: one that matches goes to the desktop's opener
+    // without a transfer, any other is removed and downloaded anew.
     void startDownload();
     void pauseDownload();
     void cancelDownload();
@@ -102,8 +105,15 @@ public:
 
 private:
     void stopTimer();
+    void beginTransfer();
     void dropVerification();
+    // Reads the file's checksum on a worker thread; `verdict` gets it here, unless the task
+    // was paused, cancelled or restarted meanwhile.
+    void verify(const std::function<void(const QString &actual)> &verdict);
+    bool matchesChecksum(const QString &actual) const;
     void handleChecksum(const QString &actual);
+    void handlePresentChecksum(const QString &actual);
+    void handOff();
     void handOffEnded(bool opened);
     void finish(bool success);
 

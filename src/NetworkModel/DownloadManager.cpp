@@ -1,14 +1,11 @@
 #include "NetworkModel/DownloadManager.h"
 
-#include "BaseKit/utils/Encoding.h"
 #include "BaseKit/utils/UserDefaults.h"
 #include "platform/ReachabilityMonitor.h"
-#include "platform/SystemOpener.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -92,8 +89,7 @@ QString DownloadManager::fileNameForUrl(const QUrl &url) {
 DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, const QString &md5Str,
                                                          const QString &dir,
                                                          DownloadFileInfo::ProgressCB progressCB,
-                                                         DownloadFileInfo::FinishCB finishCB,
-                                                         HandOffCB handOffCB) {
+                                                         DownloadFileInfo::FinishCB finishCB) {
     // The HTTP side's monitor; before it started nothing counts as reachable.
     if (url.isEmpty() || !ReachabilityMonitor::shared().isReachable())
         return Queueing::Refused;
@@ -110,25 +106,9 @@ DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, con
         folder += '/';
     if (!ensurePrivateFolder(folder.chopped(1)))
         return Queueing::Refused;
+    // An installer already there is the task's to compare with what this call expects, on
+    // a worker thread: a file of hundreds of MB takes seconds to read.
     const QString target = folder + fileName;
-
-    if (QFileInfo::exists(target)) {
-        // Compared with what this call expects: an older installer of the same name
-        // must not be opened for a new one.
-        const QString actual = Encoding::MD5EncodedStringOfFile(target);
-        if (!md5Str.isEmpty() && !actual.isEmpty() &&
-            actual.compare(md5Str, Qt::CaseInsensitive) == 0) {
-            // Kept whatever the opener does: an installer it did not take is the user's to
-            // install by hand.
-            SystemOpener::openFile(target, QCoreApplication::instance(),
-                                   [handOffCB, target](bool opened) {
-                                       if (handOffCB)
-                                           handOffCB(opened, target);
-                                   });
-            return Queueing::OpeningVerifiedFile;
-        }
-        QFile::remove(target);
-    }
 
     if (isExistInDowningQueue(url))
         return Queueing::Refused;

@@ -1,6 +1,7 @@
 // Downloads installers into a private folder, at most five at a time, while the
-// network is reachable; verifies each finished file against the MD5 its caller
-// gave and hands only a verified file to the desktop to open. Main thread only.
+// network is reachable; verifies each finished file, and one already there from an
+// earlier run, against the MD5 its caller gave (on a worker thread) and hands only a
+// verified file to the desktop to open. Main thread only.
 #pragma once
 
 #include "NetworkModel/DownloadFileInfo.h"
@@ -34,17 +35,14 @@ public:
     // What queueDownload did.
     enum class Queueing {
         Refused, // nothing queued, nothing opened: no callback will ever come
-        Queued,  // a task was queued: its callbacks will come
-        // The installer was already there and matched this call's MD5: it went to the
-        // desktop's opener, and only the hand-off callback will come.
-        OpeningVerifiedFile,
+        // A task was queued: its callbacks will come. An installer of that name already
+        // there is the task's to check first (DownloadFileInfo::startDownload).
+        Queued,
     };
-    // Whether the desktop's opener took an installer that was already there (`path`).
-    using HandOffCB = std::function<void(bool opened, const QString &path)>;
 
     Queueing queueDownload(const QString &url, const QString &md5Str, const QString &dir,
                            DownloadFileInfo::ProgressCB progressCB = {},
-                           DownloadFileInfo::FinishCB finishCB = {}, HandOffCB handOffCB = {});
+                           DownloadFileInfo::FinishCB finishCB = {});
     // Answers YES when a task was queued: then its callbacks will come. NO means
     // nothing was queued and no callback will ever come.
     bool startDownload(const QString &url, const QString &md5Str, const QString &dir,

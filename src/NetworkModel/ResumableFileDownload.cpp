@@ -52,6 +52,9 @@ ResumableFileDownload::ResumableFileDownload(const HttpRequest &request, const Q
                                              bool allowResume, QObject *parent)
     : QObject(parent), m_request(request), m_targetPath(targetPath), m_allowResume(allowResume) {
     m_request.collectBody = false;
+    // An error answer fails the transfer by its status; its body, never part of the file and
+    // perhaps without end, is not read.
+    m_request.readErrorBody = false;
 }
 
 ResumableFileDownload::~ResumableFileDownload() {

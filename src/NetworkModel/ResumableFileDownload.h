@@ -8,7 +8,10 @@
 // never holds more than that, nor more than the whole file's size its answer
 // announced. A part answer (206) is taken only as the rest asked for, running to
 // the end of a file whose size it names; anything else fails, and what it would
-// have added is no beginning to resume from.
+// have added is no beginning to resume from. An answer that is not 2xx ends at its head (its
+// body neither read nor written, its connection dropped) and fails the transfer, after one
+// more try for the whole file when it refused the rest asked for. A redirect is followed
+// into the same partial file, on the same bounds.
 #pragma once
 
 #include "platform/HttpError.h"

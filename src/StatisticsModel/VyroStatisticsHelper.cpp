@@ -58,6 +58,7 @@ void VyroStatisticsHelper::pullGUID(std::function<void()> completion) {
     request.url = url;
     request.maxBodyBytes = kMaxGuidAnswerBytes;
     request.deadline = kGuidDeadline;
+    request.readErrorBody = false; // only a 2xx answer is read
     HttpClient::shared().start(request, [finish](const HttpResponse &response) {
         if (!response.error.isError() && response.isSuccessStatus()) {
             const QJsonDocument document = QJsonDocument::fromJson(response.body);

@@ -216,23 +216,16 @@ void UpdateVersionWindowController::handlerForceUpdate() {
                 self->downloadFinished(success, task && task->handOffFailed()
                                                     ? task->downloadDestinationPath()
                                                     : QString());
-        },
-        [self, current](bool opened, const QString &path) {
-            if (current())
-                self->downloadFinished(opened, path);
         });
     switch (queueing) {
     case DownloadManager::Queueing::Refused:
         pauseDownloadsAndQuit();
         return;
     case DownloadManager::Queueing::Queued:
+        // An installer already there shows 100% once it is checked, while the window waits
+        // for the desktop to take it.
         showPanel(m_downloadingView);
         m_downloadingView->setPercentage(0);
-        return;
-    case DownloadManager::Queueing::OpeningVerifiedFile:
-        // The installer is all there; the window waits for the desktop to take it.
-        showPanel(m_downloadingView);
-        m_downloadingView->setPercentage(1);
         return;
     }
 }

@@ -184,6 +184,7 @@ void CrashReporter::uploadPendingReports() {
         request.body = file.read(1024 * 1024);
         request.timeoutInterval = 30;
         request.maxBodyBytes = kMaxUploadAnswerBytes; // only its status is read
+        request.readErrorBody = false;
         HttpClient::shared().start(request, [this, path](const HttpResponse &response) {
             const bool ok = !response.error.isError() && response.statusCode >= 200 &&
                             response.statusCode < 300;

@@ -34,6 +34,11 @@ struct HttpRequest {
     quint32 cachePolicy = 0;
     // false: the body is not collected, it only goes out through dataReceived (downloads).
     bool collectBody = true;
+    // false: an answer whose status is not 2xx (redirects followed) ends at its head, for
+    // roads that judge an error by its status alone (downloads, uploads, probes). The request
+    // finishes with that status and headers and no body, without the body being read or
+    // checked against the cap, and the connection the body was coming on is dropped.
+    bool readErrorBody = true;
 
     double effectiveTimeout() const {
         return timeoutInterval > 0 ? timeoutInterval : kDefaultTimeoutInterval;

@@ -99,7 +99,7 @@ bool HttpTask::hasSupportedUrl() const {
 }
 
 void HttpTask::sendHop() {
-    m_wire = m_network->open({m_method, m_url, m_request.headers, m_body});
+    m_wire = m_network->open({m_method, m_url, m_request.headers, m_body, m_request.readErrorBody});
     const int hop = ++m_hop;
     m_bodyBytes = 0;
     m_announced = -1;

@@ -681,10 +681,13 @@ bool HttpWire::beginBody() {
     for (const QByteArray &option : listOf(m_headers, "Connection"))
         closing = closing || option.compare("close", Qt::CaseInsensitive) == 0;
 
+    // An error answer on a road that judges it by its status: its body, perhaps one that never
+    // ends, is not read, and its connection, the body still on it, is not kept.
+    const bool errorEndsAtHead = !m_request.readErrorBody && (m_status < 200 || m_status > 299);
     // RFC 9112, 6.3: no body after HEAD, 204 and 304 whatever the fields say; else chunked
     // when the transfer coding says so (the only one the client takes, and never from
     // HTTP/1.0), then the length, then the connection's end.
-    if (method == "HEAD" || m_status == 204 || m_status == 304) {
+    if (method == "HEAD" || m_status == 204 || m_status == 304 || errorEndsAtHead) {
         m_framing = Framing::None;
     } else if (transferCoded) {
         const QList<QByteArray> codings = listOf(m_headers, "Transfer-Encoding");
@@ -708,7 +711,7 @@ bool HttpWire::beginBody() {
     // A length beside a transfer coding may mean the server and something between disagree
     // on where the answer ends: the next answer on the connection could be anything.
     m_reusable = m_http11 && !closing && m_framing != Framing::UntilClose &&
-                 !(transferCoded && length != -2);
+                 !(transferCoded && length != -2) && !errorEndsAtHead;
     const bool packed = m_framing != Framing::None &&
                         (encoding == "gzip" || encoding == "x-gzip" || encoding == "deflate");
     if (packed)
@@ -717,7 +720,8 @@ bool HttpWire::beginBody() {
     HttpHead head;
     head.status = m_status;
     head.headers = m_headers;
-    const bool hasBody = method != "HEAD" && m_status != 204 && m_status != 304;
+    const bool hasBody =
+        method != "HEAD" && m_status != 204 && m_status != 304 && !errorEndsAtHead;
     if (!packed && hasBody && !transferCoded && length >= 0)
         head.announcedBytes = length;
     m_state = State::Body;

@@ -1,12 +1,12 @@
 // One HTTP/1.1 exchange of HttpTask on a socket: it writes the request, reads the answer's
 // head within a bound, and hands the body on as it arrives, unpacked when the server sent
 // it compressed. It never reads on while `kReadLimit` bytes it handed on wait for their
-// consumer, so neither a busy consumer nor a body that never ends piles up in memory, and it
-// treats every status alike: a 401 or 407 answer's body comes out like any other, to be
-// capped by its road. A wire lives on one thread (the client's network thread, or the
-// caller's for HttpClient::sendOnCurrentThread) and is called and signals only there; it
-// follows no redirect (HttpTask does, hop by hop) and has no timer (HttpTask's idle time-out
-// and deadline end it).
+// consumer, so neither a busy consumer nor a body that never ends piles up in memory. A 401
+// or 407 answer's body comes out like any other, to be capped by its road, unless the
+// request reads no error body: then an answer that is not 2xx ends at its head. A wire lives on one
+// thread (the client's network thread, or the caller's for HttpClient::sendOnCurrentThread) and is
+// called and signals only there; it follows no redirect (HttpTask does, hop by hop) and has no
+// timer (HttpTask's idle time-out and deadline end it).
 #pragma once
 
 #include <QByteArray>
@@ -78,6 +78,8 @@ public:
         QUrl url;
         HttpHeaderList headers;
         QByteArray body;
+        // false: an answer that is not 2xx ends at its head, its connection dropped.
+        bool readErrorBody = true;
     };
 
     // The status line and headers (of interim answers too) beyond which the answer fails as

@@ -65,7 +65,9 @@ QJsonObject failure(const QString &code, const QByteArray &escapedUrl, const cha
 // body, JSON and its "info", then "status".
 QJsonObject dispatch(const QString &url, double timeout) {
     const QByteArray escaped = Encoding::escapedURLString(url);
-    const HttpResponse response = CDNDispatchQueue::send(dispatchRequest(escaped, timeout));
+    HttpRequest request = dispatchRequest(escaped, timeout);
+    request.readErrorBody = false; // a status other than 200 fails whatever its body
+    const HttpResponse response = CDNDispatchQueue::send(request);
     if (response.error)
         return failure(QString::fromLatin1(kTransportCode) + '.' +
                            QString::number(response.error.code),
@@ -137,6 +139,7 @@ bool CDNApi::isValidUrl(const QString &url) {
     request.deadline = 2 * kProbeTimeout;
     request.maxBodyBytes = kMaxAnswerBytes;
     request.setHeader(kRangeHeader, kProbeRange);
+    request.readErrorBody = false;
     const HttpResponse response = CDNDispatchQueue::send(request);
     // The probe asks for the status alone: a server that ignores the range and sends the
     // whole stream has answered all the same.

@@ -213,6 +213,7 @@ void VideoPlayerTrack::sendMsg(const QString &url) {
     request.url = QUrl::fromEncoded(Encoding::escapedURLString(url), QUrl::StrictMode);
     request.maxBodyBytes = kMaxReportAnswerBytes;
     request.deadline = kReportDeadline;
+    request.readErrorBody = false; // only its status is read
     HttpClient::shared().start(request, [url](const HttpResponse &response) {
         if (!response.error && response.isSuccessStatus()) {
             gResendCount = 0;

@@ -68,6 +68,7 @@ void OTWebImageDownloadRequest::start() {
         HttpRequest request; // the platform's default time-out and cache policy
         request.url = m_url;
         request.maxBodyBytes = kMaxPictureBytes;
+        request.readErrorBody = false; // an error page is no picture
         request.deadline = kPictureDeadline;
         m_request = new OTHTTPRequest(request, this);
         m_request->setDelegate(this);

@@ -270,6 +270,47 @@ private slots:
         QFile::remove(path);
     }
 
+    // An installer already there from an earlier run is checked on a worker thread: queueing
+    // returns at once while the file is read, and the verdict comes on the main thread. (The
+    // file is a pipe whose bytes come only once queueing has returned; a pipe is no regular
+    // file, so the opener does not take it.)
+    void presentInstallerIsCheckedOffTheMainThread() {
+        const QString path = folder + "Setup-present.deb";
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray data = payload(300000);
+        service.route("GET", "/dl/Setup-present.deb", FakeResponse::bytes(payload(10)));
+        QList<bool> finished;
+        bool onMainThread = false;
+        QSemaphore returned;
+        std::atomic<bool> rescued = false;
+        std::unique_ptr<QThread> rescue(QThread::create([&] {
+            if (returned.tryAcquire(1, 10000))
+                return;
+            rescued = true;
+            writePipe(path, data);
+        }));
+        rescue->start();
+        const bool queued = manager.startDownload(
+            url("/dl/Setup-present.deb"), Encoding::MD5EncodedString(data), folder, {},
+            [&](DownloadFileInfo *, bool success) {
+                finished << success;
+                onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            });
+        returned.release();
+        QVERIFY(queued);
+        const auto task = manager.getDownloadItemByUrl(url("/dl/Setup-present.deb"));
+        QVERIFY(task && task->isVerifying());
+        if (!rescued)
+            writePipe(path, data);
+        QVERIFY(rescue->wait(20000));
+        QVERIFY(!rescued);
+        QTRY_COMPARE(finished, QList<bool>{false});
+        QVERIFY(task->handOffFailed());
+        QVERIFY(onMainThread);
+        QCOMPARE(service.requestCount(), 0);
+        QFile::remove(path);
+    }
+
     // A task paused while its file is verified ends there: no verdict, nothing opened.
     void pauseWhileVerifyingDropsTheVerdict() {
         const QString path = folder + "Setup-paused.deb";
@@ -326,6 +367,50 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + "endless.deb"));
     }
 
+    // An installer answered with an error whose body never ends (an authentication answer, a
+    // proxy's) fails as its head arrives, with that status, on the installer's own bounds (2 GiB
+    // and no deadline): its body, a megabyte a second, is not read on and on, and nothing of it
+    // reaches a file.
+    void anEndlessErrorAnswerFailsAtItsHead_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("401") << 401 << QByteArray("WWW-Authenticate");
+        QTest::newRow("407") << 407 << QByteArray("Proxy-Authenticate");
+    }
+    void anEndlessErrorAnswerFailsAtItsHead() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, challenge);
+        service.route("GET", "/dl/denied.deb",
+                      FakeResponse::text("{", status)
+                          .header(challenge, "Basic realm=\"vyro\"")
+                          .endless()
+                          .throttle(1 << 20));
+        auto task = std::make_shared<DownloadFileInfo>(url("/dl/denied.deb"));
+        task->setDownloadDestinationPath(folder + "denied.deb");
+        task->setMd5Str(Encoding::MD5EncodedString(QByteArray("x")));
+        QList<bool> finished;
+        task->setDownloadFinishCB([&](DownloadFileInfo *, bool success) { finished << success; });
+        task->startDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished, QList<bool>{false}, 5000);
+        QCOMPARE(task->downloadState(), int(DownloadFileInfo::Failed));
+        QVERIFY(!QFileInfo::exists(folder + "denied.deb"));
+        QVERIFY(!QFileInfo::exists(folder + "denied.deb" + ResumableFileDownload::kPartialSuffix));
+
+        // The failure is the answer's status, as the transfer under the task reports it.
+        HttpRequest request;
+        request.url = service.url("/dl/denied.deb");
+        request.deadline = 0;
+        request.maxBodyBytes = DownloadFileInfo::kMaxFileBytes;
+        ResumableFileDownload download(request, folder + "denied.deb", true);
+        std::optional<HttpError> failure;
+        download.setHandlers([] { QFAIL("an error answer succeeded"); },
+                             [&](const HttpError &error) { failure = error; }, {});
+        download.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 5000);
+        QCOMPARE(failure->statusCode, status);
+        QVERIFY(!QFileInfo::exists(download.partialPath()));
+    }
+
     // An answer that would take the file past its bound (here 64 KiB) or past the size its
     // answer announced is cut off and fails, and a part answer is taken only as the rest of
     // the partial file up to the whole file's announced size: never as a whole file. The file
@@ -336,21 +421,35 @@ private slots:
         QTest::addColumn<QByteArray>("range");
         QTest::addColumn<int>("body");
         QTest::addColumn<QString>("framing");
-        QTest::addColumn<int>("most"); // the most the file may hold
-        QTest::addColumn<int>("kept"); // the partial file afterwards; -1: none
+        QTest::addColumn<int>("most");        // the most the file may hold
+        QTest::addColumn<int>("kept");        // the partial file afterwards; -1: none
+        QTest::addColumn<bool>("redirected"); // the answer comes from another address
         QTest::newRow("206 for a file past the bound")
-            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1;
+            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1
+            << false;
         QTest::newRow("206 running past its file's size")
-            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1;
-        QTest::newRow("206 longer than its range")
-            << 40000 << QByteArray("bytes 40000-49999/50000") << 20000 << "length" << 50000 << -1;
-        QTest::newRow("206 without the file's size")
-            << 40000 << QByteArray("bytes 40000-59999/*") << 20000 << "length" << kBound << -1;
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1
+            << false;
+        QTest::newRow("206 longer than its range") << 40000 << QByteArray("bytes 40000-49999/50000")
+                                                   << 20000 << "length" << 50000 << -1 << false;
+        QTest::newRow("206 without the file's size") << 40000 << QByteArray("bytes 40000-59999/*")
+                                                     << 20000 << "length" << kBound << -1 << false;
         QTest::newRow("206 ending short of the file's size, unannounced")
             << 20000 << QByteArray("bytes 20000-59999/60000") << 40000 << "cut at 10000" << 60000
-            << 30000;
+            << 30000 << false;
         QTest::newRow("206 not asked for")
-            << 0 << QByteArray("bytes 0-999/2000") << 1000 << "length" << 2000 << -1;
+            << 0 << QByteArray("bytes 0-999/2000") << 1000 << "length" << 2000 << -1 << false;
+        // Behind a redirect the answer still goes into the same partial file, on the same
+        // bounds.
+        QTest::newRow("206 running past its file's size, redirected")
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1
+            << true;
+        QTest::newRow("206 for a file past the bound, redirected")
+            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1
+            << true;
+        QTest::newRow("206 ending short of the file's size, redirected")
+            << 20000 << QByteArray("bytes 20000-59999/60000") << 40000 << "cut at 10000" << 60000
+            << 30000 << true;
     }
     void aFileNeverGrowsPastWhatWasAnnounced() {
         QFETCH(int, partial);
@@ -359,6 +458,7 @@ private slots:
         QFETCH(QString, framing);
         QFETCH(int, most);
         QFETCH(int, kept);
+        QFETCH(bool, redirected);
         const QString partialPath = folder + "part.deb" + ResumableFileDownload::kPartialSuffix;
         if (partial > 0) {
             QFile f(partialPath);
@@ -371,13 +471,41 @@ private slots:
             answer.endless('x').throttle(200000);
         else if (framing == "cut at 10000")
             answer.withoutLength().truncateAfter(10000);
-        service.route("GET", "/dl/part.deb", answer);
+        const QString served = redirected ? "/cdn/part.deb" : "/dl/part.deb";
+        service.route("GET", served, answer);
+        if (redirected)
+            service.route("GET", "/dl/part.deb",
+                          FakeResponse::withStatus(302).header("Location", "/cdn/part.deb"));
         const Transfer t = transfer("/dl/part.deb");
         QVERIFY(t.failure);
         QVERIFY2(t.largest <= most, qPrintable(QString::number(t.largest)));
         QVERIFY(!QFileInfo::exists(folder + "part.deb"));
         QCOMPARE(QFileInfo::exists(partialPath) ? QFileInfo(partialPath).size() : -1, kept);
-        QCOMPARE(service.lastRequest("/dl/part.deb")->hasHeader("Range"), partial > 0);
+        QCOMPARE(service.lastRequest(served)->hasHeader("Range"), partial > 0);
+    }
+
+    // A partial installer resumes through a redirect: the address it moved to is asked for
+    // the rest, which goes into the same partial file, and the whole file is the installer.
+    void aRedirectedDownloadResumesIntoTheSamePartialFile() {
+        const QByteArray data = payload(50000);
+        const QString partialPath = folder + "moved.deb" + ResumableFileDownload::kPartialSuffix;
+        QFile f(partialPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data.left(20000));
+        f.close();
+        service.route("GET", "/dl/moved.deb",
+                      FakeResponse::withStatus(302).header("Location", "/cdn/other-name.bin"));
+        service.route("GET", "/cdn/other-name.bin", FakeResponse::bytes(data));
+        const Transfer t = transfer("/dl/moved.deb");
+        QVERIFY(!t.failure);
+        QVERIFY(t.succeeded);
+        QVERIFY(t.largest <= data.size());
+        QCOMPARE(service.lastRequest("/cdn/other-name.bin")->header("Range"),
+                 QByteArray("bytes=20000-"));
+        QFile done(folder + "moved.deb");
+        QVERIFY(done.open(QIODevice::ReadOnly));
+        QCOMPARE(done.readAll(), data);
+        QVERIFY(!QFileInfo::exists(folder + "other-name.bin"));
     }
 
     // A server that answers every retry with more of a file it never finishes: however
@@ -434,15 +562,17 @@ private slots:
                                                        "InstallerMD5/App.deb");
         service.route("GET", "/dl/App.deb", FakeResponse::bytes(fresh));
 
-        Outcome outcome;
-        QVERIFY(!manager.startDownload(url("/dl/App.deb"),
-                                       Encoding::MD5EncodedString(old).toLower(), folder, {},
-                                       outcome.finishCB()));
+        Outcome present;
+        QVERIFY(manager.startDownload(url("/dl/App.deb"), Encoding::MD5EncodedString(old).toLower(),
+                                      folder, present.progressCB(), present.finishCB()));
+        QTRY_COMPARE(present.finished, QList<bool>{true});
         QCOMPARE(SystemOpener::recordedCalls(),
                  QList<SystemOpener::Call>({{Kind::File, folder + "App.deb"}}));
+        QVERIFY(!present.fractions.isEmpty() && present.fractions.last() == 1.0);
         QCOMPARE(service.requestCount(), 0);
 
         SystemOpener::clearRecordedCalls();
+        Outcome outcome;
         QVERIFY(manager.startDownload(url("/dl/App.deb"), Encoding::MD5EncodedString(fresh), folder,
                                       {}, outcome.finishCB()));
         QTRY_COMPARE(outcome.finished, QList<bool>{true});

@@ -298,18 +298,18 @@ private slots:
             << QStringList{at0, "retry", "retry", "closed"} << false;
         QTest::newRow("installer already there")
             << QStringList{"good"} << QStringList{"present", "update", "finish"}
-            << QStringList{"force", "downloading 升级中100%", "closed"} << true;
-        // Left while the installer is handed over: its verdict comes to nothing.
-        QTest::newRow("installer already there, cancel while handed over")
+            << QStringList{"force", at0, "closed"} << true;
+        // Left while the installer already there is checked: its verdict comes to nothing.
+        QTest::newRow("installer already there, cancel while it is checked")
             << QStringList{"good"} << QStringList{"present", "update", "cancel", "settle"}
-            << QStringList{"force", "downloading 升级中100%", "closed", "closed"} << true;
+            << QStringList{"force", at0, "closed", "closed"} << false;
         // The desktop's opener takes nothing: the verified installer stays and is named; a
         // retry finds it there and hands it over again.
         const QString named = QStringLiteral("retry naming <folder>/VyroTV-2.0.deb");
         QTest::newRow("opener fails, retry, fails again, cancel")
             << QStringList{"good"}
             << QStringList{"failing opener", "update", "finish", "retry", "finish", "cancel"}
-            << QStringList{"force", at0, named, "downloading 升级中100%", named, "closed"} << false;
+            << QStringList{"force", at0, named, at0, named, "closed"} << false;
     }
     void mandatoryUpdateStates() {
         QFETCH(QStringList, answers);

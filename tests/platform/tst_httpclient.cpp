@@ -863,6 +863,64 @@ private slots:
             QVERIFY(response.body.isEmpty()); // what came is let go at once
     }
 
+    // A road that reads no error body (a download, an upload, a probe) gets an error answer's
+    // status and headers as its head arrives, without reading its body or checking it against
+    // the cap (one that never ends, one that announces more than the cap), and the connection
+    // it came on carries no further request. A 2xx answer on that road comes whole, its
+    // connection kept.
+    void errorAnswersEndAtTheirHeadWhereNoErrorBodyIsRead_data() {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("kept"); // the connection carries the next request
+        QTest::newRow("endless 401") << FakeResponse::text("{", 401)
+                                            .header("WWW-Authenticate", "Basic realm=\"vyro\"")
+                                            .endless()
+                                            .throttle(16 << 20)
+                                     << 401 << QByteArray() << false;
+        QTest::newRow("endless 407") << FakeResponse::text("{", 407)
+                                            .header("Proxy-Authenticate", "Basic realm=\"vyro\"")
+                                            .endless()
+                                            .throttle(16 << 20)
+                                     << 407 << QByteArray() << false;
+        QTest::newRow("404 announcing more than the cap")
+            << FakeResponse::text("{", 404).paddedTo(64 << 20) << 404 << QByteArray() << false;
+        QTest::newRow("short 500")
+            << FakeResponse::text("oops", 500) << 500 << QByteArray() << false;
+        QTest::newRow("redirect to a 403")
+            << FakeResponse::withStatus(302).header("Location", "/denied") << 403 << QByteArray()
+            << false;
+        QTest::newRow("200") << FakeResponse::text("fine") << 200 << QByteArray("fine") << true;
+    }
+    void errorAnswersEndAtTheirHeadWhereNoErrorBodyIsRead() {
+        QFETCH(FakeResponse, answer);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, kept);
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/answer", answer);
+        service.route("GET", "/denied", FakeResponse::text("denied", 403));
+        service.route("GET", "/next", FakeResponse::text("next"));
+        HttpRequest request = get(service.url("/answer"), 1000); // never idle long enough
+        request.maxBodyBytes = 1 << 20;
+        request.readErrorBody = false;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(request);
+        QVERIFY2(!response.error, qPrintable(response.error.text));
+        QCOMPARE(response.statusCode, status);
+        QCOMPARE(response.body, body);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        if (status == 401)
+            QCOMPARE(response.header("WWW-Authenticate"), QByteArray("Basic realm=\"vyro\""));
+
+        QCOMPARE(run(get(service.url("/next"))).body, QByteArray("next"));
+        const QList<FakeRequest> log = service.requests();
+        QVERIFY(log.size() >= 2);
+        QCOMPARE(log.last().connection == log[log.size() - 2].connection, kept);
+    }
+
     // Left for the end of the program: requests still waiting for their answers when the
     // application object goes. The check is the sanitizer's at exit: nothing of the network
     // manager or of its HTTP thread may be left behind.

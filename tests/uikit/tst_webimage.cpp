@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "support/FakeService.h"
 #include "support/HostilePictures.h"
@@ -321,6 +322,38 @@ private slots:
         QCOMPARE(shown, QColor(Qt::magenta));
         QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
             service.url(path).toString(QUrl::FullyEncoded)));
+    }
+
+    // An error answer whose body never ends fails the picture as its head arrives, with its
+    // status: none of its body is read or handed on as picture data.
+    void anEndlessErrorAnswerFailsAtItsHead() {
+        service.route("GET", "/p/denied.png",
+                      FakeResponse::text("{", 401)
+                          .header("WWW-Authenticate", "Basic realm=\"vyro\"")
+                          .endless()
+                          .throttle(16 << 20));
+        struct Delegate : OTWebImageDownloadRequestDelegate {
+            std::optional<HttpError> failure;
+            qsizetype dataSeen = 0;
+            void otWebImageDownloadRequestDownloadSuccessed(OTWebImageDownloadRequest *,
+                                                            const QByteArray &, bool) override {
+                QFAIL("an error answer became a picture");
+            }
+            void otWebImageDownloadRequestFailed(OTWebImageDownloadRequest *,
+                                                 const HttpError &error) override {
+                failure = error;
+            }
+            void otWebImageDownloadRequestImageDataUpdated(OTWebImageDownloadRequest *,
+                                                           const QByteArray &data) override {
+                dataSeen = data.size();
+            }
+        } delegate;
+        OTWebImageDownloadRequest request(service.url("/p/denied.png"));
+        request.setDelegate(&delegate);
+        request.start();
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.failure.has_value(), 8000);
+        QCOMPARE(delegate.failure->statusCode, 401);
+        QCOMPARE(delegate.dataSeen, qsizetype(0));
     }
 
     // A picture that announces more pixels than a picture of the screens ever needs is
