@@ -720,8 +720,7 @@ bool HttpWire::beginBody() {
     HttpHead head;
     head.status = m_status;
     head.headers = m_headers;
-    const bool hasBody =
-        method != "HEAD" && m_status != 204 && m_status != 304 && !errorEndsAtHead;
+    const bool hasBody = method != "HEAD" && m_status != 204 && m_status != 304 && !errorEndsAtHead;
     if (!packed && hasBody && !transferCoded && length >= 0)
         head.announcedBytes = length;
     m_state = State::Body;
