@@ -37,9 +37,7 @@ public:
 
     const HttpRequest &request() const { return m_request; }
     // A header of the answer whose head has arrived (from responseStarted on); empty before.
-    QByteArray responseHeader(const QByteArray &name) const {
-        return m_reply ? m_reply->rawHeader(name) : QByteArray();
-    }
+    QByteArray responseHeader(const QByteArray &name) const { return m_response.header(name); }
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelRequested.load(); }
 
