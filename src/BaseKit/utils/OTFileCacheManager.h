@@ -42,6 +42,8 @@ public:
     // over the limit; answers whether the write succeeded (trimming may remove the new file
     // at once when it is too big).
     bool storeData(const QByteArray &data, const QString &key);
+    // Removes the key's file; answers whether none is left.
+    bool removeDataForKey(const QString &key);
 
     // The folder's size, counted file by file now.
     qint64 currentCacheSize() const;
