@@ -69,6 +69,8 @@ def main():
                                 env=fresh_home_environment(os.path.join(work, "home-scroll")))
         for line in scroll.stdout.strip().splitlines():
             target = "  (target < 8)" if line.startswith("scroll-step-p95") else \
+                "  (no target: the whole window painted each step)" \
+                if line.startswith("scroll-whole-window-step-p95") else \
                 "  (target < 16)" if "-p95-ms" in line else ""
             print(line + target)
         if scroll.returncode != 0:
