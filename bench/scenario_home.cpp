@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -116,6 +117,14 @@ int firstScreen(const QString &baseUrl) {
 __attribute__((noinline)) void paintStep(QWidget *window) {
     QEvent update(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window, &update);
+}
+
+// The CPU time the calling thread has used, in milliseconds: a step's CPU time is what it
+// costs whether or not a loaded machine lets the thread run meanwhile.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Prints the count, 95th percentile and median of `times` (milliseconds).
@@ -238,7 +247,7 @@ int scroll(const QString &demo) {
     if (!bench::waitUntil([list] { return list->numberOfRows() >= 40; }))
         return 1;
 
-    QList<double> steps;
+    QList<double> steps, stepsCpu;
     // Each step's two parts: placing the rows (rows made or reused, their layout) and the
     // paint of the window (the pictures drawn, scaled where they are not yet).
     // The paint is split again: the pictures' paint events, the other widgets' paint
@@ -248,6 +257,7 @@ int scroll(const QString &demo) {
     const double stepPixels = 40;
     for (int pass = 0; pass < 2; ++pass) {
         for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
+            const double cpuBefore = threadCpuMs();
             QElapsedTimer step;
             step.start();
             list->scrollToY(y);
@@ -255,6 +265,7 @@ int scroll(const QString &demo) {
             timingApp()->picturePaintMs = timingApp()->otherPaintMs = 0;
             paintStep(window);
             steps << step.nsecsElapsed() / 1e6;
+            stepsCpu << threadCpuMs() - cpuBefore;
             parts.append({placed, steps.last() - placed});
             paints.append({timingApp()->picturePaintMs, timingApp()->otherPaintMs});
             // Let picture answers arrive between steps, as they would while a user scrolls.
@@ -263,6 +274,7 @@ int scroll(const QString &demo) {
         list->scrollToY(0);
     }
     printFigures("scroll-step", steps);
+    printFigures("scroll-step-thread-cpu", stepsCpu);
     // The same steps with the whole window painted each time: what a step costs where
     // nothing of the last frame can be kept (a resize, the first frame of a page).
     {

@@ -71,6 +71,8 @@ def main():
             target = "  (target < 8)" if line.startswith("scroll-step-p95") else \
                 "  (no target: the whole window painted each step)" \
                 if line.startswith("scroll-whole-window-step-p95") else \
+                "  (no target: the same steps' CPU time on the GUI thread)" \
+                if line.startswith("scroll-step-thread-cpu-p95") else \
                 "  (target < 16)" if "-p95-ms" in line else ""
             print(line + target)
         if scroll.returncode != 0:
