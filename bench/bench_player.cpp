@@ -49,13 +49,17 @@ std::pair<double, long> engineRun(const QUrl &url) {
 
 std::pair<double, long> mpvRun(const QUrl &url, bool paused) {
     const long before = bench::residentKiB();
-    // From before the core is made, as the engine's from before the engine is.
+    // From before the core is made, as the engine's from before the engine is; with the
+    // engine's options, so neither starts the built-in scripts the other skips.
     QElapsedTimer clock;
     clock.start();
     mpv_handle *mpv = mpv_create();
     for (const auto &[k, v] : {std::pair{"config", "no"},
                                {"ytdl", "no"},
                                {"load-scripts", "no"},
+                               {"load-stats-overlay", "no"},
+                               {"load-osd-console", "no"},
+                               {"load-auto-profiles", "no"},
                                {"osc", "no"},
                                {"input-default-bindings", "no"},
                                {"tls-verify", "yes"},
