@@ -2,7 +2,8 @@
 // per repetition and the roads interleaved at random, so a load that comes and goes falls on
 // all of them alike:
 // - the round trip from startOperation to the delegate against a bare QNetworkAccessManager
-//   GET of the same bytes plus parsing and mapping them on the calling thread;
+//   GET of the same bytes plus parsing and mapping them on the calling thread; and the same
+//   GET through the client's own HTTP client, bounded as the operation's is;
 // - with the answer cache on: an unchanged answer (cached answer first, then the change test)
 //   and a changed one (cached answer, then the new one, saved);
 // - a cached answer reaching the delegate from memory and from the cache file;
@@ -15,6 +16,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "platform/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,6 +138,29 @@ void BM_RoundTripBareGet(benchmark::State &state) {
         benchmark::DoNotOptimize(reply->readAll());
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         reply->deleteLater();
+        settle();
+    }
+}
+
+// The same GET through the client's own HTTP client, bounded as the operation's road is.
+void BM_RoundTripClientGet(benchmark::State &state) {
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        HttpRequest request;
+        request.url = service->url("/trip");
+        request.maxBodyBytes = JsonHttpOperation::kMaxAnswerBytes;
+        request.deadline = JsonHttpOperation::kAnswerDeadline;
+        bool done = false;
+        qsizetype bytes = 0;
+        HttpClient::shared().start(request, [&](const HttpResponse &response) {
+            done = true;
+            bytes = response.body.size();
+        });
+        waitUntil([&] { return done; });
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (bytes != answerBytes().size())
+            state.SkipWithError("the answer did not come whole");
         settle();
     }
 }
@@ -277,6 +302,7 @@ void BM_UnarchiveAnswer(benchmark::State &state) {
         ->ReportAggregatesOnly(true)
 
 VYRO_TRIPS(BM_RoundTripBareGet);
+VYRO_TRIPS(BM_RoundTripClientGet);
 VYRO_TRIPS(BM_ParseAndMap);
 VYRO_TRIPS(BM_RoundTripOperation);
 VYRO_TRIPS(BM_RoundTripCachedUnchanged);
@@ -346,6 +372,7 @@ int main(int argc, char **argv) {
     std::printf("\nanswer %.0f KB, %d trips each, load average %.2f %.2f %.2f\n",
                 answerBytes().size() / 1024.0, kTrips, load[0], load[1], load[2]);
     reporter.print("bare QNetworkAccessManager GET", "BM_RoundTripBareGet");
+    reporter.print("the same GET through the client's HttpClient", "BM_RoundTripClientGet");
     reporter.print("parse and map the same bytes", "BM_ParseAndMap");
     reporter.print("operation round trip (cache off)", "BM_RoundTripOperation");
     reporter.print("operation, cache on, answer unchanged", "BM_RoundTripCachedUnchanged");

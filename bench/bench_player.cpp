@@ -1,6 +1,7 @@
-// Start-up of playback on loopback: time from loadVideoWithTrack to Playing for a
-// 720p clip, beside libmpv alone loading the same URL to its first playback restart,
-// and the memory an engine adds while it plays. Prints its figures; run by hand.
+// Start-up of playback on loopback: time from making an engine to Playing for a 720p clip
+// (loadVideoWithTrack at once), beside libmpv alone, from making its core to the first
+// playback restart of the same URL (and the same loaded paused, the engine's own start, for
+// comparison), and the memory an engine adds while it plays. Prints its figures; run by hand.
 #include "BenchSupport.h"
 #include "EngineProbes.h"
 
@@ -32,9 +33,11 @@ std::pair<double, long> engineRun(const QUrl &url) {
     UrlTrack track;
     track.url = url;
     PlayingWatch watch;
+    // From before the engine is made, as libmpv's from before its core is: the engine starts
+    // its core as it is made.
+    watch.clock.start();
     auto *engine = new QKVideoPlayer;
     engine->setDelegate(&watch);
-    watch.clock.start();
     engine->loadVideoWithTrack(&track);
     if (!QTest::qWaitFor([&] { return watch.playingAt >= 0; }, 10000))
         std::fprintf(stderr, "engine did not reach Playing\n");
@@ -44,12 +47,19 @@ std::pair<double, long> engineRun(const QUrl &url) {
     return {watch.playingAt, added};
 }
 
-std::pair<double, long> mpvRun(const QUrl &url) {
+std::pair<double, long> mpvRun(const QUrl &url, bool paused) {
     const long before = bench::residentKiB();
+    // From before the core is made, as the engine's from before the engine is; with the
+    // engine's options, so neither starts the built-in scripts the other skips.
+    QElapsedTimer clock;
+    clock.start();
     mpv_handle *mpv = mpv_create();
     for (const auto &[k, v] : {std::pair{"config", "no"},
                                {"ytdl", "no"},
                                {"load-scripts", "no"},
+                               {"load-stats-overlay", "no"},
+                               {"load-osd-console", "no"},
+                               {"load-auto-profiles", "no"},
                                {"osc", "no"},
                                {"input-default-bindings", "no"},
                                {"tls-verify", "yes"},
@@ -59,11 +69,11 @@ std::pair<double, long> mpvRun(const QUrl &url) {
                                {"vo", "null"},
                                {"ao", "null"}})
         mpv_set_option_string(mpv, k, v);
+    if (paused)
+        mpv_set_option_string(mpv, "pause", "yes");
     mpv_initialize(mpv);
     const QByteArray u = url.toString().toUtf8();
     const char *load[] = {"loadfile", u.constData(), nullptr};
-    QElapsedTimer clock;
-    clock.start();
     mpv_command(mpv, load);
     double ms = -1;
     while (clock.elapsed() < 10000) {
@@ -101,14 +111,17 @@ int main(int argc, char *argv[]) {
 
     // One warm-up of each so both find the codecs and the disk cache warm.
     engineRun(url);
-    mpvRun(url);
-    std::vector<double> engineMs, mpvMs, engineKiB, mpvKiB;
+    mpvRun(url, false);
+    std::vector<double> engineMs, mpvMs, engineKiB, mpvKiB, pausedMs;
     for (int i = 0; i < kRuns; ++i) {
-        const auto [m, mk] = mpvRun(url);
+        pausedMs.push_back(mpvRun(url, true).first);
+        const auto [m, mk] = mpvRun(url, false);
         const auto [e, ek] = engineRun(url);
         mpvMs.push_back(m);
         mpvKiB.push_back(double(mk));
         engineMs.push_back(e);
+        std::fprintf(stderr, "run %d: libmpv paused %.1f, libmpv %.1f, engine %.1f ms\n", i,
+                     pausedMs.back(), m, e);
         engineKiB.push_back(double(ek));
     }
     const double e = bench::median(engineMs), m = bench::median(mpvMs);
@@ -116,6 +129,7 @@ int main(int argc, char *argv[]) {
     std::printf("  engine loadVideoWithTrack -> Playing : %7.1f ms\n", e);
     std::printf("  libmpv loadfile -> playback-restart  : %7.1f ms\n", m);
     std::printf("  ratio engine / libmpv                : %7.2f\n", e / m);
+    std::printf("  libmpv loaded paused -> restart      : %7.1f ms\n", bench::median(pausedMs));
     std::printf("  RSS added while playing, engine      : %7.0f KiB\n", bench::median(engineKiB));
     std::printf("  RSS added while playing, libmpv alone: %7.0f KiB\n", bench::median(mpvKiB));
     std::printf("  memory the engine adds over libmpv   : %7.0f KiB\n",

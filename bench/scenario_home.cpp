@@ -5,12 +5,14 @@
 //   scenario_home scroll --demo DIR
 //     serves a 40-row template page from an in-process service built from the demo rows
 //     (banner, title, group and poster rows), scrolls it step by step and prints the 95th
-//     percentile of one step's paint time; then turns the banner carousel from item to item
+//     percentile of one step's paint time (a step paints what it left to paint, as the event
+//     loop's next frame would; a pass that repaints the whole window each step follows, for
+//     comparison); then turns the banner carousel from item to item
 //     and prints the 95th percentile of one animation frame's paint time.
 //   scenario_home library-scroll --demo DIR
 //     serves a 10-page library built from the demo library, opens its catalogue screen,
 //     scrolls it step by step to the end while the pages are appended as they arrive, and
-//     prints the 95th percentile of one step's paint time.
+//     prints the 95th percentile of one step's paint time (as the event loop paints it).
 #include "BenchSupport.h"
 
 #include "app/HomeViewController.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -106,6 +109,22 @@ int firstScreen(const QString &baseUrl) {
     });
     poll.start(5);
     return QCoreApplication::exec();
+}
+
+// Paints what a scroll step left to paint, as the event loop's next frame does (Qt's update
+// request to the window): the strip the step exposes where the list moves its pixels, the
+// whole list where it cannot. Flushed to the display before it returns.
+__attribute__((noinline)) void paintStep(QWidget *window) {
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &update);
+}
+
+// The CPU time the calling thread has used, in milliseconds: a step's CPU time is what it
+// costs whether or not a loaded machine lets the thread run meanwhile.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // Prints the count, 95th percentile and median of `times` (milliseconds).
@@ -201,7 +220,7 @@ int libraryScroll(const QString &demo) {
         QElapsedTimer step;
         step.start();
         list->scrollToY(y);
-        window->repaint();
+        paintStep(window);
         steps << step.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
         y += stepPixels;
@@ -228,7 +247,7 @@ int scroll(const QString &demo) {
     if (!bench::waitUntil([list] { return list->numberOfRows() >= 40; }))
         return 1;
 
-    QList<double> steps;
+    QList<double> steps, stepsCpu;
     // Each step's two parts: placing the rows (rows made or reused, their layout) and the
     // paint of the window (the pictures drawn, scaled where they are not yet).
     // The paint is split again: the pictures' paint events, the other widgets' paint
@@ -238,13 +257,15 @@ int scroll(const QString &demo) {
     const double stepPixels = 40;
     for (int pass = 0; pass < 2; ++pass) {
         for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
+            const double cpuBefore = threadCpuMs();
             QElapsedTimer step;
             step.start();
             list->scrollToY(y);
             const double placed = step.nsecsElapsed() / 1e6;
             timingApp()->picturePaintMs = timingApp()->otherPaintMs = 0;
-            window->repaint();
+            paintStep(window);
             steps << step.nsecsElapsed() / 1e6;
+            stepsCpu << threadCpuMs() - cpuBefore;
             parts.append({placed, steps.last() - placed});
             paints.append({timingApp()->picturePaintMs, timingApp()->otherPaintMs});
             // Let picture answers arrive between steps, as they would while a user scrolls.
@@ -253,6 +274,22 @@ int scroll(const QString &demo) {
         list->scrollToY(0);
     }
     printFigures("scroll-step", steps);
+    printFigures("scroll-step-thread-cpu", stepsCpu);
+    // The same steps with the whole window painted each time: what a step costs where
+    // nothing of the last frame can be kept (a resize, the first frame of a page).
+    {
+        QList<double> whole;
+        for (double y = 0; y < list->documentHeight() - window->height(); y += stepPixels) {
+            QElapsedTimer step;
+            step.start();
+            list->scrollToY(y);
+            window->repaint();
+            whole << step.nsecsElapsed() / 1e6;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        }
+        list->scrollToY(0);
+        printFigures("scroll-whole-window-step", whole);
+    }
     // Where the slow steps (those at or above the 95th percentile) spend their time.
     QList<double> sorted = steps;
     std::sort(sorted.begin(), sorted.end());

@@ -7,8 +7,8 @@ they arrive.
 
     bench/scenario_home.py [BUILD_DIR] [--runs N]
 
-Runs under Xvfb (started here when no display is set). Each launch gets a fresh HOME, so
-the answer and picture caches start empty. Targets: under 500 ms to the first screen's
+Runs under Xvfb (started here when no display is set). Every launch, the scrolls' too, gets
+a fresh HOME, so the answer and picture caches start empty and nothing is left in the user's. Targets: under 500 ms to the first screen's
 pictures, under 8 ms per scroll step of the template page (with what its slow steps spend
 placing rows and painting, the paint split into the pictures, the other widgets and the
 window's own work), under 16 ms per catalogue scroll step and per animation frame.
@@ -65,16 +65,22 @@ def main():
             print("first-screen-pictures-median-ms %.0f (target < 500)" % statistics.median(results))
 
         scroll = subprocess.run([program, "scroll", "--demo", demo], capture_output=True,
-                                text=True, timeout=120)
+                                text=True, timeout=120,
+                                env=fresh_home_environment(os.path.join(work, "home-scroll")))
         for line in scroll.stdout.strip().splitlines():
             target = "  (target < 8)" if line.startswith("scroll-step-p95") else \
+                "  (no target: the whole window painted each step)" \
+                if line.startswith("scroll-whole-window-step-p95") else \
+                "  (no target: the same steps' CPU time on the GUI thread)" \
+                if line.startswith("scroll-step-thread-cpu-p95") else \
                 "  (target < 16)" if "-p95-ms" in line else ""
             print(line + target)
         if scroll.returncode != 0:
             print("scroll failed: " + scroll.stderr.strip()[-300:])
 
         library = subprocess.run([program, "library-scroll", "--demo", demo], capture_output=True,
-                                 text=True, timeout=300)
+                                 text=True, timeout=300,
+                                 env=fresh_home_environment(os.path.join(work, "home-library")))
         for line in library.stdout.strip().splitlines():
             print(line + ("  (target < 16)" if "-p95-ms" in line else ""))
         if library.returncode != 0:

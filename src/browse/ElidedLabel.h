@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QStaticText>
 
 class ElidedLabel : public QLabel {
     Q_OBJECT
@@ -13,11 +14,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The text as last shown, with the text, width, font and resolution it was cut for: a
-    // label is repainted far more often than any of them changes.
-    QString m_shown;
+    // The text as last shown, shaped, with the text, width, font and resolution it was cut
+    // for: a label is repainted far more often than any of them changes.
+    QStaticText m_shown;
     QString m_shownFrom;
     int m_shownWidth = -1;
     int m_shownDpi = 0;
     QFont m_shownFont;
+    qreal m_shownAdvance = 0;
+    qreal m_shownHeight = 0;
 };

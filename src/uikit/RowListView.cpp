@@ -302,7 +302,11 @@ void RowListView::layoutRows(bool rebuildAll) {
     m_inLayout = false;
 }
 
-void RowListView::scrollContentsBy(int, int) {
+void RowListView::scrollContentsBy(int dx, int dy) {
+    // The rows move with what they show: on an opaque list the window's pixels move too, and
+    // only the strip the step exposes is painted again (elsewhere Qt repaints the list).
+    // Rows placed below are already where the new offset puts them.
+    viewport()->scroll(dx, dy);
     layoutRows();
     // Rows moved under a pointer that may not have: hovered views look again.
     for (const auto &[row, view] : m_visible)

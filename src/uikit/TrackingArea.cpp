@@ -2,32 +2,42 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QVariant>
+#include <QHash>
 #include <QWidget>
 
-Q_DECLARE_METATYPE(QList<TrackingArea::Area>)
-
 namespace {
-const char *const kAreasProperty = "vyroTrackingAreas";
+// The widgets that hold areas, with their areas (the GUI thread's alone): a scroll step asks
+// every widget of the rows in view, and a property lookup by name for each (the class's
+// properties first) was most of the step.
+QHash<const QObject *, QList<TrackingArea::Area>> &trackedWidgets() {
+    // Never freed: a widget may go after static destruction has begun.
+    static auto *widgets = new QHash<const QObject *, QList<TrackingArea::Area>>;
+    return *widgets;
 }
+} // namespace
 
 void TrackingArea::addTrackingAreaWithRect(QWidget *view, const QRect &rect, quint64 options) {
     if (!view)
         return;
-    QList<Area> areas = trackingAreas(view);
-    areas.append(Area{rect, options});
-    view->setProperty(kAreasProperty, QVariant::fromValue(areas));
+    auto found = trackedWidgets().find(view);
+    if (found == trackedWidgets().end()) {
+        found = trackedWidgets().insert(view, {});
+        QObject::connect(view, &QObject::destroyed,
+                         [](QObject *gone) { trackedWidgets().remove(gone); });
+    }
+    found->append(Area{rect, options});
     if (options & MouseMoved)
         view->setMouseTracking(true);
 }
 
 void TrackingArea::clearTrackingAreas(QWidget *view) {
-    if (view)
-        view->setProperty(kAreasProperty, QVariant());
+    // It stays listed until it goes, so a later area needs no second connection.
+    if (auto found = trackedWidgets().find(view); found != trackedWidgets().end())
+        found->clear();
 }
 
 QList<TrackingArea::Area> TrackingArea::trackingAreas(const QWidget *view) {
-    return view ? view->property(kAreasProperty).value<QList<Area>>() : QList<Area>();
+    return trackedWidgets().value(view);
 }
 
 QEvent::Type TrackingArea::updateEventType() {
@@ -40,8 +50,9 @@ void TrackingArea::updateTrackingAreas(QWidget *root) {
         return;
     QList<QWidget *> targets{root};
     targets += root->findChildren<QWidget *>();
+    const auto &tracked = trackedWidgets();
     for (QWidget *w : std::as_const(targets)) {
-        if (trackingAreas(w).isEmpty())
+        if (const auto found = tracked.constFind(w); found == tracked.cend() || found->isEmpty())
             continue;
         QEvent event(updateEventType());
         QCoreApplication::sendEvent(w, &event);

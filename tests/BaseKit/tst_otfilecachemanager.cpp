@@ -139,6 +139,30 @@ private slots:
         QCOMPARE(names(dir.path()), QStringList{}); // the older file went first
     }
 
+    // The folder is counted once; stores keep the count: a replaced file counts once, and
+    // the store that passes the limit evicts the oldest files down to it.
+    void storesKeepTheCountAndEvictByTheLimit() {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("old"), 100, 100);
+        OTFileCacheManager cache(dir.path(), 250, 1e9);
+        QVERIFY(cache.storeData(QByteArray(100, 'a'), "a"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(cache.storeData(QByteArray(100, 'r'), "a"));
+        QCOMPARE(names(dir.path()).size(), 2); // 200 bytes: nothing to evict
+        QVERIFY(cache.storeData(QByteArray(100, 'b'), "b"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("old")));
+        QVERIFY(cache.cacheDataExistForKey("a"));
+        QVERIFY(cache.cacheDataExistForKey("b"));
+        QCOMPARE(cache.currentCacheSize(), qint64(200));
+
+        // Files removed behind its back leave the count high; a store over it goes by the
+        // folder as it is and evicts nothing more than it must.
+        QVERIFY(QFile::remove(cache.pathForKey("a")));
+        QVERIFY(cache.storeData(QByteArray(100, 'c'), "c"));
+        QVERIFY(cache.cacheDataExistForKey("b"));
+        QVERIFY(cache.cacheDataExistForKey("c"));
+    }
+
     void undeletableFileDoesNotStopOrSpinTrimming() {
         QTemporaryDir dir;
         writeFile(dir.filePath("a-stuck"), 100, 300);

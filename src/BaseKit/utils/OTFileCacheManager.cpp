@@ -102,8 +102,13 @@ bool OTFileCacheManager::storeData(const QByteArray &data, const QString &key) {
     const QString path = pathForKey(key);
     bool written = false;
     // The folder may have been cleared away under us since it was created.
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
+        const QFileInfo before(path);
+        const qint64 replaced = before.isFile() && !before.isSymLink() ? before.size() : 0;
         written = PrivateFiles::writeFile(path, data);
+        if (written && m_knownSize >= 0)
+            m_knownSize = std::max<qint64>(0, m_knownSize + data.size() - replaced);
+    }
     clearCacheToMaxBytes();
     return written;
 }
@@ -139,29 +144,40 @@ void OTFileCacheManager::clearExpiredCache() {
         if (entry.fileName() == QLatin1String(kFolderMarkerName))
             continue;
         const QDateTime created = entry.lastModified();
-        if (created.isValid() && created < oldest)
-            removeEntry(entry);
+        if (created.isValid() && created < oldest && removeEntry(entry))
+            m_knownSize = -1; // counted again when next needed
     }
 }
 
 void OTFileCacheManager::clearCacheToMaxBytes() {
     if (m_cachePath.isEmpty())
         return;
-    qint64 size = currentCacheSize();
+    if (m_knownSize < 0)
+        m_knownSize = currentCacheSize();
+    qint64 size = m_knownSize;
     // The limit compares as an unsigned quantity: a negative one never trims.
     const auto above = [this](qint64 s) { return quint64(s) > quint64(m_maxCacheBytes); };
+    if (!above(size))
+        return;
+    // The count may be stale (files removed or added by someone else): trimming goes by
+    // the folder as it is.
+    size = currentCacheSize();
     while (above(size)) {
         int deleted = 0;
         size = trimPass(size, m_maxCacheBytes, &deleted);
         if (deleted == 0)
             break; // nothing could be deleted: stay above the limit until the next store
     }
+    m_knownSize = size;
 }
 
 qint64 OTFileCacheManager::removeLastFileInCacheFolderWithCurrentCacheSize(qint64 currentCacheSize,
                                                                            qint64 maxCacheSize) {
     int deleted = 0;
-    return trimPass(currentCacheSize, maxCacheSize, &deleted);
+    const qint64 size = trimPass(currentCacheSize, maxCacheSize, &deleted);
+    if (deleted > 0)
+        m_knownSize = -1;
+    return size;
 }
 
 qint64 OTFileCacheManager::trimPass(qint64 currentCacheSize, qint64 maxCacheSize, int *deleted) {
@@ -195,4 +211,5 @@ void OTFileCacheManager::clearAllCache() {
         return;
     for (const QFileInfo &entry : topLevelEntries(m_cachePath))
         removeEntry(entry);
+    m_knownSize = -1;
 }

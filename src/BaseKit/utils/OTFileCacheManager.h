@@ -1,6 +1,9 @@
 // A folder of byte blobs keyed by text (in practice URLs), one file per key named by
 // the key's upper-case MD5, bounded by total size and by age. A file's modification
 // time is its creation date: entries are only ever replaced whole and reads leave it.
+// The folder is counted once; each store then adds what it wrote and takes off what it
+// replaced, so a store costs no pass over the folder unless it brings the size over the
+// limit (trimming recounts, which also catches files removed behind the manager's back).
 #pragma once
 
 #include <QByteArray>
@@ -35,12 +38,14 @@ public:
     bool cacheDataExistForKey(const QString &key) const;
     // The stored bytes, or nothing when the file is missing or unreadable.
     std::optional<QByteArray> dataForKey(const QString &key) const;
-    // Replaces the key's file atomically, then trims the folder; answers whether the
-    // write succeeded (trimming may remove the new file at once when it is too big).
+    // Replaces the key's file atomically, then trims the folder when the running size is
+    // over the limit; answers whether the write succeeded (trimming may remove the new file
+    // at once when it is too big).
     bool storeData(const QByteArray &data, const QString &key);
     // Removes the key's file; answers whether none is left.
     bool removeDataForKey(const QString &key);
 
+    // The folder's size, counted file by file now.
     qint64 currentCacheSize() const;
     static qint64 folderSizeOfPath(const QString &folder);
     void clearExpiredCache();
@@ -52,6 +57,9 @@ public:
 
 private:
     qint64 trimPass(qint64 currentCacheSize, qint64 maxCacheSize, int *deleted);
+
+    // The folder's bytes as last counted and kept up since; -1 until counted.
+    qint64 m_knownSize = -1;
 
     QString m_cachePath;
     qint64 m_maxCacheBytes = kDefaultMaxCacheBytes;
