@@ -158,10 +158,11 @@ private:
             renderer->m_update();
     }
 
-    // Takes the frame the core queued, if any, as drawn without drawing it, so mpv goes on.
+    // Takes the frame the core queued, if any, as drawn without drawing it, so mpv goes on;
+    // true when there was one. The render call is made whatever the update says: its frame
+    // flag may have been taken by an earlier update while the frame still waits.
     bool takeQueuedFrame() {
-        if (!(lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME))
-            return false;
+        const bool queued = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
         // Nothing is shown, so nothing waits for the frame's display time either.
         int skipRendering = 1;
         int blockForTargetTime = 0;
@@ -169,7 +170,7 @@ private:
                                      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         lib().mpv_render_context_render(m_context, params);
-        return true;
+        return queued;
     }
 
     void release() {
