@@ -487,8 +487,11 @@ private slots:
         QVERIFY(!layer->isVisible());
         answers.counting = true;
         const double hiddenAt = engine.currentTime();
-        // A second of video, 25 frames, goes by out of sight.
+        // A second of video goes by out of sight (a loaded machine's mpv may drop its frames
+        // before queueing them), then a seek, whose first frame mpv always queues.
         QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > hiddenAt + 1, 15000);
+        engine.seekTime(float(engine.currentTime()) + 5);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
         const int asked = answers.requests;
         QVERIFY(asked > 0);
         // Each of them answered (the last ones may still be on their way), none by a paint.
