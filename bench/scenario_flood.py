@@ -6,6 +6,7 @@ and then spaces, as fast as the client reads, with no length announced):
     flooded          the hot words and every picture, status 200
     hot-words-401    the hot words, an authentication answer (401) that never ends
     pictures-407     every picture, a proxy authentication answer (407) that never ends
+    svgz-pictures    every picture, a 1.5 MB gzip-compressed SVG that inflates to 1.5 GB
 
     bench/scenario_flood.py [BUILD_DIR] [--seconds N] [--case NAME]...
 
@@ -88,12 +89,13 @@ def launch(build, work, name, flood, watch_seconds):
         service.stop()
 
 
-# The cases: a name and what the service floods ("PREFIX", or "STATUS:PREFIX" for an
-# answer with that status). One more case is one more row.
+# The cases: a name and what the service floods ("PREFIX", "STATUS:PREFIX" for an answer
+# with that status, "svgz:PREFIX" for the SVGZ). One more case is one more row.
 CASES = [
     ("flooded", ["/v1/search/getHotWords", "/poster/"]),
     ("hot-words-401", ["401:/v1/search/getHotWords"]),
     ("pictures-407", ["407:/poster/"]),
+    ("svgz-pictures", ["svgz:/poster/"]),
 ]
 TARGET_MB = 50
 

@@ -2,6 +2,8 @@
 # Builds the fuzz targets (tests/fuzz) with clang and libFuzzer in their own build folder,
 # replays each target's committed corpus (tests/fuzz/corpus/<target>), then fuzzes each
 # target for VYRO_FUZZ_SECONDS (60 by default and always under CI=true; 0 only replays).
+# Each input may take 30 s and 2 GB, unless the target names its own limits in
+# tests/fuzz/<target>.options (libFuzzer's flags, on one line), which hold for the replay too.
 # A crash, a hang or a sanitizer report fails the script; the input that caused it is
 # saved under <build>/crashes/<target>/ and named in the report, ready to be committed to
 # the corpus once the fault is fixed.
@@ -34,9 +36,11 @@ for target in "${targets[@]}"; do
     crashes="$BUILD/crashes/$target"
     log="$BUILD/logs/$target.log"
     mkdir -p "$work" "$crashes" "$(dirname "$log")"
+    limits=(-timeout=30 -rss_limit_mb=2048)
+    if [ -f "tests/fuzz/$target.options" ]; then read -r -a limits <"tests/fuzz/$target.options"; fi
 
     echo "== $target: replaying $(find "$corpus" -type f | wc -l) corpus inputs"
-    if ! find "$corpus" -type f -print0 | sort -z | xargs -0 -r "$program" >"$log" 2>&1; then
+    if ! find "$corpus" -type f -print0 | sort -z | xargs -0 -r "$program" "${limits[@]}" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "FAILED: $target crashes on a committed corpus input (see $log)"
         failed+=("$target")
@@ -45,7 +49,7 @@ for target in "${targets[@]}"; do
 
     if ((SECONDS_EACH > 0)); then
         echo "== $target: fuzzing for ${SECONDS_EACH}s"
-        if "$program" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 \
+        if "$program" -max_total_time="$SECONDS_EACH" "${limits[@]}" \
             -print_final_stats=1 -artifact_prefix="$crashes/" "$work" "$corpus" >"$log" 2>&1; then
             grep -E '^(Done|stat::number_of_executed_units)' "$log" | head -n 1
         else

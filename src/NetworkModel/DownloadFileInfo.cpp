@@ -47,13 +47,14 @@ void DownloadFileInfo::startDownload() {
 
     m_isFirstRevByte = true;
     m_downloadState = Waiting;
+    m_handOffFailed = false;
     dropVerification();
 
     HttpRequest request;
     request.url = m_url;
     request.timeoutInterval = kRequestTimeout;
     request.deadline = 0;
-    request.maxBodyBytes = kMaxUnannouncedBytes;
+    request.maxBodyBytes = kMaxFileBytes; // the file's bound (ResumableFileDownload)
     request.setHeader("Accept-Encoding", "identity");
 
     delete m_operation;
@@ -111,18 +112,29 @@ void DownloadFileInfo::handleChecksum(const QString &actual) {
     // An empty expected checksum never matches; only a verified file is opened.
     const bool verified = !m_md5Str.isEmpty() && !actual.isEmpty() &&
                           actual.compare(m_md5Str, Qt::CaseInsensitive) == 0;
-    if (verified) {
-        SystemOpener::openFile(m_destination);
-    } else {
+    if (!verified) {
         QFile::remove(m_destination);
+        finish(false);
+        return;
     }
-    finish(verified);
+    m_handOff =
+        SystemOpener::openFile(m_destination, this, [this](bool opened) { handOffEnded(opened); });
+}
+
+void DownloadFileInfo::handOffEnded(bool opened) {
+    const auto keep = shared_from_this();
+    m_handOff = nullptr;
+    // A verified installer the desktop did not take is kept for the user to install.
+    m_handOffFailed = !opened;
+    finish(opened);
 }
 
 void DownloadFileInfo::dropVerification() {
-    // The worker reads on to the end; its result goes nowhere.
+    // The worker reads on to the end, and an opener runs on; their verdicts go nowhere.
     delete m_verification;
     m_verification = nullptr;
+    delete m_handOff;
+    m_handOff = nullptr;
 }
 
 void DownloadFileInfo::handerDownloadFailed(const HttpError &) {

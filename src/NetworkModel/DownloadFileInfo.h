@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -32,9 +33,9 @@ public:
     static constexpr int kProgressIntervalMs = 1000;
     static constexpr double kRequestTimeout = 120;
     // An installer is streamed to disk with no deadline, asked for as it is stored (no
-    // compression), so it is never more than the size its answer announced; one that
-    // announces no size may bring this much at most.
-    static constexpr qint64 kMaxUnannouncedBytes = qint64(2) * 1024 * 1024 * 1024;
+    // compression). Its file, partial or whole and across every resume, never holds more
+    // than the size its answer announced, nor more than this.
+    static constexpr qint64 kMaxFileBytes = qint64(2) * 1024 * 1024 * 1024;
 
     using StateCB = std::function<void(DownloadFileInfo *task)>;
     using ProgressCB = std::function<void(DownloadFileInfo *task)>;
@@ -53,6 +54,9 @@ public:
     // Verifies the finished file: its checksum is read on a worker thread (an installer
     // takes seconds to read, and the windows must keep painting), and the result is handled
     // here on the main thread, unless the task was paused, cancelled or restarted meanwhile.
+    // A verified file is handed to the desktop's opener; the task succeeds only when the
+    // opener took it (SystemOpener::openFile), and a file it did not take stays where it is
+    // (handOffFailed).
     void handlerDownloadSuccess();
     void handerDownloadFailed(const HttpError &error);
     void handlerDownloading(qint64 totalBytes, qint64 receivedBytes);
@@ -91,17 +95,24 @@ public:
     void setDownloadFinishCB(FinishCB cb) { m_finishCB = std::move(cb); }
     bool isTransferring() const { return m_operation != nullptr; }
     bool isVerifying() const { return m_verification != nullptr; }
+    bool isHandingOff() const { return m_handOff != nullptr; }
+    // The file was complete and verified, but the desktop's opener did not take it: it stays
+    // at downloadDestinationPath(), to be installed by hand. Reported with the failed finish.
+    bool handOffFailed() const { return m_handOffFailed; }
 
 private:
     void stopTimer();
     void dropVerification();
     void handleChecksum(const QString &actual);
+    void handOffEnded(bool opened);
     void finish(bool success);
 
     QTimer *m_progressTimer = nullptr;
     bool m_isFirstRevByte = false;
     ResumableFileDownload *m_operation = nullptr;
     QFutureWatcher<QString> *m_verification = nullptr;
+    QPointer<QObject> m_handOff;
+    bool m_handOffFailed = false;
     bool m_allowResume = false;
     int m_downloadState = NotDownloaded;
     QString m_urlString;

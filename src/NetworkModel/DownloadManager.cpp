@@ -31,9 +31,12 @@ bool ensurePrivateFolder(const QString &path) {
     return (st.st_mode & 0077) == 0;
 }
 
-void storeExpectedMd5(const QString &fileName, const QString &md5) {
+void dropExpectedMd5Record(const QString &fileName) {
     UserDefaults &defaults = UserDefaults::standardUserDefaults();
-    defaults.setObject(md5, DownloadManager::expectedMd5Key(fileName));
+    const QString key = DownloadManager::expectedMd5Key(fileName);
+    if (defaults.objectForKey(key).isNull())
+        return;
+    defaults.removeObjectForKey(key);
     defaults.synchronize();
 }
 
@@ -50,21 +53,28 @@ DownloadManager &DownloadManager::singleton() {
 }
 
 QString DownloadManager::privateDownloadFolder() {
-    QStringList bases;
+    // On disk: an installer and its partial file may take up to kMaxFileBytes, too much for
+    // the runtime folder, which is memory on most desktops. Earlier versions kept the folder
+    // there; what they left goes.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        bases << runtime + '/' + QCoreApplication::applicationName();
-    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!caches.isEmpty())
-        bases << caches + '/' + QCoreApplication::applicationName();
-    for (const QString &base : std::as_const(bases)) {
-        QDir().mkpath(base);
-        QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        const QString folder = base + '/' + kDownloadFolderName;
-        if (ensurePrivateFolder(base) && ensurePrivateFolder(folder))
-            return folder + '/';
+    if (!runtime.isEmpty()) {
+        const QString old =
+            runtime + '/' + QCoreApplication::applicationName() + '/' + kDownloadFolderName;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(old).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            QDir(old).removeRecursively();
     }
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (caches.isEmpty())
+        return {};
+    const QString base = caches + '/' + QCoreApplication::applicationName();
+    QDir().mkpath(base);
+    QFile::setPermissions(base,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString folder = base + '/' + kDownloadFolderName;
+    if (ensurePrivateFolder(base) && ensurePrivateFolder(folder))
+        return folder + '/';
     return {};
 }
 
@@ -79,25 +89,27 @@ QString DownloadManager::fileNameForUrl(const QUrl &url) {
     return name;
 }
 
-bool DownloadManager::startDownload(const QString &url, const QString &md5Str, const QString &dir,
-                                    DownloadFileInfo::ProgressCB progressCB,
-                                    DownloadFileInfo::FinishCB finishCB) {
+DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, const QString &md5Str,
+                                                         const QString &dir,
+                                                         DownloadFileInfo::ProgressCB progressCB,
+                                                         DownloadFileInfo::FinishCB finishCB,
+                                                         HandOffCB handOffCB) {
     // The HTTP side's monitor; before it started nothing counts as reachable.
     if (url.isEmpty() || !ReachabilityMonitor::shared().isReachable())
-        return false;
+        return Queueing::Refused;
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        return false;
+        return Queueing::Refused;
     const QString fileName = fileNameForUrl(parsed);
     if (fileName.isEmpty())
-        return false;
+        return Queueing::Refused;
 
     QString folder = dir;
     if (!folder.endsWith('/'))
         folder += '/';
     if (!ensurePrivateFolder(folder.chopped(1)))
-        return false;
+        return Queueing::Refused;
     const QString target = folder + fileName;
 
     if (QFileInfo::exists(target)) {
@@ -106,16 +118,22 @@ bool DownloadManager::startDownload(const QString &url, const QString &md5Str, c
         const QString actual = Encoding::MD5EncodedStringOfFile(target);
         if (!md5Str.isEmpty() && !actual.isEmpty() &&
             actual.compare(md5Str, Qt::CaseInsensitive) == 0) {
-            SystemOpener::openFile(target);
-            return false;
+            // Kept whatever the opener does: an installer it did not take is the user's to
+            // install by hand.
+            SystemOpener::openFile(target, QCoreApplication::instance(),
+                                   [handOffCB, target](bool opened) {
+                                       if (handOffCB)
+                                           handOffCB(opened, target);
+                                   });
+            return Queueing::OpeningVerifiedFile;
         }
         QFile::remove(target);
     }
 
     if (isExistInDowningQueue(url))
-        return false;
+        return Queueing::Refused;
 
-    storeExpectedMd5(fileName, md5Str);
+    dropExpectedMd5Record(fileName);
 
     auto task = std::make_shared<DownloadFileInfo>(url);
     task->setDownloadDestinationPath(target);
@@ -141,7 +159,7 @@ bool DownloadManager::startDownload(const QString &url, const QString &md5Str, c
     insertQueue(m_waitingQueue, task);
     checkWaitingQueue();
     startValidItem();
-    return true;
+    return Queueing::Queued;
 }
 
 void DownloadManager::startValidItem() {

@@ -16,26 +16,43 @@ public:
     using Task = std::shared_ptr<DownloadFileInfo>;
     static constexpr int kMaxDownloading = 5;
     static constexpr const char *kDownloadFolderName = "Orvex-Download";
-    // The expected MD5 of each queued installer is kept in the user defaults under this
-    // group, keyed by its file name percent-encoded: a file name comes from the server and
-    // must never name another setting.
+    // Earlier versions kept each queued installer's expected MD5 in the user defaults under
+    // this group, keyed by its file name percent-encoded, and never read it: an installer
+    // already there is compared with the MD5 of the call that finds it. Queueing a file
+    // name drops its old record; nothing is written there any more.
     static constexpr const char *kExpectedMd5Group = "InstallerMD5";
 
-    // The settings key of a file name's expected MD5.
+    // The settings key of a file name's old expected-MD5 record.
     static QString expectedMd5Key(const QString &fileName);
 
     static DownloadManager &singleton();
 
-    // "<private per-user folder>/Orvex-Download/": under $XDG_RUNTIME_DIR when
-    // there is one, else under the cache folder; created with mode 0700. Empty
-    // when neither works.
+    // "<cache folder>/<process>/Orvex-Download/", on disk; both folders made or narrowed
+    // to mode 0700. Empty when that fails.
     static QString privateDownloadFolder();
 
+    // What queueDownload did.
+    enum class Queueing {
+        Refused, // nothing queued, nothing opened: no callback will ever come
+        Queued,  // a task was queued: its callbacks will come
+        // The installer was already there and matched this call's MD5: it went to the
+        // desktop's opener, and only the hand-off callback will come.
+        OpeningVerifiedFile,
+    };
+    // Whether the desktop's opener took an installer that was already there (`path`).
+    using HandOffCB = std::function<void(bool opened, const QString &path)>;
+
+    Queueing queueDownload(const QString &url, const QString &md5Str, const QString &dir,
+                           DownloadFileInfo::ProgressCB progressCB = {},
+                           DownloadFileInfo::FinishCB finishCB = {}, HandOffCB handOffCB = {});
     // Answers YES when a task was queued: then its callbacks will come. NO means
     // nothing was queued and no callback will ever come.
     bool startDownload(const QString &url, const QString &md5Str, const QString &dir,
                        DownloadFileInfo::ProgressCB progressCB = {},
-                       DownloadFileInfo::FinishCB finishCB = {});
+                       DownloadFileInfo::FinishCB finishCB = {}) {
+        return queueDownload(url, md5Str, dir, std::move(progressCB), std::move(finishCB)) ==
+               Queueing::Queued;
+    }
     void pauseDownload(const QString &url);
     void pauseAllDownloadTask();
     void cancelDownload(const QString &url);

@@ -3,6 +3,12 @@
 // rest with Range, and only a complete answer is moved onto the target.
 // Progress, success and failure arrive on the main thread; after `cancel`
 // nothing arrives and the partial file stays.
+//
+// The request's maxBodyBytes bounds the file, not each answer: the partial file
+// never holds more than that, nor more than the whole file's size its answer
+// announced. A part answer (206) is taken only as the rest asked for, running to
+// the end of a file whose size it names; anything else fails, and what it would
+// have added is no beginning to resume from.
 #pragma once
 
 #include "platform/HttpError.h"
@@ -13,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class HttpTask;
 struct HttpResponse;
@@ -46,6 +53,9 @@ private:
     void onFinished(const HttpResponse &response);
     void fail(const HttpError &error);
     void stopTask();
+    // Ends the answer under way as `error`; `dropPartial`: the partial file goes too.
+    void refuse(const HttpError &error, bool dropPartial);
+    qint64 fileBound() const;
 
     HttpRequest m_request;
     QString m_targetPath;
@@ -59,6 +69,10 @@ private:
     qint64 m_offset = 0;    // bytes of the file before this answer's body
     qint64 m_received = 0;  // body bytes of this answer
     qint64 m_expected = -1; // body bytes this answer announced, -1 when unknown
+    qint64 m_limit = 0;     // the most the file may hold with this answer
+    qint64 m_fileSize = -1; // the whole file's size a part answer named, -1 otherwise
+    std::optional<HttpError> m_refusal;
+    bool m_dropPartial = false;
     bool m_ranged = false;
     bool m_retriedWithoutRange = false;
     bool m_writeFailed = false;

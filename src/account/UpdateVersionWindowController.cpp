@@ -200,24 +200,41 @@ void UpdateVersionWindowController::clickRetryCancel() {
 
 void UpdateVersionWindowController::handlerForceUpdate() {
     // Progress and finish arrive on plain timers and network events, so they go on during
-    // the modal run; a late one after the controller is gone finds nothing.
+    // the modal run; a late one after the controller is gone, or after the user left this
+    // attempt, finds nothing.
     const QPointer<UpdateVersionWindowController> self(this);
-    const bool accepted = DownloadManager::singleton().startDownload(
+    const int attempt = ++m_attempt;
+    const auto current = [self, attempt] { return self && self->m_attempt == attempt; };
+    const auto queueing = DownloadManager::singleton().queueDownload(
         m_data->updateUrl(), m_data->md5(), DownloadManager::privateDownloadFolder(),
-        [self](DownloadFileInfo *task) {
-            if (self)
+        [self, current](DownloadFileInfo *task) {
+            if (current())
                 self->downloadProgress(task);
         },
-        [self](DownloadFileInfo *, bool success) {
-            if (self)
-                self->downloadFinished(success);
+        [self, current](DownloadFileInfo *task, bool success) {
+            if (current())
+                self->downloadFinished(success, task && task->handOffFailed()
+                                                    ? task->downloadDestinationPath()
+                                                    : QString());
+        },
+        [self, current](bool opened, const QString &path) {
+            if (current())
+                self->downloadFinished(opened, path);
         });
-    if (!accepted) {
+    switch (queueing) {
+    case DownloadManager::Queueing::Refused:
         pauseDownloadsAndQuit();
         return;
+    case DownloadManager::Queueing::Queued:
+        showPanel(m_downloadingView);
+        m_downloadingView->setPercentage(0);
+        return;
+    case DownloadManager::Queueing::OpeningVerifiedFile:
+        // The installer is all there; the window waits for the desktop to take it.
+        showPanel(m_downloadingView);
+        m_downloadingView->setPercentage(1);
+        return;
     }
-    showPanel(m_downloadingView);
-    m_downloadingView->setPercentage(0);
 }
 
 void UpdateVersionWindowController::downloadProgress(DownloadFileInfo *task) {
@@ -225,19 +242,23 @@ void UpdateVersionWindowController::downloadProgress(DownloadFileInfo *task) {
         m_downloadingView->setPercentage(float(task->downloadPercentage()));
 }
 
-void UpdateVersionWindowController::downloadFinished(bool success) {
+void UpdateVersionWindowController::downloadFinished(bool success, const QString &unopened) {
     if (m_downloadingView) {
         m_downloadingView->hide();
         m_downloadingView->setParent(nullptr);
     }
+    // Success is an installer the desktop took: the application makes way for it. A verified
+    // installer it did not take is named, to be installed by hand; the client stays.
     if (success) {
         pauseDownloadsAndQuit();
         return;
     }
+    m_retryView->showInstallerPath(unopened);
     showPanel(m_retryView);
 }
 
 void UpdateVersionWindowController::pauseDownloadsAndQuit() {
+    ++m_attempt; // an installer still being handed over is no reason to quit again
     DownloadManager::singleton().pauseAllDownloadTask();
     // Only a mandatory update gets here, so closing the window ends the application.
     clickExit();

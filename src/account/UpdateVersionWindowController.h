@@ -63,7 +63,8 @@ private:
     bool hasUpdateUrl() const;
     void showPanel(QWidget *panel);
     void downloadProgress(DownloadFileInfo *task);
-    void downloadFinished(bool success);
+    // `unopened`: the verified installer that the desktop did not take, or empty.
+    void downloadFinished(bool success, const QString &unopened);
     void pauseDownloadsAndQuit();
 
     std::shared_ptr<UpdateVersionInfo> m_data;
@@ -71,4 +72,5 @@ private:
     QPointer<UpdateVersionForceView> m_forceView;
     QPointer<UpdateVersionDownloadingView> m_downloadingView;
     QPointer<UpdateVersionRetryView> m_retryView;
+    int m_attempt = 0; // the download or hand-off whose callbacks count
 };

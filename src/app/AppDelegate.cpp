@@ -13,6 +13,7 @@
 #include "platform/CrashReporter.h"
 #include "platform/StartupTrace.h"
 #include "platform/Symbolicator.h"
+#include "uikit/PictureDecoder.h"
 
 #include <QApplication>
 
@@ -51,6 +52,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     reporter.setUploadUrl(QUrl(ServiceConfig::sharedConfig().crashReportUrl()));
     reporter.start();
     StartupTrace::mark("crash reporter armed");
+
+    // Pictures cached by an earlier run are decoded on the main thread as the first page
+    // shows them: Qt's image readers load aside meanwhile, not inside that page's first step.
+    PictureDecoder::loadReadersAside();
 
     m_mainWindowController = MainWindowController::singleton();
     MainWindow *window = m_mainWindowController->mainWindow(); // loads it

@@ -6,7 +6,6 @@
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/OTWebImageDownloadRequest.h"
-#include "uikit/PictureDecoder.h"
 #include "uikit/VyrotvMacMethod.h"
 
 #include <QLabel>
@@ -132,13 +131,10 @@ void ChannelListItemView::setSelectedStatus() {
 }
 
 void ChannelListItemView::otWebImageDownloadRequestDownloadSuccessed(
-    OTWebImageDownloadRequest *request, const QByteArray &data, bool) {
-    if (data.isEmpty())
+    OTWebImageDownloadRequest *request, const QByteArray &, bool) {
+    if (request->image().isNull())
         return;
-    const std::optional<QImage> decoded = PictureDecoder::decode(data);
-    if (!decoded || decoded->isNull())
-        return;
-    const QPixmap picture = QPixmap::fromImage(*decoded);
+    const QPixmap picture = QPixmap::fromImage(request->image());
     const bool normal = request == m_iconNormalRequest.get();
     if (!normal && request != m_iconSelectRequest.get())
         return;

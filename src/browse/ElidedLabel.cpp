@@ -11,6 +11,13 @@ void ElidedLabel::paintEvent(QPaintEvent *) {
     painter.setFont(font());
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+    if (area.width() != m_shownWidth || logicalDpiX() != m_shownDpi || text() != m_shownFrom ||
+        font() != m_shownFont) {
+        m_shownFrom = text();
+        m_shownWidth = area.width();
+        m_shownDpi = logicalDpiX();
+        m_shownFont = font();
+        m_shown = fontMetrics().elidedText(m_shownFrom, Qt::ElideRight, m_shownWidth);
+    }
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, m_shown);
 }

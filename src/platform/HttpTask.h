@@ -36,6 +36,8 @@ public:
     static double timeoutScale();
 
     const HttpRequest &request() const { return m_request; }
+    // A header of the answer whose head has arrived (from responseStarted on); empty before.
+    QByteArray responseHeader(const QByteArray &name) const { return m_response.header(name); }
     bool isFinished() const { return m_finished; }
     bool isCancelled() const { return m_cancelRequested.load(); }
 

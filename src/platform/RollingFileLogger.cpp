@@ -16,6 +16,26 @@ QString processName() {
     return name.isEmpty() ? QStringLiteral("log") : name;
 }
 
+constexpr QFileDevice::Permissions kPrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+// Names tried for a new file before giving up (one per collision of time stamps).
+constexpr int kMaxNameAttempts = 1000;
+
+// The log folder and every parent it lacks, each made 0700; the folder itself narrowed to
+// 0700 when an older version made it wider.
+void makePrivateFolder(const QString &path) {
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    for (QString at = folder; !QFileInfo::exists(at) && at != QLatin1String("/");
+         at = QFileInfo(at).path())
+        missing.prepend(at);
+    for (const QString &at : std::as_const(missing))
+        QDir().mkdir(at, kPrivateFolder);
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
+        QFile::setPermissions(folder, kPrivateFolder);
+}
+
 QDateTime creationFromName(const QString &fileName) {
     const QString prefix = processName() + QLatin1Char(' ');
     if (!fileName.startsWith(prefix) || !fileName.endsWith(QLatin1String(kLogSuffix)))
@@ -62,8 +82,10 @@ void RollingFileLogger::adoptNewestFile(const QDateTime &now) {
     if (!created.isValid() || created.secsTo(now) >= m_options.rollingFrequencySeconds ||
         created > now || (m_options.maximumFileSize > 0 && size >= m_options.maximumFileSize))
         return;
+    makePrivateFolder(m_folder);
     m_file.setFileName(path);
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        m_file.setPermissions(kPrivateFile); // an older version's file may be wider
         m_fileCreated = created;
         m_fileSize = size;
     }
@@ -71,19 +93,23 @@ void RollingFileLogger::adoptNewestFile(const QDateTime &now) {
 
 void RollingFileLogger::roll(const QDateTime &now) {
     m_file.close();
-    QDir().mkpath(m_folder);
+    makePrivateFolder(m_folder);
     const QString base =
         processName() + QLatin1Char(' ') + now.toString(QLatin1String(kStampFormat));
-    QString path = QDir(m_folder).filePath(base + QLatin1String(kLogSuffix));
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path =
-            QDir(m_folder).filePath(base + QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0')) +
-                                    QLatin1String(kLogSuffix));
-    m_file.setFileName(path);
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        m_fileCreated = now;
-        m_fileSize = 0;
+    // A new file, made 0600 as it is created; a name already taken gets a number.
+    for (int n = 0; n < kMaxNameAttempts; ++n) {
+        const QString suffix =
+            n == 0 ? QString() : QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0'));
+        const QString path = QDir(m_folder).filePath(base + suffix + QLatin1String(kLogSuffix));
+        m_file.setFileName(path);
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly,
+                        kPrivateFile)) {
+            m_fileCreated = now;
+            m_fileSize = 0;
+            break;
+        }
+        if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+            break; // not a name taken: the folder cannot hold a file
     }
     deleteOldFiles();
 }

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -95,6 +96,8 @@ QString widgetText(const QWidget *widget) {
         return label->text();
     if (const auto *field = qobject_cast<const QLineEdit *>(widget))
         return field->text();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return text->toPlainText();
     return widget->windowTitle();
 }
 

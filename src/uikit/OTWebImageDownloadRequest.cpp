@@ -1,10 +1,14 @@
 #include "uikit/OTWebImageDownloadRequest.h"
 
 #include "BaseKit/utils/OTFileCacheManager.h"
+#include "uikit/PictureDecoder.h"
+
+#include <QFileInfo>
 
 namespace {
 const char *const kBadAnswerText = "The picture answer had status %1 and %2 bytes.";
-}
+const char *const kNoPictureText = "The picture answer of %1 bytes is no picture the client shows.";
+} // namespace
 
 std::unique_ptr<OTWebImageDownloadRequest>
 OTWebImageDownloadRequest::requestWithURL(const QUrl &url) {
@@ -37,15 +41,29 @@ void OTWebImageDownloadRequest::setDelegate(OTWebImageDownloadRequestDelegate *d
     m_delegateIsObject = m_delegateObject != nullptr;
 }
 
-void OTWebImageDownloadRequest::start() {
+bool OTWebImageDownloadRequest::serveFromCache(OTWebImageDownloadRequestDelegate *delegate) {
     OTFileCacheManager &cache = fileCacheManagerInstance();
-    if (auto *d = delegate(); d && cache.cacheDataExistForKey(m_urlString)) {
-        const std::optional<QByteArray> bytes = cache.dataForKey(m_urlString);
-        if (bytes && !bytes->isEmpty()) {
-            d->otWebImageDownloadRequestDownloadSuccessed(this, *bytes, true);
-            return;
-        }
+    if (!cache.cacheDataExistForKey(m_urlString))
+        return false;
+    // A file larger than any answer the road takes was never stored by it: not even read.
+    std::optional<QByteArray> bytes;
+    if (QFileInfo(cache.pathForKey(m_urlString)).size() <= kMaxPictureBytes)
+        bytes = cache.dataForKey(m_urlString);
+    const QImage image = bytes ? PictureDecoder::decode(*bytes) : QImage();
+    if (image.isNull()) {
+        // Stored by an older client (a compressed or vector picture, one too large) or
+        // damaged: it would fail again at every start until it expired.
+        cache.removeDataForKey(m_urlString);
+        return false;
     }
+    m_image = image;
+    delegate->otWebImageDownloadRequestDownloadSuccessed(this, *bytes, true);
+    return true;
+}
+
+void OTWebImageDownloadRequest::start() {
+    if (auto *d = delegate(); d && serveFromCache(d))
+        return;
     if (!m_request) {
         HttpRequest request; // the platform's default time-out and cache policy
         request.url = m_url;
@@ -58,6 +76,7 @@ void OTWebImageDownloadRequest::start() {
 }
 
 void OTWebImageDownloadRequest::cancel() {
+    ++m_decodeTicket;
     if (m_request)
         m_request->cancel();
 }
@@ -75,9 +94,28 @@ void OTWebImageDownloadRequest::otHTTPRequestFinished(OTHTTPRequest *request) {
             d->otWebImageDownloadRequestFailed(this, error);
         return;
     }
+    if (!delegate())
+        return;
+    // Off the main thread: the first screen's pictures decode side by side while it goes on.
+    const quint64 ticket = ++m_decodeTicket;
+    PictureDecoder::decodeAside(bytes, this, [this, ticket, bytes](const QImage &image) {
+        if (ticket == m_decodeTicket)
+            downloadDecoded(bytes, image);
+    });
+}
+
+void OTWebImageDownloadRequest::downloadDecoded(const QByteArray &bytes, const QImage &image) {
     auto *d = delegate();
     if (!d)
         return;
+    if (image.isNull()) {
+        HttpError error = HttpError::urlError(
+            HttpError::kBadServerResponse, QString::fromLatin1(kNoPictureText).arg(bytes.size()));
+        error.statusCode = m_request ? m_request->responseStatusCode() : 0;
+        d->otWebImageDownloadRequestFailed(this, error);
+        return;
+    }
+    m_image = image;
     const QString key = m_urlString;
     d->otWebImageDownloadRequestDownloadSuccessed(this, bytes, false);
     fileCacheManagerInstance().storeData(bytes, key);

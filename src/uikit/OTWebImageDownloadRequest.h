@@ -1,11 +1,15 @@
 // One picture load: from the process-wide picture cache when the URL is there (answered
-// inside `start`), otherwise from the network at low priority, storing what arrived. An
-// answer with an error status or no body is a failure and is not stored.
+// inside `start`), otherwise from the network at low priority, decoded on a worker thread and
+// stored once it decoded. Only a picture that decodes (PictureDecoder) is delivered or kept:
+// an answer with an error status, no body, or bytes that are no picture the client shows is a
+// failure and is not stored, and a cached file that no longer decodes is removed and the
+// picture fetched again.
 #pragma once
 
 #include "uikit/OTHTTPRequest.h"
 #include "uikit/OTWebImageDownloadRequestDelegate.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -40,12 +44,17 @@ public:
     OTWebImageDownloadRequestDelegate *delegate() const;
     void setDelegate(OTWebImageDownloadRequestDelegate *delegate);
     OTHTTPRequest *request() const { return m_request; }
+    // The picture the delivered bytes decoded to; null until the load succeeded.
+    QImage image() const { return m_image; }
 
 private:
     void otHTTPRequestFinished(OTHTTPRequest *request) override;
     void otHTTPRequestFailed(OTHTTPRequest *request, const HttpError &error) override;
     void otHTTPRequestDataUpdatedTotalData(OTHTTPRequest *request, const QByteArray &chunk,
                                            const QByteArray &totalData) override;
+    // The picture cache's bytes for the URL when they decode; a file that does not is removed.
+    bool serveFromCache(OTWebImageDownloadRequestDelegate *delegate);
+    void downloadDecoded(const QByteArray &bytes, const QImage &image);
 
     QUrl m_url;
     QString m_urlString;
@@ -53,4 +62,8 @@ private:
     OTWebImageDownloadRequestDelegate *m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
+    QImage m_image;
+    // Counts the answers sent to decoding and the cancels: a decoded answer is delivered only
+    // while no cancel or later answer came after it.
+    quint64 m_decodeTicket = 0;
 };

@@ -2,41 +2,126 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
+
 constexpr qint64 kBytesPerPixel = 4;
+
+// The decoded pictures, and the lock that guards them: decodes run on any thread.
+QCache<QByteArray, QImage> &decodedPictures() {
+    static auto *decoded = new QCache<QByteArray, QImage>(PictureDecoder::kKeptDecodedBytes);
+    return *decoded;
+}
+
+QMutex &decodedLock() {
+    static auto *lock = new QMutex;
+    return *lock;
+}
+
+// Two threads: the pictures of a first screen decode side by side, and a picture never waits
+// behind the answers the shared pool maps. Owned by the application object, whose end waits for
+// a decode under way before Qt unloads the readers it runs in; made again for a later one.
+// Used from the main thread only.
+QThreadPool &pictureThreads() {
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return *pool;
+}
+
 } // namespace
 
-std::optional<QImage> PictureDecoder::decode(const QByteArray &bytes) {
+QByteArray PictureDecoder::rasterFormat(const QByteArray &bytes) {
+    // What each format's file begins with. A WebP file is a RIFF file whose form type, after
+    // the RIFF header's size field, is "WEBP".
+    const QByteArrayView head(bytes);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return "gif";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.startsWith("RIFF") && head.size() >= 12 && head.sliced(8, 4) == "WEBP")
+        return "webp";
+    return {};
+}
+
+QImage PictureDecoder::decode(const QByteArray &bytes) {
+    const QByteArray format = rasterFormat(bytes);
+    if (format.isEmpty())
+        return {};
     // A poster shown again (a page opened again, a row scrolled back) is drawn at once
     // instead of being decoded again, and the views showing it share one image. Keyed by the
     // bytes rather than the address, so an address whose picture changed decodes the new one.
-    static QCache<QByteArray, QImage> decoded(kKeptDecodedBytes);
-    static QMutex lock;
     const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
     {
-        QMutexLocker locker(&lock);
-        if (const QImage *known = decoded.object(key))
+        QMutexLocker locker(&decodedLock());
+        if (const QImage *known = decodedPictures().object(key))
             return *known;
     }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // The reader of that one format, and no other: Qt's reader would otherwise ask every
+    // installed reader whether it knows the bytes when the named one does not.
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     if (!reader.canRead())
-        return QImage();
+        return {};
     // The size comes from the picture's header: a small file may announce a huge picture.
+    // Only the first frame of an animated picture is decoded, into a picture of that size.
     const QSize size = reader.size();
     if (!size.isValid() ||
         qint64(size.width()) * qint64(size.height()) * kBytesPerPixel > kMaxDecodedBytes)
-        return std::nullopt;
+        return {};
     const QImage image = reader.read();
-    if (!image.isNull()) {
-        QMutexLocker locker(&lock);
-        decoded.insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
-    }
+    if (image.isNull() ||
+        qint64(image.width()) * qint64(image.height()) * kBytesPerPixel > kMaxDecodedBytes)
+        return {};
+    QMutexLocker locker(&decodedLock());
+    decodedPictures().insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
     return image;
+}
+
+void PictureDecoder::decodeAside(const QByteArray &bytes, QObject *context,
+                                 std::function<void(const QImage &)> done) {
+    pictureThreads().start([bytes, guard = QPointer<QObject>(context), done = std::move(done)] {
+        const QImage image = decode(bytes);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [guard, done, image] {
+                    if (guard)
+                        done(image);
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void PictureDecoder::loadReadersAside() {
+    static const bool started = [] {
+        pictureThreads().start([] {
+            // Asking a reader of each format whether it can read nothing loads what it needs
+            // (the list of Qt's image plugins, the plugin of that format and its library).
+            for (const char *format : {"png", "jpeg", "gif", "bmp", "webp"}) {
+                QBuffer empty;
+                empty.open(QIODevice::ReadOnly);
+                QImageReader reader(&empty, format);
+                reader.setAutoDetectImageFormat(false);
+                (void)reader.canRead();
+            }
+        });
+        return true;
+    }();
+    (void)started;
 }

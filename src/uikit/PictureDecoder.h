@@ -1,12 +1,19 @@
-// Turns a picture's bytes from the network into an image, refusing one that would take more
-// memory than a picture of the screens ever needs before any of it is decoded. Pictures
-// decoded before are kept, by the digest of their bytes, up to 32 MiB of pixels.
+// Turns a picture's bytes from the network or the picture cache into an image. Only the
+// raster formats the service sends are read, each known by the first bytes of its file, never
+// by an address, a content type or a guess from the whole file: a vector or compressed
+// picture (SVG, gzip-compressed SVG) is drawn or inflated to whatever its content describes,
+// whatever size its header announces, so it is refused unread. A raster picture whose header
+// announces more pixels than a picture of the screens ever needs is refused before any of it
+// is decoded. Pictures decoded before are kept, by the digest of their bytes, up to 32 MiB of
+// pixels. `rasterFormat` and `decode` may run on any thread, the rest on the main thread.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 
-#include <optional>
+#include <functional>
+
+class QObject;
 
 class PictureDecoder {
 public:
@@ -14,7 +21,18 @@ public:
     static constexpr qint64 kMaxDecodedBytes = 32 * 1024 * 1024;
     static constexpr qint64 kKeptDecodedBytes = 32 * 1024 * 1024;
 
-    // The image; a null image for bytes that are no picture; nothing for a picture whose
-    // size is over kMaxDecodedBytes (or cannot be told before decoding it).
-    static std::optional<QImage> decode(const QByteArray &bytes);
+    // The image format the bytes begin as, named as Qt's image reader names it: "png",
+    // "jpeg", "gif", "bmp" or "webp"; empty for any other bytes.
+    static QByteArray rasterFormat(const QByteArray &bytes);
+    // The image (its first frame, for an animated picture); a null image for bytes that are
+    // no picture in one of those formats, that announce more than kMaxDecodedBytes of pixels
+    // (or whose size cannot be told before decoding), or that do not decode.
+    static QImage decode(const QByteArray &bytes);
+    // Decodes on a worker thread of the pictures' own; `done` gets the image on the main
+    // thread, unless `context` is gone by then.
+    static void decodeAside(const QByteArray &bytes, QObject *context,
+                            std::function<void(const QImage &)> done);
+    // Loads Qt's readers of those formats on a worker thread, once, so that the first
+    // picture decoded on the main thread does not wait for them to load.
+    static void loadReadersAside();
 };

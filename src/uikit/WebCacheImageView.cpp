@@ -1,7 +1,6 @@
 #include "uikit/WebCacheImageView.h"
 
 #include "uikit/OTWebImageDownloadRequest.h"
-#include "uikit/PictureDecoder.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -64,17 +63,12 @@ void WebCacheImageView::otWebImageDownloadRequestDownloadSuccessed(
     OTWebImageDownloadRequest *request, const QByteArray &data, bool) {
     if (request != m_load)
         return; // an earlier load's answer
+    // The load delivers only bytes that decoded, and the picture they decoded to.
+    const QImage image = request->image();
     forgetLoad();
-    const std::optional<QImage> image = PictureDecoder::decode(data);
-    if (!image) {
-        // Too large to decode: as a picture that did not load, the view keeps what it shows.
-        if (auto *d = webCacheDelegate())
-            d->imageViewDownloadImageFailed(this);
-        return;
-    }
-    fadeTo(*image); // bytes that are no picture clear the view
+    fadeTo(image);
     if (auto *d = webCacheDelegate())
-        d->imageViewDownloadImageSuccessed(this, *image, data);
+        d->imageViewDownloadImageSuccessed(this, image, data);
 }
 
 void WebCacheImageView::otWebImageDownloadRequestFailed(OTWebImageDownloadRequest *request,

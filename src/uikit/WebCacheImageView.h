@@ -1,6 +1,6 @@
 // A picture view that loads its picture by URL through the picture cache or the network
-// and fades it in over 0.5 s. The current picture stays until the new one arrives; once
-// the view has a new URL, no answer for an earlier one reaches it.
+// and fades it in over 0.5 s. The current picture stays until the new one arrives (and when
+// the load fails); once the view has a new URL, no answer for an earlier one reaches it.
 #pragma once
 
 #include "uikit/OTWebImageDownloadRequestDelegate.h"

@@ -10,7 +10,8 @@ class WebCacheImageView;
 class WebCacheImageViewDelegate {
 public:
     virtual ~WebCacheImageViewDelegate() = default;
-    // `image` is null when the bytes are not a picture.
+    // `image` is the picture `data` decoded to, never null: bytes that are no picture the
+    // client shows fail like a load that did not arrive.
     virtual void imageViewDownloadImageSuccessed(WebCacheImageView *imageView, const QImage &image,
                                                  const QByteArray &data) = 0;
     virtual void imageViewDownloadImageFailed(WebCacheImageView *imageView) = 0;

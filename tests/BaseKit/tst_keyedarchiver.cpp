@@ -57,6 +57,69 @@ QVariant note(const QString &name, const QVariant &child = {}) {
     return QVariant::fromValue(ArchivablePtr(n));
 }
 
+// A decoded value written out with the type of each part, to compare two decodings.
+QString described(const QVariant &value) {
+    const QString type = QString::fromLatin1(value.metaType().name());
+    if (auto object = value.value<ArchivablePtr>()) {
+        auto n = std::dynamic_pointer_cast<Note>(object);
+        return n ? "Note(" + n->name + ", " + described(n->child) + ")"
+                 : object->archiveClassName();
+    }
+    if (auto list = value.value<std::shared_ptr<LHSafeMutableArray>>())
+        return "safe" + described(list->allObjects());
+    if (value.typeId() == QMetaType::QVariantList) {
+        QStringList parts;
+        for (const QVariant &v : value.toList())
+            parts << described(v);
+        return "[" + parts.join(", ") + "]";
+    }
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QStringList parts;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            parts << it.key() + ": " + described(it.value());
+        return "{" + parts.join(", ") + "}";
+    }
+    if (value.typeId() == QMetaType::Double)
+        return type + " " + QString::number(value.toDouble(), 'g', 17);
+    if (value.typeId() == QMetaType::QByteArray)
+        return type + " " + value.toByteArray().toHex();
+    if (value.typeId() == QMetaType::QJsonArray || value.typeId() == QMetaType::QJsonObject)
+        return type + " " + QCborValue::fromVariant(value).toDiagnosticNotation();
+    return type + " " + value.toString();
+}
+
+// CBOR written by hand, for forms the archive's own writer never makes.
+QByteArray cborHead(int major, quint64 argument) {
+    const char type = char(major << 5);
+    if (argument < 24)
+        return QByteArray(1, char(type | char(argument)));
+    const int width = argument <= 0xff            ? 1
+                      : argument <= 0xffff        ? 2
+                      : argument <= 0xffffffffULL ? 4
+                                                  : 8;
+    QByteArray out(1, char(type | char(width == 1 ? 24 : width == 2 ? 25 : width == 4 ? 26 : 27)));
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8)
+        out.append(char((argument >> shift) & 0xff));
+    return out;
+}
+
+QByteArray cborText(const QByteArray &utf8) {
+    return cborHead(3, quint64(utf8.size())) + utf8;
+}
+
+// An archive of ours whose root is the CBOR `root`.
+QByteArray archiveOf(const QByteArray &root) {
+    return cborHead(5, 3) + cborText("archive") + cborText("VyroTV") + cborText("version") +
+           cborHead(0, 1) + cborText("root") + root;
+}
+
+// A Note whose map holds `pairs` keys and values, as CBOR.
+QByteArray noteOf(int pairs, const QByteArray &keysAndValues) {
+    return cborHead(6, 0x56590001) + cborHead(4, 2) + cborText("Note") +
+           cborHead(5, quint64(pairs)) + keysAndValues;
+}
+
 } // namespace
 
 class TestKeyedArchiver : public QObject {
@@ -236,6 +299,87 @@ private slots:
         QVERIFY(KeyedArchiver::unarchiveObjectWithData(shipped).value<ArchivablePtr>());
     }
 
+    // Archives in the writer's own form are read from their bytes, all others through a
+    // QCborValue tree: both give the same result for any archive.
+    void bothReadersGiveOneResult_data() {
+        QTest::addColumn<QByteArray>("archive");
+        auto list = std::make_shared<LHSafeMutableArray>();
+        list->addObject(note("in a list"));
+        list->addObject(qlonglong(std::numeric_limits<qint64>::min()));
+        const QVariantMap values{
+            {"text", QString::fromUtf8("频道 \xF0\x9F\x98\x80 \xEF\xBF\xBE \xEF\xB7\x90 plain")},
+            {"numbers", QVariantList{0, 23, 24, qlonglong(1) << 40, -1, -(qlonglong(1) << 40),
+                                     std::numeric_limits<double>::quiet_NaN(), -0.0, 1e300}},
+            {"bytes", QByteArray("\x00\xff", 2)},
+            {"when", QDateTime::fromMSecsSinceEpoch(-1700000000123, Qt::UTC)},
+            {"json", QJsonArray{1, "two", QJsonValue::Null, QJsonObject{{"k", 3.5}}}},
+            {"object", QJsonObject{{"a", QJsonArray{}}}},
+            {"flags", QVariantList{true, false, QVariant::fromValue(nullptr), QVariantList{}}},
+            {"list", QVariant::fromValue(list)},
+            {"empty", QVariantMap{}}};
+        QTest::newRow("every kind, as written")
+            << KeyedArchiver::archivedDataWithRootObject(note("root", values));
+        QTest::newRow("a key written twice, as written")
+            << KeyedArchiver::archivedDataWithRootObject(
+                   QVariant::fromValue(ArchivablePtr(std::make_shared<Wide>())));
+        QTest::newRow("an unregistered class") << KeyedArchiver::archivedDataWithRootObject(
+            QVariant::fromValue(ArchivablePtr(std::make_shared<Stranger>())));
+
+        const QByteArray name = cborText("name") + cborText("n");
+        QTest::newRow("an object's key twice: the first")
+            << archiveOf(noteOf(2, cborText("name") + cborText("first") + name));
+        QTest::newRow("a map's key twice: the last")
+            << archiveOf(noteOf(2, name + cborText("child") + cborHead(5, 2) + cborText("k") +
+                                       cborText("1") + cborText("k") + cborText("2")));
+        QTest::newRow("heads longer than needed")
+            << archiveOf(noteOf(2, name + cborText("child") + QByteArray::fromHex("1805") +
+                                       QByteArray::fromHex("7a00000001") + "x"));
+        QTest::newRow("keys in another order, root twice")
+            << cborHead(5, 4) + cborText("root") + noteOf(1, name) + cborText("version") +
+                   cborHead(0, 1) + cborText("root") + cborHead(0, 5) + cborText("archive") +
+                   cborText("VyroTV");
+        QTest::newRow("version 1 in two bytes")
+            << cborHead(5, 3) + cborText("archive") + cborText("VyroTV") + cborText("version") +
+                   QByteArray::fromHex("1801") + cborText("root") + noteOf(1, name);
+        for (const char *hex : {"9f0102ff", "f93c00", "fa3fc00000", "1bffffffffffffffff",
+                                "3bffffffffffffffff", "c11a5f000000", "f0", "5f41004101ff"})
+            QTest::addRow("a value the writer never makes: %s", hex)
+                << archiveOf(noteOf(2, name + cborText("child") + QByteArray::fromHex(hex)));
+        for (const char *hex :
+             {"9f0102ff", "f93c00", "c074323032302d30312d30315430303a30303a30305a", "f7",
+              "1bffffffffffffffff"})
+            QTest::addRow("the same under a key nobody asks for: %s", hex)
+                << archiveOf(noteOf(2, name + cborText("other") + QByteArray::fromHex(hex)));
+        for (const char *hex : {"c080", "eda080", "f8888080", "e282", "f4908080", "efbfbe"})
+            QTest::addRow("text %s under a key nobody asks for", hex) << archiveOf(
+                noteOf(2, name + cborText("other") + cborText(QByteArray::fromHex(hex))));
+        QTest::newRow("a key that is no text, in an object")
+            << archiveOf(noteOf(2, name + cborHead(0, 1) + cborText("x")));
+        QTest::newRow("a key that is no text, in a map") << archiveOf(
+            noteOf(2, name + cborText("child") + cborHead(5, 1) + cborHead(0, 1) + cborText("x")));
+        QTest::newRow("nothing in a safe list") << archiveOf(
+            noteOf(2, name + cborText("child") + cborHead(6, 0x56590002) + cborHead(4, 2) +
+                          cborHead(0, 1) + QByteArray::fromHex("f7")));
+        QTest::newRow("an object of three parts")
+            << archiveOf(cborHead(6, 0x56590001) + cborHead(4, 3) + cborText("Note") +
+                         cborHead(5, 0) + cborHead(0, 1));
+        QByteArray deep = cborText("leaf");
+        for (int i = 0; i < 600; ++i)
+            deep = cborHead(4, 1) + deep;
+        QTest::newRow("nested 600 deep") << archiveOf(noteOf(2, name + cborText("child") + deep));
+        const QByteArray good = KeyedArchiver::archivedDataWithRootObject(note("n", 1));
+        QTest::newRow("a byte after the end") << good + "x";
+        QTest::newRow("cut short") << good.chopped(1);
+    }
+
+    void bothReadersGiveOneResult() {
+        QFETCH(QByteArray, archive);
+        const QVariant fromBytes = KeyedArchiver::unarchiveObjectWithData(archive);
+        const QVariant fromTree = KeyedArchiver::unarchiveCborObjectWithData(archive);
+        QCOMPARE(fromBytes.isValid(), fromTree.isValid());
+        QCOMPARE(described(fromBytes), described(fromTree));
+    }
+
     void badArchivesReadAsAbsent() {
         const QByteArray good =
             KeyedArchiver::archivedDataWithRootObject(note("n", QVariantList{1, 2, 3}));
@@ -248,7 +392,8 @@ private slots:
                      .isValid());
         // The head as written, but with a version that is no integer (the float beyond any
         // integer once tripped the conversion).
-        for (const QCborValue &version : {QCborValue(4.48256e21), QCborValue(1.0), QCborValue("1")}) {
+        for (const QCborValue &version :
+             {QCborValue(4.48256e21), QCborValue(1.0), QCborValue("1")}) {
             QCborMap head = QCborValue::fromCbor(good).toMap();
             QVERIFY(head.value("version").isInteger());
             head.insert(QStringLiteral("version"), version);

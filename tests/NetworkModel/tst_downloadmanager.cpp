@@ -51,6 +51,16 @@ struct Outcome {
 
 using Kind = SystemOpener::Call::Kind;
 
+// The file bound of the transfers below.
+constexpr int kBound = 64 * 1024;
+
+// What one transfer did: how it ended, and the most its files held at any report.
+struct Transfer {
+    bool succeeded = false;
+    std::optional<HttpError> failure;
+    qint64 largest = 0;
+};
+
 // Opening a pipe for writing waits for its reader.
 void writePipe(const QString &path, const QByteArray &data) {
     QFile pipe(path);
@@ -69,6 +79,36 @@ class TestDownloadManager : public QObject {
     DownloadManager &manager = DownloadManager::singleton();
 
     QString url(const QString &path) const { return service.url(path).toString(); }
+
+    // One transfer of the service's `path` into the download folder, resuming a partial
+    // file, with the file bound kBound.
+    Transfer transfer(const QString &path) {
+        HttpRequest request;
+        request.url = service.url(path);
+        request.deadline = 0;
+        request.maxBodyBytes = kBound;
+        request.setHeader("Accept-Encoding", "identity");
+        ResumableFileDownload download(request, folder + QFileInfo(path).fileName(), true);
+        Transfer t;
+        const auto measure = [&] {
+            t.largest = std::max({t.largest, QFileInfo(download.partialPath()).size(),
+                                  QFileInfo(download.targetPath()).size()});
+        };
+        download.setHandlers(
+            [&] {
+                measure();
+                t.succeeded = true;
+            },
+            [&](const HttpError &error) {
+                measure();
+                t.failure = error;
+            },
+            [&](qint64, qint64) { measure(); });
+        download.start();
+        if (!QTest::qWaitFor([&] { return t.succeeded || t.failure; }, 20000))
+            t.failure = HttpError::urlError(HttpError::kTimedOut, QStringLiteral("no end"));
+        return t;
+    }
 
 private slots:
     void initTestCase() {
@@ -97,9 +137,17 @@ private slots:
             dir.remove(name);
     }
 
-    void downloadFolderIsPrivate() {
-        QVERIFY(folder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + '/'));
-        QVERIFY(folder.endsWith("/Orvex-Download/"));
+    // On disk, in the cache folder, not in the runtime folder (memory on most desktops),
+    // where an earlier version's folder is cleared.
+    void downloadFolderIsPrivateAndOnDisk() {
+        QCOMPARE(folder, qEnvironmentVariable("XDG_CACHE_HOME") + "/VyroTV/Orvex-Download/");
+        const QString old = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/VyroTV/Orvex-Download";
+        QVERIFY(QDir().mkpath(old));
+        QFile left(old + "/Setup.deb.part");
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.close();
+        QCOMPARE(DownloadManager::privateDownloadFolder(), folder);
+        QVERIFY(!QFileInfo::exists(old));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
@@ -165,7 +213,8 @@ private slots:
         QVERIFY(manager.isExistInDowningQueue(url("/dl/Setup.deb")));
         QTRY_COMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.finished.first(), rightSum);
-        QCOMPARE(UserDefaults::standardUserDefaults().stringForKey("InstallerMD5/Setup.deb"), md5);
+        QVERIFY(
+            UserDefaults::standardUserDefaults().objectForKey("InstallerMD5/Setup.deb").isNull());
         QVERIFY(!manager.getDownloadItemByUrl(url("/dl/Setup.deb")));
         QCOMPARE(QFileInfo::exists(folder + "Setup.deb"), rightSum);
         QVERIFY(!QFileInfo::exists(folder + "Setup.deb.part"));
@@ -179,7 +228,8 @@ private slots:
 
     // The finished file's checksum is read on a worker thread: here the file is a pipe
     // whose bytes this thread writes only once the success handler has returned. The
-    // verdict comes back on the main thread.
+    // verdict comes back on the main thread: the sum matches, and the pipe, no file to
+    // install, is not handed over.
     void checksumIsReadOffTheMainThread() {
         const QString path = folder + "Setup-pipe.deb";
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -212,9 +262,11 @@ private slots:
             writePipe(path, data);
         QVERIFY(rescue->wait(20000));
         QVERIFY(!rescued);
-        QTRY_COMPARE(finished, QList<bool>{true});
+        QTRY_COMPARE(finished, QList<bool>{false});
+        QVERIFY(task->handOffFailed());
         QVERIFY(onMainThread);
         QVERIFY(!task->isVerifying());
+        QVERIFY(SystemOpener::recordedCalls().isEmpty());
         QFile::remove(path);
     }
 
@@ -274,19 +326,99 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + "endless.deb"));
     }
 
-    // The expected sum is kept apart from every other setting: an installer named like one
-    // of them (the saved user name, the skipped update) leaves that setting alone.
-    void anInstallerNameNeverReachesAnotherSetting() {
+    // An answer that would take the file past its bound (here 64 KiB) or past the size its
+    // answer announced is cut off and fails, and a part answer is taken only as the rest of
+    // the partial file up to the whole file's announced size: never as a whole file. The file
+    // on disk holds at most that much at any report; what is left is a sound beginning or
+    // nothing.
+    void aFileNeverGrowsPastWhatWasAnnounced_data() {
+        QTest::addColumn<int>("partial"); // bytes an earlier transfer left
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("body");
+        QTest::addColumn<QString>("framing");
+        QTest::addColumn<int>("most"); // the most the file may hold
+        QTest::addColumn<int>("kept"); // the partial file afterwards; -1: none
+        QTest::newRow("206 for a file past the bound")
+            << 40000 << QByteArray("bytes 40000-99999/100000") << 60000 << "length" << kBound << -1;
+        QTest::newRow("206 running past its file's size")
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 10000 << "endless" << 50000 << -1;
+        QTest::newRow("206 longer than its range")
+            << 40000 << QByteArray("bytes 40000-49999/50000") << 20000 << "length" << 50000 << -1;
+        QTest::newRow("206 without the file's size")
+            << 40000 << QByteArray("bytes 40000-59999/*") << 20000 << "length" << kBound << -1;
+        QTest::newRow("206 ending short of the file's size, unannounced")
+            << 20000 << QByteArray("bytes 20000-59999/60000") << 40000 << "cut at 10000" << 60000
+            << 30000;
+        QTest::newRow("206 not asked for")
+            << 0 << QByteArray("bytes 0-999/2000") << 1000 << "length" << 2000 << -1;
+    }
+    void aFileNeverGrowsPastWhatWasAnnounced() {
+        QFETCH(int, partial);
+        QFETCH(QByteArray, range);
+        QFETCH(int, body);
+        QFETCH(QString, framing);
+        QFETCH(int, most);
+        QFETCH(int, kept);
+        const QString partialPath = folder + "part.deb" + ResumableFileDownload::kPartialSuffix;
+        if (partial > 0) {
+            QFile f(partialPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(payload(partial));
+        }
+        FakeResponse answer = FakeResponse::withStatus(206, payload(body));
+        answer.header("Content-Range", range);
+        if (framing == "endless")
+            answer.endless('x').throttle(200000);
+        else if (framing == "cut at 10000")
+            answer.withoutLength().truncateAfter(10000);
+        service.route("GET", "/dl/part.deb", answer);
+        const Transfer t = transfer("/dl/part.deb");
+        QVERIFY(t.failure);
+        QVERIFY2(t.largest <= most, qPrintable(QString::number(t.largest)));
+        QVERIFY(!QFileInfo::exists(folder + "part.deb"));
+        QCOMPARE(QFileInfo::exists(partialPath) ? QFileInfo(partialPath).size() : -1, kept);
+        QCOMPARE(service.lastRequest("/dl/part.deb")->hasHeader("Range"), partial > 0);
+    }
+
+    // A server that answers every retry with more of a file it never finishes: however
+    // often the download is tried again, its partial file stays within the bound.
+    void retriesNeverGrowTheFilePastItsBound() {
+        service.route("GET", "/dl/grow.deb", [](const FakeRequest &request) {
+            const QByteArray asked = request.header("Range"); // "bytes=<from>-"
+            if (asked.isEmpty())
+                return FakeResponse::withStatus(200, payload(60000)).resetAfter(30000);
+            const qint64 from = asked.mid(6, asked.indexOf('-') - 6).toLongLong();
+            return FakeResponse::withStatus(206, payload(60000))
+                .header("Content-Range", "bytes " + QByteArray::number(from) + '-' +
+                                             QByteArray::number(from + 59999) + '/' +
+                                             QByteArray::number(from + 60000))
+                .resetAfter(30000);
+        });
+        const QString partialPath = folder + "grow.deb" + ResumableFileDownload::kPartialSuffix;
+        for (int attempt = 1; attempt <= 4; ++attempt) {
+            const Transfer t = transfer("/dl/grow.deb");
+            QVERIFY(t.failure);
+            QVERIFY2(
+                t.largest <= kBound && QFileInfo(partialPath).size() <= kBound,
+                qPrintable(QStringLiteral("attempt %1: %2 bytes").arg(attempt).arg(t.largest)));
+        }
+    }
+
+    // Queueing writes no setting: an installer named like one (the saved user name, the
+    // skipped update) leaves it alone, and the expected-sum record an earlier version kept
+    // for its name goes.
+    void queueingWritesNoSetting() {
         UserDefaults &defaults = UserDefaults::standardUserDefaults();
         for (const QString name : {"MyUserInfoDataUserName", "NoShowNoticeVersion"}) {
             defaults.setObject("kept", name);
+            defaults.setObject("0123456789abcdef", "InstallerMD5/" + name);
             service.route("GET", "/dl/" + name, FakeResponse::bytes(payload(100)));
             Outcome outcome;
-            QVERIFY(manager.startDownload(url("/dl/" + name), "0123456789abcdef", folder, {},
+            QVERIFY(manager.startDownload(url("/dl/" + name), "fedcba9876543210", folder, {},
                                           outcome.finishCB()));
             QTRY_COMPARE(outcome.finished.size(), 1);
             QCOMPARE(defaults.stringForKey(name), QString("kept"));
-            QCOMPARE(defaults.stringForKey("InstallerMD5/" + name), QString("0123456789abcdef"));
+            QVERIFY(defaults.objectForKey("InstallerMD5/" + name).isNull());
         }
     }
 

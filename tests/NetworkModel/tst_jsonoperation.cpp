@@ -5,8 +5,10 @@
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "platform/HttpTask.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
@@ -16,6 +18,10 @@
 #include "JsonTestSupport.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -363,6 +369,55 @@ private slots:
                 QVERIFY(!file.exists());
             }
         }
+    }
+
+    // A cancel that comes while the answer's change test runs, after it began and before
+    // anything is saved, still stops the save: the cache holds neither the answer nor its
+    // file. The key's file is a pipe, so the change test waits for the bytes the test
+    // writes, and the test cancels while it waits (the first reader, the cached answer's
+    // load, gets an archive through it).
+    void aCancelDuringTheChangeTestWritesNothing() {
+        const QString path = QStringLiteral("/cancel-in-the-change-test");
+        const QString key = m_service.url(path).toString();
+        const QString file = JsonDataCache::singleton().cachePathForKey(key);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        m_service.route("GET", path, FakeResponse::json(envelope(200, "{\"v\":2}")));
+        // Opens the pipe once a reader has it open, as a writer that does not block (once:
+        // QTRY_VERIFY asks again after it held).
+        int writer = -1;
+        const auto openWriter = [&] {
+            if (writer < 0)
+                writer = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            return writer >= 0;
+        };
+
+        RecordingDelegate delegate;
+        auto op = operation(&delegate, path, true);
+        op->startOperation();
+        const QVariant cached = mapEnvelope(envelope(200, "{\"v\":1}"));
+        const QByteArray archive = KeyedArchiver::archivedDataWithRootObject(cached);
+        QTRY_VERIFY(openWriter()); // the cached answer's load
+        QCOMPARE(::write(writer, archive.constData(), size_t(archive.size())),
+                 ssize_t(archive.size()));
+        ::close(std::exchange(writer, -1));
+        QTRY_COMPARE(delegate.calls.size(), 1);
+        QTRY_VERIFY(openWriter()); // the change test of the network answer
+        op->cancel();
+        QCOMPARE(::write(writer, "other", 5), ssize_t(5));
+        ::close(std::exchange(writer, -1));
+        QTRY_VERIFY(op->isFinished());
+
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &st), 0);
+        QVERIFY2(S_ISFIFO(st.st_mode), "the cancelled answer was saved to its file");
+        // The memory holds what was loaded, not the cancelled answer.
+        QCOMPARE(KeyedArchiver::archivedDataWithRootObject(
+                     JsonDataCache::singleton().loadFromDiskWithKey(key)),
+                 archive);
+        QTRY_COMPARE(delegate.calls.size(), 2);
+        QCOMPARE(delegate.calls.last().error.code, HttpError::kCancelled);
+        QFile::remove(file);
     }
 
     // Small answers without the cache are handled on the main thread, larger ones on a

@@ -302,6 +302,36 @@ private slots:
         QCOMPARE(wrong->extra().integer(), 5);
     }
 
+    // A mapped value reads as the JSON value it came as, from the answer it was mapped from,
+    // until the property is set; also past the 65535th key of an object.
+    void mappedValuesReadAsTheyCameUntilSet() {
+        std::shared_ptr<Channel> c;
+        {
+            const QByteArray answer = R"({"title": "t", "extra": 5, "tags": [1, "b"]})";
+            c = Channel::restObjectMapping()->mapData(answer).as<Channel>();
+        } // the parsed document goes: the object keeps what it needs
+        QVERIFY(c);
+        QCOMPARE(c->valueForKey("title"), QVariant("t"));
+        QCOMPARE(c->tags().jsonList(), (QJsonArray{1, "b"}));
+        QCOMPARE(c->extra().integer(), 5);
+        c->setTitle("u");
+        c->setExtra(QVariant());
+        QCOMPARE(c->title(), QString("u"));
+        QVERIFY(!c->valueForKey("extra").isValid());
+        QCOMPARE(c->tags().count(), 2);
+        QCOMPARE(c->toDictionary().keys(), (QStringList{"tags", "title"}));
+
+        QJsonObject wide;
+        for (int i = 0; i < 70000; ++i)
+            wide.insert(QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')), i);
+        wide.insert("title", "last");
+        wide.insert("extra", "first");
+        auto w = mapped<Channel>(wide);
+        QVERIFY(w);
+        QCOMPARE(w->title(), QString("last"));
+        QCOMPARE(w->extra().text(), QString("first"));
+    }
+
     void handWrittenTables() {
         auto table = Row::restObjectMapping();
         QCOMPARE(table->entryForKey("id")->property, QString("videoId"));

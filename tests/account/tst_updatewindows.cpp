@@ -21,7 +21,9 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include "support/FakeDirectory.h"
@@ -65,8 +67,11 @@ QString panelName(const UpdateVersionWindowController &c) {
                c.updateVersionDownloadingView()->downloadingText()->text();
     if (panel == c.updateVersionForceView())
         return QStringLiteral("force");
-    if (panel == c.updateVersionRetryView())
-        return QStringLiteral("retry");
+    if (panel == c.updateVersionRetryView()) {
+        const QTextEdit *path = c.updateVersionRetryView()->installerPathText();
+        return path->isHidden() ? QStringLiteral("retry")
+                                : QStringLiteral("retry naming ") + path->toPlainText();
+    }
     return QStringLiteral("notice");
 }
 } // namespace
@@ -81,6 +86,8 @@ class TestUpdateWindows : public QObject {
     // What the installer's address answers, one entry per request (the last repeats).
     QStringList m_answers;
     std::atomic<int> m_served{0};
+    QTemporaryDir m_failingOpener;
+    const QByteArray m_path = qgetenv("PATH");
 
     QString url() const { return m_service.url(kInstaller).toString(); }
     QString md5() const { return Encoding::MD5EncodedString(m_data); }
@@ -105,6 +112,14 @@ private slots:
         m_folder = DownloadManager::privateDownloadFolder();
         QVERIFY(!m_folder.isEmpty());
         initTestCase_routes();
+        // An opener that writes down what it was given and takes nothing (status 3).
+        QFile opener(m_failingOpener.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" +
+                     QFile::encodeName(m_failingOpener.path()) + "/given'\nexit 3\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
     }
     void init() {
         m_network->goOnline();
@@ -116,6 +131,9 @@ private slots:
             UpdateVersionWindowController::kNoShowNoticeVersion);
     }
     void cleanup() {
+        SystemOpener::setRecording(true);
+        qputenv("PATH", m_path);
+        QFile::remove(m_failingOpener.filePath("given"));
         DownloadManager::singleton().cancelAllDownloadTask();
         QDir dir(m_folder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
@@ -279,8 +297,19 @@ private slots:
             << QStringList{"missing"} << QStringList{"update", "finish", "offline", "retry"}
             << QStringList{at0, "retry", "retry", "closed"} << false;
         QTest::newRow("installer already there")
-            << QStringList{"good"} << QStringList{"present", "update"}
-            << QStringList{"force", "closed"} << true;
+            << QStringList{"good"} << QStringList{"present", "update", "finish"}
+            << QStringList{"force", "downloading 升级中100%", "closed"} << true;
+        // Left while the installer is handed over: its verdict comes to nothing.
+        QTest::newRow("installer already there, cancel while handed over")
+            << QStringList{"good"} << QStringList{"present", "update", "cancel", "settle"}
+            << QStringList{"force", "downloading 升级中100%", "closed", "closed"} << true;
+        // The desktop's opener takes nothing: the verified installer stays and is named; a
+        // retry finds it there and hands it over again.
+        const QString named = QStringLiteral("retry naming <folder>/VyroTV-2.0.deb");
+        QTest::newRow("opener fails, retry, fails again, cancel")
+            << QStringList{"good"}
+            << QStringList{"failing opener", "update", "finish", "retry", "finish", "cancel"}
+            << QStringList{"force", at0, named, "downloading 升级中100%", named, "closed"} << false;
     }
     void mandatoryUpdateStates() {
         QFETCH(QStringList, answers);
@@ -306,16 +335,29 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(c->currentPanel() != c->updateVersionDownloadingView() ||
                                              m_access.stops,
                                          10000);
+            else if (step == "settle")
+                QCoreApplication::sendPostedEvents(); // the opener's verdict
             else if (step == "offline")
                 m_network->goOffline();
-            else if (step == "present") {
+            else if (step == "failing opener") {
+                SystemOpener::setRecording(false);
+                qputenv("PATH", QFile::encodeName(m_failingOpener.path()));
+            } else if (step == "present") {
                 QFile file(m_folder + "VyroTV-2.0.deb");
                 QVERIFY(file.open(QIODevice::WriteOnly));
                 file.write(m_data);
             }
-            seen << (m_access.stops ? QStringLiteral("closed") : panelName(*c));
+            seen << (m_access.stops ? QStringLiteral("closed")
+                                    : panelName(*c).replace(m_folder, "<folder>/"));
         }
         QCOMPARE(seen, panels);
+        if (steps.contains("failing opener")) {
+            QFile given(m_failingOpener.filePath("given"));
+            QVERIFY(given.open(QIODevice::ReadOnly));
+            const QByteArray url = QUrl::fromLocalFile(m_folder + "VyroTV-2.0.deb").toEncoded();
+            QCOMPARE(given.readAll(), url + '\n' + url + '\n');
+            QCOMPARE(Encoding::MD5EncodedStringOfFile(m_folder + "VyroTV-2.0.deb"), md5());
+        }
         // Every way out of a mandatory update ends the application, once.
         QCOMPARE(m_access.stops, 1);
         QCOMPARE(m_access.purges, 1);

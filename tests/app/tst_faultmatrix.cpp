@@ -1,11 +1,11 @@
 // Every endpoint the client calls, each answering with one fault at a time (404, 500, a body
 // not in its format, JSON of the wrong types, a truncated body, a hang past the time-out, a
-// reset connection, an authentication answer that never ends) while the screen that calls it
-// is open. What the screens do about each fault is tested with the screens; here every row
-// checks what must hold whatever the fault: the client neither crashes nor trips a
-// sanitizer, its resident memory stays within a bound above a fault-free run's, its window
-// still takes input and it quits cleanly, and the stores it had are still there, unchanged or
-// readable.
+// reset connection, an authentication answer that never ends; for pictures, an SVG that
+// inflates from 1.5 MB to 1.5 GB) while the screen that calls it is open. What the screens do
+// about each fault is tested with the screens; here every row checks what must hold whatever
+// the fault: the client neither crashes nor trips a sanitizer, its resident memory stays
+// within a bound above a fault-free run's, its window still takes input and it quits
+// cleanly, and the stores it had are still there, unchanged or readable.
 //
 // Each row runs the real client (built with its test hooks) in a home of its own, seeded by
 // one fault-free run, against a fake service of its own serving the demo catalogue and its
@@ -23,6 +23,7 @@
 #include "support/FakeDirectory.h"
 #include "support/FakeLiveStream.h"
 #include "support/FakeService.h"
+#include "support/HostilePictures.h"
 #include "support/MediaFixtures.h"
 #include "support/PrivateNetwork.h"
 #include "support/ProcessRunner.h"
@@ -77,7 +78,8 @@ enum class Fault {
     Hang,
     Reset,
     Endless401,
-    Endless407
+    Endless407,
+    PictureBomb
 };
 
 // Every value below the envelope takes another type: strings become numbers, numbers and
@@ -156,6 +158,8 @@ FakeResponse faulty(Fault fault, const FakeResponse &normal) {
         return FakeResponse::text("{", 407)
             .header("Proxy-Authenticate", "Basic realm=\"VyroTV\"")
             .endless();
+    case Fault::PictureBomb:
+        return FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml");
     }
     return normal;
 }
@@ -195,6 +199,11 @@ bool clientRoads(const Endpoint &endpoint) {
     return endpoint.path != QLatin1String("/media/clip.mp4");
 }
 
+// Only pictures are decoded as pictures.
+bool pictureRoad(const Endpoint &endpoint) {
+    return endpoint.path == QLatin1String("/poster/");
+}
+
 // One kind of fault: where it applies, and how long a row waits after the faulted request.
 struct FaultKind {
     Fault fault;
@@ -215,6 +224,7 @@ const QList<FaultKind> kFaults = {
     {Fault::Reset, "reset", anyRoad},
     {Fault::Endless401, "endless 401", clientRoads, 6000, true},
     {Fault::Endless407, "endless 407", clientRoads, 6000, true},
+    {Fault::PictureBomb, "SVGZ bomb", pictureRoad},
 };
 
 const FaultKind &kindOf(Fault fault) {
@@ -701,6 +711,9 @@ private slots:
         const QString segments = MediaFixtures::liveSegments(6, 1);
         QVERIFY2(!segments.isEmpty(), qPrintable(MediaFixtures::lastError()));
         m_live = std::make_shared<const FakeLiveStream>(segments, 1);
+        // Made once before any row: made by the first picture request, it would keep that
+        // row's pictures back for seconds, past the row's end.
+        QVERIFY(!HostilePictures::svgzBomb().isEmpty());
         if (m_noNode.isEmpty()) {
             m_node = std::make_unique<FakeService>();
             if (!m_node->start(80)) {

@@ -69,6 +69,49 @@ class TestMandatoryUpdate : public QObject {
 
     QString openedList() const { return m_opener->filePath(QStringLiteral("opened")); }
 
+    // The opener writes down what it was given, then ends with `status` (3: no application
+    // takes the file).
+    void writeOpener(int status) {
+        QFile opener(m_opener->filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/opened\"\nexit " +
+                     QByteArray::number(status) + "\n");
+        opener.close();
+        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner));
+    }
+
+    // The files the opener was given so far, in order.
+    QStringList openedFiles() const {
+        QFile opened(openedList());
+        QStringList files;
+        if (!opened.open(QIODevice::ReadOnly))
+            return files;
+        for (const QByteArray &line : opened.readAll().trimmed().split('\n')) {
+            const QUrl url(QString::fromUtf8(line), QUrl::StrictMode);
+            files << (url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(line));
+        }
+        return files;
+    }
+
+    // The retry panel shows after a hand-off that failed, naming in plain text the verified
+    // installer last given to the opener (`path`), and the client goes on.
+    void checkRetryNamesTheInstaller(const QByteArray &installer, QString *path) {
+        QVERIFY2(m_walk->command(QStringLiteral("state 重试")),
+                 "the retry panel does not show after a failed hand-off");
+        const QStringList files = openedFiles();
+        QVERIFY2(!files.isEmpty(), "nothing was handed to the opener");
+        *path = files.last();
+        QFile saved(*path);
+        QVERIFY2(saved.open(QIODevice::ReadOnly) && saved.readAll() == installer,
+                 qPrintable("the installer is not kept whole at " + *path));
+        const QString shown =
+            m_walk->command(QStringLiteral("state installerPath")).value_or(QString());
+        QVERIFY2(shown.contains(QStringLiteral("text=") + *path),
+                 qPrintable("the retry panel does not name " + *path + ": " + shown));
+        QVERIFY2(m_walk->running(), "the client ended after a failed hand-off");
+    }
+
     // Clicks the button with that text in the window of that name, with the mouse.
     void clickButton(const QString &window, const QString &text) {
         std::optional<ShownWindow> shown;
@@ -156,12 +199,9 @@ private slots:
     void init() {
         m_opener = std::make_unique<QTemporaryDir>();
         QVERIFY(m_opener->isValid());
-        QFile opener(m_opener->filePath(QStringLiteral("xdg-open")));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/opened\"\n");
-        opener.close();
-        QVERIFY(opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner));
+        writeOpener(0);
+        if (QTest::currentTestFailed())
+            return;
         m_walk = std::make_unique<DemoWalk::DemoClient>();
         QString why;
         QVERIFY2(
@@ -228,6 +268,45 @@ private slots:
         QFile saved(path);
         QVERIFY2(saved.open(QIODevice::ReadOnly), qPrintable(path));
         QVERIFY2(saved.readAll() == installer, "the opened file is not the served installer");
+    }
+
+    // An opener that takes nothing (it ends with status 3) is a failed hand-off: the client
+    // stays with the retry panel and names the verified installer, to be installed by hand.
+    // Started again, the client finds that installer, hands it over again and, failing
+    // again, stays again: no download, no end.
+    void aFailedHandOffKeepsTheClientAndNamesTheInstaller() {
+        writeOpener(3);
+        const QByteArray installer = installerBytes();
+        openUpdateWindow(installer, installer);
+        if (QTest::currentTestFailed())
+            return;
+        const qsizetype mark = m_walk->mark();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("立即升级"));
+        QVERIFY2(m_walk->waitForRequest({kInstaller}, mark), "the installer is not fetched");
+        QString path;
+        checkRetryNamesTheInstaller(installer, &path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QFileInfo(path).fileName(), QFileInfo(kInstaller).fileName());
+        checkHeldByUpdateWindow();
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("取消"));
+        checkEndedCleanly();
+
+        // The next launch's automatic check brings the mandatory update back.
+        const qsizetype relaunched = m_walk->mark();
+        QVERIFY(m_walk->launch());
+        QVERIFY2(m_walk->waitForEvent("window shown"), m_walk->errors().constData());
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("立即升级"));
+        QString again;
+        checkRetryNamesTheInstaller(installer, &again);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(again, path);
+        QCOMPARE(openedFiles(), QStringList({path, path}));
+        QVERIFY2(!m_walk->waitForRequest({kInstaller}, relaunched, 0),
+                 "the verified installer was fetched again");
+        clickButton(QStringLiteral("UpdateVersionWindow"), QStringLiteral("取消"));
+        checkEndedCleanly();
     }
 
     // Escape does not dismiss it; the window system's close ends the client.

@@ -2,7 +2,8 @@
 // "Watched.db", "SearchRecords.db", "Favorites3.db" or an answer-cache entry), the rest
 // is the file. A damaged file must open as an empty or partial store, never crash; what
 // the store then saves must read back and save to the same bytes. Every input also goes
-// through the codec alone: what it decodes must encode, and that encoding is stable.
+// through the codec alone: its two readers agree, what it decodes must encode, and that
+// encoding is stable.
 //
 // VYRO_FUZZ_WRITE_SEEDS=<folder> writes a seed per store, each a file the store itself
 // saved, and exits.
@@ -66,8 +67,13 @@ QByteArray openAndSave(Store store, const QString &path) {
 
 void checkCodec(const QByteArray &bytes) {
     const QVariant decoded = KeyedArchiver::unarchiveObjectWithData(bytes);
+    // Read from its bytes or through a QCborValue tree, an archive gives one result.
+    const QVariant throughTree = KeyedArchiver::unarchiveCborObjectWithData(bytes);
+    FUZZ_CHECK(decoded.isValid() == throughTree.isValid());
     if (!decoded.isValid())
         return;
+    FUZZ_CHECK(KeyedArchiver::archivedDataWithRootObject(decoded) ==
+               KeyedArchiver::archivedDataWithRootObject(throughTree));
     fuzzReadEveryValue(decoded);
     const QByteArray once = KeyedArchiver::archivedDataWithRootObject(decoded);
     FUZZ_CHECK(!once.isEmpty());

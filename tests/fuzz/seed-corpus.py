@@ -4,8 +4,11 @@
 fuzz_json_mapping: every answer under demo/, prefixed with the selector byte of the model
 class its endpoint maps to (the class that declares the endpoint's path).
 fuzz_archive: a file saved by each store (the target writes them itself).
+fuzz_picture: two of the demo's posters, small (from the demo service of a client build, its
+vyro_fakeservice), the first in the other raster formats, and small hostile pictures (the
+target writes those itself).
 
-Usage: tests/fuzz/seed-corpus.py <fuzz build folder>
+Usage: tests/fuzz/seed-corpus.py <fuzz build folder> [<client build folder>, default build-test]
 Rerun it when a model class is added or renamed: the selector bytes follow the class names.
 """
 import os
@@ -13,6 +16,9 @@ import pathlib
 import re
 import subprocess
 import sys
+import tempfile
+import time
+import urllib.request
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 CORPUS = ROOT / "tests" / "fuzz" / "corpus"
@@ -53,6 +59,29 @@ def main():
 
     subprocess.run([str(build / "fuzz_archive")], check=True,
                    env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(CORPUS / "fuzz_archive")})
+
+    client = pathlib.Path(sys.argv[2] if len(sys.argv) > 2 else ROOT / "build-test").resolve()
+    pictures = CORPUS / "fuzz_picture"
+    pictures.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        port_file = pathlib.Path(work) / "port"
+        service = subprocess.Popen([str(client / "tests" / "support" / "vyro_fakeservice"),
+                                    "--root", str(demo), "--port-file", str(port_file)],
+                                   stdout=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 10
+            while not port_file.exists() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            base = "http://127.0.0.1:" + port_file.read_text().strip()
+            for name, path in (("demo-poster.png", "/poster/96x128/1f8a9e/VyroTV.png"),
+                               ("demo-badge.png", "/poster/44x22/f88e1b/VIP.png")):
+                with urllib.request.urlopen(base + path, timeout=10) as answer:
+                    (pictures / name).write_bytes(answer.read())
+        finally:
+            service.terminate()
+            service.wait(timeout=10)
+    subprocess.run([str(build / "fuzz_picture")], check=True,
+                   env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(pictures)})
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 
 #include "support/TempHome.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class RecordingLogger : public Logger {
@@ -140,6 +142,46 @@ private slots:
             QCOMPARE(logFilesIn(dir.path()).size(), 1);
             QCOMPARE(readAll(logger.currentFilePath()), QString("four\n"));
         }
+    }
+
+    // Only the user may read the logs: their folder (and every parent the logger makes) is
+    // made 0700 and each new file created 0600, never wider for a moment, whatever the
+    // umask; an older folder and the file a restart takes over are narrowed.
+    void logsAreTheUsersAlone() {
+        const mode_t umaskBefore = ::umask(0); // a file made with the default mode is 0666
+        const auto modeOf = [](const QString &path) {
+            struct stat st {};
+            return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                          : 07777u;
+        };
+        const QDateTime now(QDate(2024, 1, 1), QTime(12, 0));
+        const auto clock = [now] { return now; };
+        const QString home = qEnvironmentVariable("HOME");
+
+        const QString fresh = home + "/fresh/VyroTV/Logs";
+        RollingFileLogger made(fresh, {}, clock);
+        made.write("first");
+        const QString older = home + "/older/VyroTV/Logs";
+        QVERIFY(QDir().mkpath(older));
+        QVERIFY(QFile::setPermissions(older, QFileDevice::Permissions(0x7755)));
+        const QString young = older + "/VyroTV 2024-01-01--11-00-00-000.log";
+        QFile file(young);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("before\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::Permissions(0x6644)));
+        RollingFileLogger restarted(older, {}, clock);
+        restarted.write("after");
+        ::umask(umaskBefore);
+
+        QCOMPARE(modeOf(home + "/fresh"), 0700u);
+        QCOMPARE(modeOf(home + "/fresh/VyroTV"), 0700u);
+        QCOMPARE(modeOf(fresh), 0700u);
+        QCOMPARE(modeOf(made.currentFilePath()), 0600u);
+        QCOMPARE(modeOf(older), 0700u);
+        QCOMPARE(restarted.currentFilePath(), young);
+        QCOMPARE(readAll(young), QString("before\nafter\n"));
+        QCOMPARE(modeOf(young), 0600u);
     }
 
     void defaultFolderIsUnderTheStateHome() {

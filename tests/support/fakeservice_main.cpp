@@ -5,15 +5,18 @@
 // folder, so no video is kept in the repository).
 // Given --flood, every path under that prefix answers "{" and then spaces without end, as
 // fast as the client takes them (the memory scenario of bench/); "--flood 401:PREFIX" (or
-// 407) answers so with that status, an authentication answer that never ends.
+// 407) answers so with that status, an authentication answer that never ends;
+// "--flood svgz:PREFIX" answers every path there with a gzip-compressed SVG of 1.5 MB that
+// inflates to 1.5 GB.
 //   vyro_fakeservice --root <dir> [--media <dir>] [--port N] [--port-file F]
 //                    [--rsa-key K --rsa-cert C [--account-password P]]
-//                    [--flood [STATUS:]PREFIX]...
+//                    [--flood [STATUS:|svgz:]PREFIX]...
 
 #include "FakeDirectory.h"
 #include "FakeLiveStream.h"
 #include "FakeService.h"
 #include "FakeSignIn.h"
+#include "HostilePictures.h"
 #include "MediaFixtures.h"
 #include "platform/QuitSignals.h"
 
@@ -92,8 +95,9 @@ int main(int argc, char *argv[]) {
                                          QStringLiteral("dir"));
     const QCommandLineOption floodOption(
         QStringLiteral("flood"),
-        QStringLiteral("Answer every path under this prefix without end (with STATUS, if given)."),
-        QStringLiteral("[STATUS:]PREFIX"));
+        QStringLiteral("Answer every path under this prefix without end (with STATUS, if given), "
+                       "or with an SVGZ that inflates to 1.5 GB (svgz:)."),
+        QStringLiteral("[STATUS:|svgz:]PREFIX"));
     parser.addOptions({rootOption, mediaOption, portOption, portFileOption, keyOption, certOption,
                        passwordOption, floodOption});
     parser.process(app);
@@ -142,6 +146,11 @@ int main(int argc, char *argv[]) {
     for (const QString &flood : parser.values(floodOption)) {
         // "PREFIX" or "STATUS:PREFIX" (prefixes begin with "/").
         const qsizetype colon = flood.startsWith(QLatin1Char('/')) ? -1 : flood.indexOf(':');
+        if (flood.left(colon) == QLatin1String("svgz")) {
+            service.routePrefix("*", flood.mid(colon + 1),
+                                FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml"));
+            continue;
+        }
         const int status = colon > 0 ? flood.left(colon).toInt() : 200;
         FakeResponse endless = FakeResponse::json("{", status > 0 ? status : 200).endless();
         if (status == 401)

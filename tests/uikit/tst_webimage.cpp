@@ -14,7 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "support/FakeService.h"
+#include "support/HostilePictures.h"
 #include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 
@@ -49,6 +52,100 @@ struct Recorder : WebCacheImageViewDelegate {
 
 QColor centre(const WebCacheImageView &view) {
     return view.image().isNull() ? QColor() : view.image().pixelColor(10, 10);
+}
+
+QByteArray encoded(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
+}
+
+QByteArray littleEndian16(int value) {
+    QByteArray bytes;
+    bytes += char(value & 0xff);
+    bytes += char((value >> 8) & 0xff);
+    return bytes;
+}
+
+// A GIF of `frames` frames of one colour, `frame` pixels each, on a logical screen of
+// `screen` (an empty screen takes the size of the first frame, as readers do); with
+// `headerOnly` each frame's pixels end after its first few. Qt writes no GIF: the pixels are
+// coded by hand, a clear code before every second one, so the codes stay three bits wide.
+QByteArray gif(QSize screen, QSize frame, QColor colour, int frames, bool headerOnly = false) {
+    QByteArray out = "GIF89a" + littleEndian16(screen.width()) + littleEndian16(screen.height());
+    out += QByteArray("\x80\x00\x00", 3); // a global table of two colours
+    out += char(colour.red());
+    out += char(colour.green());
+    out += char(colour.blue());
+    out += QByteArray(3, '\0');
+    QByteArray codes; // 3-bit codes: 4 clears, 5 ends, 0 is the colour
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += 3;
+        while (count >= 8) {
+            codes += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const qint64 pixels = headerOnly ? 16 : qint64(frame.width()) * frame.height();
+    for (qint64 i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            put(4);
+        put(0);
+    }
+    put(5);
+    if (count > 0)
+        codes += char(bits & 0xff);
+    for (int f = 0; f < frames; ++f) {
+        out += QByteArray("\x21\xf9\x04\x00\x0a\x00\x00\x00", 8); // 100 ms a frame
+        out += ',' + littleEndian16(0) + littleEndian16(0) + littleEndian16(frame.width()) +
+               littleEndian16(frame.height()) + '\0';
+        out += char(2); // the smallest code size
+        for (qsizetype at = 0; at < codes.size(); at += 255) {
+            const QByteArray block = codes.mid(at, 255);
+            out += char(block.size()) + block;
+        }
+        out += '\0';
+    }
+    return out + ';';
+}
+
+QByteArray littleEndian32(quint32 value) {
+    return littleEndian16(int(value & 0xffff)) + littleEndian16(int(value >> 16));
+}
+
+// A BMP of `size` pixels of one colour, coded as runs of 8-bit pixels (Qt writes no such
+// BMP), so a large picture takes a few bytes a line.
+QByteArray bmpRuns(QSize size, QColor colour) {
+    QByteArray pixels;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int left = size.width(); left > 0; left -= 255)
+            pixels += char(std::min(left, 255)) + QByteArray(1, '\0');
+        pixels += QByteArray(2, '\0'); // end of line
+    }
+    pixels += QByteArray("\x00\x01", 2); // end of picture
+    const quint32 offset = 14 + 40 + 4;
+    QByteArray out = "BM" + littleEndian32(offset + quint32(pixels.size())) + littleEndian32(0) +
+                     littleEndian32(offset);
+    out += littleEndian32(40) + littleEndian32(quint32(size.width())) +
+           littleEndian32(quint32(size.height())) + littleEndian16(1) + littleEndian16(8) +
+           littleEndian32(1) /* runs of 8-bit pixels */ + littleEndian32(quint32(pixels.size())) +
+           littleEndian32(2835) + littleEndian32(2835) + littleEndian32(1) + littleEndian32(1);
+    out += char(colour.blue());
+    out += char(colour.green());
+    out += char(colour.red());
+    out += '\0';
+    return out + pixels;
+}
+
+QByteArray solidJpeg(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return encoded(image, "JPEG");
 }
 
 } // namespace
@@ -178,9 +275,11 @@ private slots:
         QCOMPARE(centre(view), QColor(Qt::cyan));
     }
 
-    // An error page, an empty answer, a lost connection, or an answer over the picture
-    // road's size or past its deadline (the tests' time-out scale shortens it to 2.4 s) is a
-    // failure: the delegate is told, the picture stays, and nothing is cached.
+    // An error page, an empty answer, a lost connection, an answer over the picture road's
+    // size or past its deadline (the tests' time-out scale shortens it to 2.4 s), or bytes
+    // that are no picture in a raster format the service sends (whatever their address or
+    // content type say) is a failure: the delegate is told, the picture stays, and nothing
+    // is cached.
     void badAnswersFailAndCacheNothing_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<FakeResponse>("response");
@@ -198,6 +297,18 @@ private slots:
                    .throttle(64 * 1024);
         QTest::newRow("trickling past the deadline")
             << "/p/trickle.png" << FakeResponse::bytes(png(Qt::red)).endless().throttle(20000);
+        // Only the raster formats the service sends are read, known by their first bytes.
+        QTest::newRow("text") << "/p/text" << FakeResponse::text("not a picture");
+        QTest::newRow("SVGZ bomb")
+            << "/p/bomb.svgz" << FakeResponse::bytes(HostilePictures::svgzBomb(), "image/svg+xml");
+        QTest::newRow("nested <use> SVG")
+            << "/p/use.svg"
+            << FakeResponse::bytes(HostilePictures::nestedUseSvg(), "image/svg+xml");
+        QTest::newRow("SVG bytes under a PNG's address and type")
+            << "/p/mislabelled.png"
+            << FakeResponse::bytes(HostilePictures::plainSvg(), "image/png");
+        QTest::newRow("cut PNG") << "/p/cut-short.png"
+                                 << FakeResponse::bytes(png(Qt::red).left(60), "image/png");
     }
     void badAnswersFailAndCacheNothing() {
         QFETCH(QString, path);
@@ -213,35 +324,81 @@ private slots:
     }
 
     // A picture that announces more pixels than a picture of the screens ever needs is
-    // refused before it is decoded, and fails like one that did not load.
-    void aPictureTooLargeToDecodeFails() {
-        QImage huge(8000, 8000, QImage::Format_Mono); // 8 MB here, 256 MB at 4 bytes a pixel
+    // refused before it is decoded, in every format read, and fails like one that did not
+    // load.
+    void aPictureTooLargeToDecodeFails_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        // Each would decode whole without the bound: 3000 x 3000 is 36 MB at 4 bytes a pixel,
+        // within Qt's own limit.
+        QImage huge(3000, 3000, QImage::Format_Mono); // 1 MB here
         huge.fill(0);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        QVERIFY(buffer.open(QIODevice::WriteOnly) && huge.save(&buffer, "PNG"));
-        QVERIFY(bytes.size() < 100 * 1024);
-        service.route("GET", "/p/pixels.png", FakeResponse::bytes(bytes, "image/png"));
-        const auto [event, shown] = loadOverAShownPicture("/p/pixels.png");
+        QTest::newRow("PNG") << encoded(huge, "PNG");
+        QTest::newRow("JPEG") << solidJpeg({3000, 3000}, Qt::red);
+        QTest::newRow("BMP") << bmpRuns({3000, 3000}, Qt::red);
+        // No logical screen: the first frame's size makes it; its pixels end early, and the
+        // rest of the frame is filled.
+        QTest::newRow("animated GIF") << gif({0, 0}, {3000, 3000}, Qt::red, 2, true);
+    }
+    void aPictureTooLargeToDecodeFails() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty() && bytes.size() < 1024 * 1024);
+        service.route("GET", "/p/pixels", FakeResponse::bytes(bytes, "image/png"));
+        const auto [event, shown] = loadOverAShownPicture("/p/pixels");
         QVERIFY(!event.success);
         QCOMPARE(shown, QColor(Qt::magenta));
+        QVERIFY(!OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
+            service.url("/p/pixels").toString(QUrl::FullyEncoded)));
     }
 
-    // Bytes that are no picture still count as an answer: the view is cleared and the
-    // delegate gets a null picture.
-    void bytesThatAreNoPictureClearTheView() {
-        service.route("GET", "/p/ok.png", FakeResponse::bytes(png(Qt::red)));
-        service.route("GET", "/p/text", FakeResponse::text("not a picture"));
+    // Each raster format the service sends is read by its bytes, whatever its address and
+    // content type say (here ".svg" and "image/webp").
+    void rasterPicturesDecodeByTheirBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QImage green(40, 30, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QTest::newRow("PNG") << encoded(green, "PNG");
+        QTest::newRow("JPEG") << encoded(green, "JPEG");
+        QTest::newRow("BMP") << encoded(green, "BMP");
+        QTest::newRow("BMP-runs") << bmpRuns({40, 30}, Qt::green);
+        QTest::newRow("animated-GIF") << gif({40, 30}, {40, 30}, Qt::green, 2);
+    }
+    void rasterPicturesDecodeByTheirBytes() {
+        QFETCH(QByteArray, bytes);
+        const QString path = QStringLiteral("/p/%1.svg").arg(QTest::currentDataTag());
+        service.route("GET", path, FakeResponse::bytes(bytes, "image/webp"));
+        const auto [event, shown] = loadOverAShownPicture(path);
+        QVERIFY(event.success);
+        QCOMPARE(event.size, QSize(40, 30));
+        // JPEG is lossy.
+        QVERIFY2(shown.green() > 240 && shown.red() < 16 && shown.blue() < 16,
+                 qPrintable(shown.name()));
+        QVERIFY(OTWebImageDownloadRequest::fileCacheManagerInstance().cacheDataExistForKey(
+            service.url(path).toString(QUrl::FullyEncoded)));
+    }
+
+    // A cached file that does not decode (a compressed picture an older client stored, or a
+    // damaged one) is not read as a picture: it is removed and the picture fetched again.
+    void aCachedFileThatDoesNotDecodeIsFetchedAgain_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("SVGZ bomb") << HostilePictures::svgzBomb();
+        QTest::newRow("cut PNG") << png(Qt::red).left(200);
+    }
+    void aCachedFileThatDoesNotDecodeIsFetchedAgain() {
+        QFETCH(QByteArray, stored);
+        const QByteArray fresh = png(Qt::green);
+        service.route("GET", "/p/stored.png", FakeResponse::bytes(fresh, "image/png"));
+        const QString key = service.url("/p/stored.png").toString(QUrl::FullyEncoded);
+        OTFileCacheManager &cache = OTWebImageDownloadRequest::fileCacheManagerInstance();
+        QVERIFY(cache.storeData(stored, key));
         WebCacheImageView view;
         Recorder r;
         view.setWebCacheDelegate(&r);
-        r.load(view, service.url("/p/ok.png"));
+        r.load(view, service.url("/p/stored.png"));
         QTRY_COMPARE(r.events.size(), 1);
-        r.load(view, service.url("/p/text"));
-        QTRY_COMPARE(r.events.size(), 2);
-        QVERIFY(r.events[1].success);
-        QVERIFY(r.events[1].size.isEmpty());
-        QVERIFY(view.image().isNull());
+        QVERIFY(r.events[0].success && !r.events[0].duringCall);
+        QCOMPARE(centre(view), QColor(Qt::green));
+        QCOMPARE(service.requestCount("/p/stored.png"), 1);
+        QCOMPARE(cache.dataForKey(key).value_or(QByteArray()), fresh);
     }
 
     // Only web addresses are fetched; no picture is read from the local disk.

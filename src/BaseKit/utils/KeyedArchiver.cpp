@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -77,6 +78,438 @@ struct KeyedUnarchiver::State {
     QVariant decode(const QCborValue &value, int depth);
 };
 
+// ---- Reading an archive in the writer's own form -----------------------------------------
+//
+// The writer uses a small part of CBOR: definite lengths, integers within the signed 64-bit
+// range, doubles in 64 bits, UTF-8 text, the simple values false, true, null and undefined,
+// and this class's own tags. An archive made of those alone is read here from its bytes, with
+// no QCborValue tree in between; the reader gives up on anything else and on any decode that
+// fails, and unarchiveObjectWithData then reads the archive through the tree, so the two give
+// one result for every archive. The class names met are looked up once per archive.
+
+namespace {
+
+struct Head {
+    quint8 major = 0;
+    quint8 info = 0;
+    quint64 argument = 0;
+};
+
+// CBOR nesting beyond this is left to the tree (which allows more, and decides).
+constexpr int MaxReadNesting = 512;
+
+bool readHead(const uchar *&p, const uchar *end, Head &head) {
+    if (p >= end)
+        return false;
+    const uchar initial = *p++;
+    head.major = initial >> 5;
+    head.info = initial & 0x1f;
+    if (head.info < 24) {
+        head.argument = head.info;
+        return true;
+    }
+    if (head.info > 27) // indefinite lengths and reserved values
+        return false;
+    const int width = 1 << (head.info - 24);
+    if (end - p < width)
+        return false;
+    quint64 argument = 0;
+    for (int i = 0; i < width; ++i)
+        argument = (argument << 8) | *p++;
+    head.argument = argument;
+    return true;
+}
+
+// Strict UTF-8, as the CBOR parser checks text: no overlong forms, no surrogates, nothing
+// past U+10FFFF.
+bool isValidUtf8(const uchar *p, const uchar *end) {
+    while (p < end) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            ++p;
+            // ASCII runs, eight bytes at a time
+            quint64 word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0))
+                p += 8;
+            continue;
+        }
+        int extra = 0;
+        uchar low = 0x80, high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            extra = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            extra = 2;
+            if (c == 0xe0)
+                low = 0xa0;
+            else if (c == 0xed)
+                high = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            extra = 3;
+            if (c == 0xf0)
+                low = 0x90;
+            else if (c == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i <= extra; ++i)
+            if ((p[i] & 0xc0) != 0x80)
+                return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+bool isOwnTag(quint64 tag) {
+    return tag == ObjectTag || tag == SafeArrayTag || tag == JsonArrayTag || tag == JsonObjectTag ||
+           tag == DateTimeTag;
+}
+
+QString textAt(const uchar *p, quint64 size) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(p), qsizetype(size));
+}
+
+bool isAscii(const uchar *p, quint64 size) {
+    return std::all_of(p, p + size, [](uchar c) { return c < 0x80; });
+}
+
+} // namespace
+
+// An object's map in the archive, its keys read as they are asked for: the values before the
+// key asked for are stepped over, or jumped over once they have been decoded.
+struct KeyedUnarchiver::Entries {
+    struct Entry {
+        const uchar *key;
+        quint64 keySize;
+        bool asciiKey;
+        const uchar *value;
+        const uchar *valueEnd; // null until the value has been decoded or stepped over
+    };
+
+    Entries(Reader *reader, const uchar *firstKey, quint64 count)
+        : m_reader(reader), m_next(firstKey), m_unread(count) {}
+
+    // The first entry of `key`, as QCborMap::value finds it; null for none.
+    Entry *find(const QString &key);
+    // Past the map's end.
+    const uchar *end();
+
+private:
+    bool readNext();
+    static bool matches(const Entry &e, const QString &key);
+    const uchar *endOf(Entry &e);
+
+    Reader *m_reader;
+    QVarLengthArray<Entry, 16> m_entries;
+    const uchar *m_next; // the next key, once the last entry's value has been passed
+    quint64 m_unread;
+};
+
+struct KeyedUnarchiver::Reader {
+    explicit Reader(const uchar *dataEnd) : end(dataEnd) {}
+
+    const uchar *end;
+    bool failed = false;
+    struct KnownClass {
+        QByteArray name;
+        KeyedArchiver::Factory factory;
+    };
+    QVarLengthArray<KnownClass, 4> classes;
+
+    // The root of `data`, or nothing when the tree must read it.
+    static std::optional<QVariant> read(const QByteArray &data) {
+        const auto *p = reinterpret_cast<const uchar *>(data.constData());
+        Reader reader(p + data.size());
+        Head top;
+        if (!readHead(p, reader.end, top) || top.major != MapType)
+            return std::nullopt;
+        const uchar *format = nullptr, *version = nullptr, *root = nullptr;
+        for (quint64 i = 0; i < top.argument; ++i) {
+            const uchar *key = p;
+            Head head;
+            if (!reader.isOwnForm(p, 1) || !readHead(key, reader.end, head) ||
+                head.major != TextType)
+                return std::nullopt;
+            const QByteArrayView name(key, qsizetype(head.argument));
+            const uchar *value = p;
+            if (!reader.isOwnForm(p, 1))
+                return std::nullopt;
+            if (!format && name == "archive")
+                format = value;
+            else if (!version && name == "version")
+                version = value;
+            else if (!root && name == "root")
+                root = value;
+        }
+        Head head;
+        if (p != reader.end || !format || !version || !root ||
+            !readHead(format, reader.end, head) || head.major != TextType ||
+            QByteArrayView(format, qsizetype(head.argument)) != "VyroTV" ||
+            !readHead(version, reader.end, head) || head.major != UnsignedType ||
+            head.argument != quint64(ArchiveVersion))
+            return std::nullopt;
+        QVariant value = reader.decode(root, 0);
+        if (reader.failed)
+            return std::nullopt;
+        return value;
+    }
+
+    // Walks one item whole (moving `p` past it): whether it is all in the writer's form.
+    bool isOwnForm(const uchar *&p, int nesting) const {
+        Head head;
+        if (nesting > MaxReadNesting || !readHead(p, end, head))
+            return false;
+        switch (head.major) {
+        case UnsignedType:
+        case NegativeType:
+            return head.argument <= quint64(std::numeric_limits<qint64>::max());
+        case BytesType:
+        case TextType: {
+            if (head.argument > quint64(end - p))
+                return false;
+            const uchar *from = p;
+            p += head.argument;
+            return head.major == BytesType || isValidUtf8(from, p);
+        }
+        case ArrayType:
+        case MapType: {
+            const quint64 items = head.major == MapType ? 2 : 1;
+            for (quint64 i = 0; i < head.argument; ++i)
+                for (quint64 j = 0; j < items; ++j)
+                    if (!isOwnForm(p, nesting + 1))
+                        return false;
+            return true;
+        }
+        case TagType:
+            return isOwnTag(head.argument) && isOwnForm(p, nesting + 1);
+        default: // simple values and floats
+            return (head.info >= 20 && head.info <= 23) || head.info == 27;
+        }
+    }
+
+    // Moves `p` past one item already found in the writer's form.
+    void skip(const uchar *&p) const {
+        Head head;
+        readHead(p, end, head);
+        switch (head.major) {
+        case BytesType:
+        case TextType:
+            p += head.argument;
+            return;
+        case ArrayType:
+            for (quint64 i = 0; i < head.argument; ++i)
+                skip(p);
+            return;
+        case MapType:
+            for (quint64 i = 0; i < 2 * head.argument; ++i)
+                skip(p);
+            return;
+        case TagType:
+            skip(p);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void fail() { failed = true; }
+
+    // As State::decode does for the same value in the tree; `p` moves past it.
+    QVariant decode(const uchar *&p, int depth) {
+        if (failed)
+            return {};
+        if (depth > MaxDepth) {
+            fail();
+            return {};
+        }
+        Head head;
+        readHead(p, end, head);
+        switch (head.major) {
+        case UnsignedType:
+            return qlonglong(head.argument);
+        case NegativeType:
+            return qlonglong(-1 - qint64(head.argument));
+        case BytesType: {
+            const QByteArray bytes(reinterpret_cast<const char *>(p), qsizetype(head.argument));
+            p += head.argument;
+            return bytes;
+        }
+        case TextType: {
+            const QString text = textAt(p, head.argument);
+            p += head.argument;
+            return text;
+        }
+        case ArrayType: {
+            QVariantList list;
+            list.reserve(qsizetype(head.argument));
+            for (quint64 i = 0; i < head.argument && !failed; ++i)
+                list.append(decode(p, depth + 1));
+            return list;
+        }
+        case MapType: {
+            QVariantMap map;
+            for (quint64 i = 0; i < head.argument && !failed; ++i) {
+                Head key;
+                readHead(p, end, key);
+                if (key.major != TextType) {
+                    fail();
+                    return {};
+                }
+                const QString name = textAt(p, key.argument);
+                p += key.argument;
+                map.insert(name, decode(p, depth + 1));
+            }
+            return map;
+        }
+        case TagType:
+            return decodeTagged(head.argument, p, depth);
+        default:
+            switch (head.info) {
+            case 20:
+                return false;
+            case 21:
+                return true;
+            case 22:
+                return QVariant::fromValue(nullptr);
+            case 23:
+                return {};
+            default: {
+                double d;
+                std::memcpy(&d, &head.argument, sizeof d);
+                return d;
+            }
+            }
+        }
+    }
+
+    QVariant decodeTagged(quint64 tag, const uchar *&p, int depth) {
+        const uchar *inner = p;
+        Head head;
+        readHead(p, end, head);
+        switch (tag) {
+        case SafeArrayTag: {
+            if (head.major != ArrayType)
+                break;
+            QVariantList elements;
+            elements.reserve(qsizetype(head.argument));
+            for (quint64 i = 0; i < head.argument; ++i) {
+                QVariant element = decode(p, depth + 1);
+                if (!element.isValid()) // a list never holds nothing
+                    break;
+                elements.append(std::move(element));
+            }
+            if (quint64(elements.size()) != head.argument)
+                break;
+            return QVariant::fromValue(std::make_shared<LHSafeMutableArray>(std::move(elements)));
+        }
+        case JsonArrayTag:
+        case JsonObjectTag: {
+            // Rare: the tree converts these as it does everywhere else.
+            p = inner;
+            skip(p);
+            const QCborValue value =
+                QCborValue::fromCbor(QByteArray(reinterpret_cast<const char *>(inner), p - inner));
+            if (tag == JsonArrayTag && value.isArray())
+                return value.toArray().toJsonArray();
+            if (tag == JsonObjectTag && value.isMap())
+                return value.toMap().toJsonObject();
+            break;
+        }
+        case DateTimeTag:
+            if (head.major == UnsignedType)
+                return QDateTime::fromMSecsSinceEpoch(qint64(head.argument), Qt::UTC);
+            if (head.major == NegativeType)
+                return QDateTime::fromMSecsSinceEpoch(-1 - qint64(head.argument), Qt::UTC);
+            break;
+        case ObjectTag: {
+            Head name;
+            if (head.major != ArrayType || head.argument != 2 || !readHead(p, end, name) ||
+                name.major != TextType)
+                break;
+            ArchivablePtr object = create(p, name.argument);
+            p += name.argument;
+            Head map;
+            readHead(p, end, map);
+            if (map.major != MapType)
+                break;
+            Entries entries(this, p, map.argument);
+            if (!object)
+                break;
+            object->initWithCoder(KeyedUnarchiver(&entries, this, depth));
+            p = entries.end();
+            if (failed)
+                return {};
+            return QVariant::fromValue(object);
+        }
+        default:
+            break;
+        }
+        fail();
+        return {};
+    }
+
+    // A new object of the class named by the text at `name`; null for a class not registered.
+    ArchivablePtr create(const uchar *name, quint64 size) {
+        const QByteArrayView bytes(name, qsizetype(size));
+        auto known = std::find_if(classes.begin(), classes.end(),
+                                  [&](const KnownClass &c) { return c.name == bytes; });
+        if (known == classes.end()) {
+            classes.append({bytes.toByteArray(), factoryFor(textAt(name, size))});
+            known = classes.end() - 1;
+        }
+        return known->factory ? known->factory() : nullptr;
+    }
+};
+
+bool KeyedUnarchiver::Entries::matches(const Entry &e, const QString &key) {
+    if (!e.asciiKey)
+        return textAt(e.key, e.keySize) == key;
+    return qsizetype(e.keySize) == key.size() &&
+           key == QLatin1StringView(reinterpret_cast<const char *>(e.key), qsizetype(e.keySize));
+}
+
+const uchar *KeyedUnarchiver::Entries::endOf(Entry &e) {
+    if (!e.valueEnd) {
+        const uchar *p = e.value;
+        m_reader->skip(p);
+        e.valueEnd = p;
+    }
+    return e.valueEnd;
+}
+
+bool KeyedUnarchiver::Entries::readNext() {
+    if (m_unread == 0 || m_reader->failed)
+        return false;
+    const uchar *p = m_entries.isEmpty() ? m_next : endOf(m_entries.back());
+    Head key;
+    readHead(p, m_reader->end, key);
+    if (key.major != TextType) { // QCborMap finds no text key in it: the tree decides
+        m_reader->fail();
+        return false;
+    }
+    --m_unread;
+    m_entries.append({p, key.argument, isAscii(p, key.argument), p + key.argument, nullptr});
+    return true;
+}
+
+KeyedUnarchiver::Entries::Entry *KeyedUnarchiver::Entries::find(const QString &key) {
+    for (Entry &e : m_entries)
+        if (matches(e, key))
+            return &e;
+    while (readNext())
+        if (matches(m_entries.back(), key))
+            return &m_entries.back();
+    return nullptr;
+}
+
+const uchar *KeyedUnarchiver::Entries::end() {
+    while (readNext()) {
+    }
+    return m_entries.isEmpty() ? m_next : endOf(m_entries.back());
+}
+
 void KeyedArchiver::registerClass(const QString &className, Factory factory) {
     Registry &r = registry();
     QMutexLocker locker(&r.mutex);
@@ -107,6 +540,12 @@ QByteArray KeyedArchiver::archivedDataWithRootObject(const QVariant &root) {
 }
 
 QVariant KeyedArchiver::unarchiveObjectWithData(const QByteArray &data) {
+    if (std::optional<QVariant> root = KeyedUnarchiver::Reader::read(data))
+        return *std::move(root);
+    return unarchiveCborObjectWithData(data);
+}
+
+QVariant KeyedArchiver::unarchiveCborObjectWithData(const QByteArray &data) {
     QCborParserError error;
     const QCborValue top = QCborValue::fromCbor(data, &error);
     if (error.error != QCborError::NoError || error.offset != data.size() || !top.isMap())
@@ -504,6 +943,16 @@ QVariant KeyedUnarchiver::State::decode(const QCborValue &value, int depth) {
 }
 
 QVariant KeyedUnarchiver::decodeObjectForKey(const QString &key) const {
+    if (m_entries) {
+        Entries::Entry *entry = m_entries->find(key);
+        if (!entry)
+            return {};
+        const uchar *p = entry->value;
+        QVariant value = m_reader->decode(p, m_depth + 1);
+        if (!m_reader->failed)
+            entry->valueEnd = p;
+        return value;
+    }
     const QCborValue value = m_map.value(key);
     if (value.isUndefined())
         return {};
@@ -511,5 +960,5 @@ QVariant KeyedUnarchiver::decodeObjectForKey(const QString &key) const {
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const {
-    return m_map.contains(key);
+    return m_entries ? m_entries->find(key) != nullptr : m_map.contains(key);
 }

@@ -28,7 +28,12 @@ public:
     // The archive bytes of `root`, or empty bytes when it holds a value the codec cannot carry.
     static QByteArray archivedDataWithRootObject(const QVariant &root);
     // The decoded root, or a null QVariant for bytes that are not a whole archive of ours.
+    // An archive in the form this class writes is read straight from its bytes; anything
+    // else (damaged, foreign, or CBOR this class never writes) goes through
+    // unarchiveCborObjectWithData, whose result is the same for every archive.
     static QVariant unarchiveObjectWithData(const QByteArray &data);
+    // The same through a QCborValue tree of the whole archive, for any CBOR.
+    static QVariant unarchiveCborObjectWithData(const QByteArray &data);
     // Writes atomically, creating the file's folder first. False when nothing was written.
     static bool archiveRootObject(const QVariant &root, const QString &path);
     static QVariant unarchiveObjectWithFile(const QString &path);
@@ -71,11 +76,17 @@ public:
 
 private:
     friend class KeyedArchiver;
-    struct State;
+    struct State;   // decodes a QCborValue tree
+    struct Reader;  // decodes the archive's bytes
+    struct Entries; // an object's keys and where their values start, in the archive's bytes
     KeyedUnarchiver(const QCborMap &map, State *state, int depth)
         : m_map(map), m_state(state), m_depth(depth) {}
+    KeyedUnarchiver(Entries *entries, Reader *reader, int depth)
+        : m_entries(entries), m_reader(reader), m_depth(depth) {}
 
     QCborMap m_map;
-    State *m_state;
+    State *m_state = nullptr;
+    Entries *m_entries = nullptr;
+    Reader *m_reader = nullptr;
     int m_depth;
 };

@@ -108,6 +108,11 @@ bool OTFileCacheManager::storeData(const QByteArray &data, const QString &key) {
     return written;
 }
 
+bool OTFileCacheManager::removeDataForKey(const QString &key) {
+    const QString path = pathForKey(key);
+    return path.isEmpty() || QFile::remove(path) || !QFileInfo::exists(path);
+}
+
 qint64 OTFileCacheManager::currentCacheSize() const {
     return folderSizeOfPath(m_cachePath);
 }

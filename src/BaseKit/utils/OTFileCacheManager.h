@@ -38,6 +38,8 @@ public:
     // Replaces the key's file atomically, then trims the folder; answers whether the
     // write succeeded (trimming may remove the new file at once when it is too big).
     bool storeData(const QByteArray &data, const QString &key);
+    // Removes the key's file; answers whether none is left.
+    bool removeDataForKey(const QString &key);
 
     qint64 currentCacheSize() const;
     static qint64 folderSizeOfPath(const QString &folder);

@@ -33,8 +33,19 @@ HttpError BaseOperation::cancelledError() {
 }
 
 void BaseOperation::cancel() {
-    if (m_cancelled.exchange(true))
-        return;
+    {
+        std::lock_guard lock(m_saveLock);
+        if (m_cancelled.exchange(true))
+            return;
+    }
     if (m_task)
         m_task->cancel();
+}
+
+bool BaseOperation::saveUnlessCancelled(const std::function<void()> &save) {
+    std::lock_guard lock(m_saveLock);
+    if (m_cancelled)
+        return false;
+    save();
+    return true;
 }

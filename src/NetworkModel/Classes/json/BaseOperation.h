@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class BaseOperation : public std::enable_shared_from_this<BaseOperation> {
 public:
@@ -21,8 +22,13 @@ public:
     virtual void reset() { m_key.clear(); }
 
     // Stops the exchange; the cancellation (-999) is reported later from the event loop.
+    // A save under way (saveUnlessCancelled) is waited for.
     virtual void cancel();
     bool isCancelled() const { return m_cancelled; }
+    // Runs `save` unless the operation was cancelled, and answers whether it ran: a cancel
+    // that came first stops it, one that comes meanwhile waits until it is done, so an
+    // operation cancelled before its save writes nothing. Any thread.
+    bool saveUnlessCancelled(const std::function<void()> &save);
     bool isFinished() const { return m_finished; }
 
 protected:
@@ -37,6 +43,7 @@ private:
     QString m_key;
     QPointer<HttpTask> m_task;
     std::atomic<bool> m_cancelled{false};
+    std::mutex m_saveLock; // a cancel and a save, one at a time
     bool m_sent = false;
     bool m_finished = false;
     std::function<void(const HttpResponse &)> m_pendingDone;

@@ -143,15 +143,20 @@ bool JsonDataCache::needUpdateCacheWithData(const QVariant &object, const QStrin
 
 bool JsonDataCache::saveDataIfChanged(const QVariant &object, const QString &key,
                                       const std::function<void()> &beforeWrite,
-                                      const std::function<bool()> &stillWanted) {
+                                      const SaveGuard &guard) {
     const QByteArray archive = comparableArchive(object, log());
     if (archive.isEmpty())
         return false;
     QMutexLocker lock(&m_lock); // recursive: store() takes it again
-    if ((stillWanted && !stillWanted()) || !differsFromFile(archive, key))
+    if (!differsFromFile(archive, key))
         return false;
-    if (!key.isNull())
-        store(object, key, archive, beforeWrite);
+    if (key.isNull())
+        return true;
+    const auto save = [&] { store(object, key, archive, beforeWrite); };
+    // Asked only now, after the change test: a cancel during the test still counts.
+    if (guard)
+        return guard(save);
+    save();
     return true;
 }
 

@@ -28,16 +28,21 @@ public:
     QVariant loadFromDiskWithKey(const QString &key);
     // True when the object's archive differs from the key's file, or there is no file.
     bool needUpdateCacheWithData(const QVariant &object, const QString &key);
+    // Runs the save it is given unless its caller was cancelled, holding a cancel off
+    // meanwhile (BaseOperation::saveUnlessCancelled); answers whether it ran.
+    using SaveGuard = std::function<bool(const std::function<void()> &save)>;
+
     // needUpdateCacheWithData, then saveData when it answered true, as one step under the
     // cache's lock (two callers with one answer for a key: one sees a change), archiving the
     // object once for both. Returns what needUpdateCacheWithData answered. When it saves,
     // `beforeWrite` runs once the memory holds the object and before the file is written
     // (so the answer can be handed on without waiting for the disk); the cache stays locked
-    // until the file is written. `stillWanted`, asked under the lock first, stops it all
-    // (false, nothing written) when it answers false: a cancelled operation writes nothing.
+    // until the file is written. The save (memory and file) runs through `guard` when one
+    // is given: when the guard does not run it (its caller was cancelled, before the save
+    // began), nothing is saved and the answer is false.
     bool saveDataIfChanged(const QVariant &object, const QString &key,
                            const std::function<void()> &beforeWrite = {},
-                           const std::function<bool()> &stillWanted = {});
+                           const SaveGuard &guard = {});
 
     void removeFromDiskWithKey(const QString &key);
     void clear();

@@ -133,7 +133,8 @@ void JsonHttpOperation::downloadFinished(const HttpResponse &response) {
     }
     onWorker([self, response, mapping = m_mapping, key = key(), enableCache = m_enableCache] {
         evaluate(
-            response, mapping, key, enableCache, [self] { return self->isCancelled(); },
+            response, mapping, key, enableCache,
+            [self](const std::function<void()> &save) { return self->saveUnlessCancelled(save); },
             [self](const Outcome &outcome) {
                 onMainThread([self, outcome] { self->finishWith(outcome); });
             });
@@ -152,7 +153,7 @@ void JsonHttpOperation::finishWith(const Outcome &outcome) {
 void JsonHttpOperation::evaluate(const HttpResponse &response,
                                  const std::shared_ptr<RestObjectMapping> &mapping,
                                  const QString &key, bool enableCache,
-                                 const std::function<bool()> &cancelled,
+                                 const JsonDataCache::SaveGuard &guard,
                                  const std::function<void(const Outcome &)> &publish) {
     Outcome out;
     out.deliver = true;
@@ -189,14 +190,13 @@ void JsonHttpOperation::evaluate(const HttpResponse &response,
     // The change test archives the answer; the same archive is saved when it changed, and
     // a changed answer is handed on before its file is written.
     bool published = false;
-    const bool changed =
-        mapped.object->isValid() && JsonDataCache::singleton().saveDataIfChanged(
-                                        out.object, key,
-                                        [&] {
-                                            publish(out);
-                                            published = true;
-                                        },
-                                        [&] { return !cancelled || !cancelled(); });
+    const bool changed = mapped.object->isValid() && JsonDataCache::singleton().saveDataIfChanged(
+                                                         out.object, key,
+                                                         [&] {
+                                                             publish(out);
+                                                             published = true;
+                                                         },
+                                                         guard);
     if (published)
         return;
     out.deliver = changed || !existCacheForKey(key);

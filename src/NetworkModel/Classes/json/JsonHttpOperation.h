@@ -7,6 +7,7 @@
 #pragma once
 
 #include "NetworkModel/Classes/json/BaseOperation.h"
+#include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
 
 #include <QObject>
@@ -67,11 +68,11 @@ private:
         HttpError error;
     };
     // Parses, maps and, with the cache on, runs the change test; `publish` gets the outcome
-    // once (for a changed answer, before its cache file is written). Nothing is written once
-    // `cancelled` answers true.
+    // once (for a changed answer, before its cache file is written). A changed answer is
+    // saved through `guard`, which saves nothing for a cancelled operation.
     static void evaluate(const HttpResponse &response,
                          const std::shared_ptr<RestObjectMapping> &mapping, const QString &key,
-                         bool enableCache, const std::function<bool()> &cancelled,
+                         bool enableCache, const JsonDataCache::SaveGuard &guard,
                          const std::function<void(const Outcome &)> &publish);
 
     void sendRequest();

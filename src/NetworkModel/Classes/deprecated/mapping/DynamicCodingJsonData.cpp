@@ -15,7 +15,7 @@ const ModelClass &DynamicCodingJsonData::modelClass() const {
 }
 
 void DynamicCodingJsonData::growTo(int slot) {
-    m_values.resize(size_t(std::max(slot + 1, modelClass().slotCount())));
+    m_sourceAt.resize(std::max(slot + 1, modelClass().slotCount()), 0);
 }
 
 QVariant DynamicCodingJsonData::valueForKey(const QString &name) const {

@@ -7,10 +7,13 @@
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <vector>
 
 class DynamicCodingJsonData : public Archivable {
@@ -40,20 +43,26 @@ public:
         return true;
     }
 
-    // The same for a mapped JSON value, taken over from `value` (left with what the property
-    // held before): no temporary variant, and no further reference to the parsed document.
-    bool takeJsonValue(const ModelProperty &property, QJsonValue &value, QString *error) {
-        if (property.isScalar())
-            return setScalarProperty(property, QVariant(value), error);
+    // Mapping keeps a plain value as it came: the instance keeps the JSON object it is mapped
+    // from (one per instance) and, per property, where the value's key stands in it. The
+    // property reads as that QJsonValue, as if it had been stored, with no variant or
+    // reference per value; setting the property replaces it.
+    void setMappedPosition(const ModelProperty &property, const QJsonObject &source,
+                           qsizetype position) {
         if (property.slot < 0)
-            return true;
-        if (size_t(property.slot) >= m_values.size())
+            return;
+        if (position >= kMaxSourcePosition) {
+            setValue(property.slot,
+                     QVariant::fromValue(QJsonValue((source.constBegin() + position).value())));
+            return;
+        }
+        if (m_sourceAt.isEmpty())
+            m_source = source;
+        if (property.slot >= m_sourceAt.size())
             growTo(property.slot);
-        QVariant &held = m_values[size_t(property.slot)];
-        if (held.metaType() != QMetaType::fromType<QJsonValue>())
-            held = QVariant(QMetaType::fromType<QJsonValue>());
-        static_cast<QJsonValue *>(held.data())->swap(value);
-        return true;
+        m_sourceAt[property.slot] = quint16(position + 1);
+        if (size_t(property.slot) < m_values.size())
+            m_values[size_t(property.slot)] = QVariant();
     }
 
     // Property name to value, for every property that holds something.
@@ -66,19 +75,31 @@ public:
 
 protected:
     QVariant value(int slot) const {
-        return slot >= 0 && size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
+        if (slot < 0)
+            return QVariant();
+        if (slot < m_sourceAt.size() && m_sourceAt[slot])
+            return QVariant::fromValue(
+                QJsonValue((m_source.constBegin() + (m_sourceAt[slot] - 1)).value()));
+        return size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
     }
     void setValue(int slot, QVariant value) {
         if (slot < 0)
             return;
+        if (slot < m_sourceAt.size())
+            m_sourceAt[slot] = 0;
         if (size_t(slot) >= m_values.size())
-            growTo(slot);
+            m_values.resize(size_t(std::max(slot + 1, modelClass().slotCount())));
         m_values[size_t(slot)].swap(value);
     }
 
 private:
+    static constexpr qsizetype kMaxSourcePosition = 0xffff;
     void growTo(int slot);
     bool setScalarProperty(const ModelProperty &property, const QVariant &value, QString *error);
 
+    // Values set one by one; a slot with a position in m_sourceAt reads from m_source.
     std::vector<QVariant> m_values;
+    QJsonObject m_source;
+    // Per slot: 1 + the position of its key in m_source, or 0.
+    QVarLengthArray<quint16, 16> m_sourceAt;
 };

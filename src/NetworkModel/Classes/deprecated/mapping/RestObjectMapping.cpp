@@ -186,10 +186,9 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonO
     // the entries are filled in the same order.
     const QCborMap keys = QCborMap::fromJsonObject(json); // shares the parsed object
     if (shape && sameKeys(shape->keys, keys)) {
-        const auto first = json.constBegin();
         for (size_t at = 0; at < shape->entryAt.size(); ++at) {
             const int e = shape->entryAt[at];
-            if (e >= 0 && !mapEntry(*instance, m_sorted.at(e).entry, (first + at).value(), depth,
+            if (e >= 0 && !mapEntry(*instance, m_sorted.at(e).entry, json, qsizetype(at), depth,
                                     error, shapes))
                 return nullptr;
         }
@@ -205,9 +204,10 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonO
                                        : json.constFind(sorted.key);
         if (it == json.constEnd())
             continue;
+        const qsizetype position = it - json.constBegin();
         if (shape)
-            shape->entryAt[size_t(it - json.constBegin())] = int(e);
-        if (!mapEntry(*instance, sorted.entry, it.value(), depth, error, shapes))
+            shape->entryAt[size_t(position)] = int(e);
+        if (!mapEntry(*instance, sorted.entry, json, position, depth, error, shapes))
             return nullptr;
     }
     if (shape) {
@@ -219,20 +219,27 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const QJsonO
 }
 
 bool RestObjectMapping::mapEntry(DynamicCodingJsonData &instance, const Entry &entry,
-                                 QJsonValue value, int depth, QString &error,
-                                 Shapes &shapes) const {
+                                 const QJsonObject &json, qsizetype position, int depth,
+                                 QString &error, Shapes &shapes) const {
     if (!entry.resolved) {
         error = QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
         return false;
     }
     const ModelProperty &property = *entry.resolved;
+    const QJsonValueConstRef ref = (json.constBegin() + position).value();
     if (!entry.child) {
-        if (entry.many ? value.isArray() : !value.isNull())
-            return instance.takeJsonValue(property, value, &error);
+        const QJsonValue::Type type = ref.type();
+        if (entry.many ? type == QJsonValue::Array : type != QJsonValue::Null) {
+            if (property.isScalar())
+                return instance.setValueForProperty(property, QVariant(QJsonValue(ref)), &error);
+            instance.setMappedPosition(property, json, position);
+            return true;
+        }
         if (!entry.many)
             return true; // a JSON null leaves the property as it is
         return instance.setValueForProperty(property, QVariant(), &error);
     }
+    const QJsonValue value(ref);
     QVariant candidate;
     if (!entry.many) {
         if (value.isObject()) {

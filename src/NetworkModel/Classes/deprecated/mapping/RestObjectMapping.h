@@ -116,8 +116,9 @@ private:
     struct Shapes;
     std::shared_ptr<DynamicCodingJsonData> mapObject(const QJsonObject &json, int depth,
                                                      QString &error, Shapes &shapes) const;
-    bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, QJsonValue value, int depth,
-                  QString &error, Shapes &shapes) const;
+    // Maps the value at `position` in `json` through `entry`.
+    bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, const QJsonObject &json,
+                  qsizetype position, int depth, QString &error, Shapes &shapes) const;
     std::shared_ptr<DynamicCodingJsonData> mapArray(const QJsonArray &json, int depth,
                                                     QString &error, Shapes &shapes) const;
 
