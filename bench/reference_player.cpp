@@ -270,11 +270,14 @@ int main(int argc, char *argv[]) {
             std::printf("rss-kib %d %ld\n", i, residentKiB());
         }
         // Back: the picture goes, then the core.
+        QElapsedTimer back;
+        back.start();
         video->onFrameDrawn = nullptr;
         mpv_set_wakeup_callback(mpv, nullptr, nullptr);
         video->detach();
         mpv_terminate_destroy(mpv);
         video->update();
+        std::printf("stage back %.2f\n", back.nsecsElapsed() / 1e6);
         waitFor([] { return false; }, 100);
         endOfPlay();
     }

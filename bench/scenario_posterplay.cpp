@@ -7,14 +7,14 @@
 // runs in a process of its own on an X display of its own, in a fresh home of its own (so
 // neither finds the other's caches, the GL driver's compiled shaders, warm); both start,
 // then play in turns, the side that goes first alternating, so both see the same load.
-// Printed: the first play after launch with where its time goes, stage by stage; the later
-// plays' median, slowest and each play; the client's home page memory before the first play,
-// after it and before the last; both sides' resident memory while the first and the last
-// play play; malloc's bytes in use between plays on both sides. The client clicks as a
-// person does: once the poster's picture shows, with the pointer moved onto the poster and
-// resting there for kPointerRestMs first (the client starts loading the media library when
-// a poster is pointed at); the time counts from the click. Each play starts the video from
-// its start on both sides (the client's saved position is cleared after each play).
+// Printed: the first play after launch with where its time goes, stage by stage (and the time
+// going back takes to tear a play down); the later plays' median, slowest and each play; the
+// client's home page memory before the first play, after it and before the last; both sides'
+// resident memory while the first and the last play play; malloc's bytes in use between plays on
+// both sides. The client clicks as a person does: once the poster's picture shows, with the pointer
+// moved onto the poster and resting there for kPointerRestMs first (the client starts loading the
+// media library when a poster is pointed at); the time counts from the click. Each play starts the
+// video from its start on both sides (the client's saved position is cleared after each play).
 //   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
 // VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
 // VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
@@ -311,7 +311,13 @@ int runClient(const QString &baseUrl, int plays) {
         }
         const QString videoId =
             video->currentVideoTrack() ? video->currentVideoTrack()->videoID() : QString();
+        // Going back tears the play down: its render context is freed, and its engine and
+        // media core go with the deletions it queued (the reference frees both alike).
+        QElapsedTimer back;
+        back.start();
         screen->playerControlEvent(PlayerScreenEventBack, QVariant());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::printf("stage back %.2f\n", back.nsecsElapsed() / 1e6);
         QTest::qWait(100);
         // Going back saved where the video stood; the next play starts it from its start
         // again, as the reference does, rather than resuming there.
@@ -519,6 +525,7 @@ int runScenario(int plays) {
         {"renderer", "render context and renderer made"},
         {"playing", "engine Playing"},
         {"frame", "first frame drawn"},
+        {"back", "going back, the play torn down (its own time)"},
     };
     const auto cell = [](double v) {
         return v < 0 ? QByteArray("      -") : QByteArray::number(v, 'f', 1).rightJustified(7);

@@ -15,6 +15,8 @@
     X(mpv_command_node)                                                                            \
     X(mpv_command_node_async)                                                                      \
     X(mpv_create)                                                                                  \
+    X(mpv_create_client)                                                                           \
+    X(mpv_destroy)                                                                                 \
     X(mpv_error_string)                                                                            \
     X(mpv_free)                                                                                    \
     X(mpv_free_node_contents)                                                                      \
@@ -35,7 +37,8 @@
     X(mpv_set_property_string)                                                                     \
     X(mpv_set_wakeup_callback)                                                                     \
     X(mpv_terminate_destroy)                                                                       \
-    X(mpv_wait_event)
+    X(mpv_wait_event)                                                                              \
+    X(mpv_wakeup)
 
 class MpvLibrary {
 public:

@@ -30,14 +30,27 @@ constexpr char kNoCoreMessage[] = "The video player could not be started.";
 // The video output drawing into a render context of ours, and the one used without.
 constexpr char kRendererOutput[] = "libmpv";
 constexpr char kNoRendererOutput[] = "null";
+// How long a render context about to be freed goes on taking the frames of the core's
+// video output while the output leaves it.
+constexpr std::chrono::milliseconds kLeaveOutputWait{1000};
 // loadfile waits for the first START_FILE when mpv does not answer the entry's id.
 constexpr qint64 kAwaitingEntry = -2;
 
-enum PropertyId : quint64 { TimePos = 1, Pause, PausedForCache, EofReached };
+enum PropertyId : quint64 {
+    TimePos = 1,
+    Pause,
+    PausedForCache,
+    EofReached,
+    Duration,
+    DemuxerCacheTime,
+    CacheSpeed
+};
 
 // The reply of a load is told from a seek's (numbered from 1 up) by this bit, with the
 // item's generation below it.
 constexpr quint64 kLoadReply = quint64(1) << 62;
+// The reply giving the position at a restart: this bit with the item's generation below it.
+constexpr quint64 kPositionReply = quint64(1) << 60;
 
 // Only reached once a core exists, so the library is loaded.
 const MpvLibrary &lib() {
@@ -90,8 +103,8 @@ struct MpvPlayer::Start {
 
 class MpvRenderer : public QKPlayerRenderer {
 public:
-    MpvRenderer(MpvPlayer *owner, mpv_render_context *context)
-        : m_owner(owner), m_context(context) {}
+    MpvRenderer(MpvPlayer *owner, mpv_handle *core, mpv_render_context *context)
+        : m_owner(owner), m_core(core), m_context(context) {}
     ~MpvRenderer() override {
         if (m_owner)
             m_owner->unregisterRenderer(this);
@@ -111,17 +124,7 @@ public:
         return newFrame;
     }
 
-    void skip() override {
-        if (!m_context)
-            return;
-        // Takes the queued frame as drawn, without a target, so mpv goes on.
-        if (!(lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME))
-            return;
-        int skipRendering = 1;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        lib().mpv_render_context_render(m_context, params);
-    }
+    bool skip() override { return m_context && takeQueuedFrame(); }
 
     void setUpdateCallback(std::function<void()> callback) override {
         if (!m_context)
@@ -154,15 +157,75 @@ private:
         if (renderer->m_update)
             renderer->m_update();
     }
+
+    // Takes the frame the core queued, if any, as drawn without drawing it, so mpv goes on;
+    // true when there was one. The render call is made whatever the update says: its frame
+    // flag may have been taken by an earlier update while the frame still waits.
+    bool takeQueuedFrame() {
+        const bool queued = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+        // Nothing is shown, so nothing waits for the frame's display time either.
+        int skipRendering = 1;
+        int blockForTargetTime = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        lib().mpv_render_context_render(m_context, params);
+        return queued;
+    }
+
     void release() {
         if (!m_context)
             return;
         lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        mpv_handle *waiter = leaveVideoOutput();
         lib().mpv_render_context_free(m_context);
         m_context = nullptr;
+        if (waiter)
+            lib().mpv_destroy(waiter);
+    }
+
+    // The core's video output must leave the render context before it is freed, and leaving
+    // waits for the output's queued frame, which waits for a render call of this thread (up
+    // to 200 ms, then mpv drops it). So the core is asked to switch to the null output
+    // without waiting, and every frame it queues meanwhile is taken undrawn until the switch
+    // is done. Returns the client handle that waited for it (destroyed once the context is
+    // freed), null when there is none.
+    mpv_handle *leaveVideoOutput() {
+        if (!m_core)
+            return nullptr;
+        mpv_handle *waiter = lib().mpv_create_client(m_core, nullptr);
+        if (!waiter)
+            return nullptr;
+        // From the video output's thread: wakes the wait below.
+        lib().mpv_render_context_set_update_callback(
+            m_context, [](void *client) { lib().mpv_wakeup(static_cast<mpv_handle *>(client)); },
+            waiter);
+        constexpr quint64 kSwitched = 1;
+        const char *output = kNoRendererOutput;
+        if (lib().mpv_set_property_async(waiter, kSwitched, "vo", MPV_FORMAT_STRING, &output) >=
+            0) {
+            // Past the bound, the context's own free waits out mpv's time-outs.
+            const auto deadline = std::chrono::steady_clock::now() + kLeaveOutputWait;
+            for (;;) {
+                takeQueuedFrame();
+                const std::chrono::duration<double> left =
+                    deadline - std::chrono::steady_clock::now();
+                if (left.count() <= 0)
+                    break;
+                const mpv_event *event = lib().mpv_wait_event(waiter, left.count());
+                if (event->event_id == MPV_EVENT_SHUTDOWN ||
+                    (event->event_id == MPV_EVENT_SET_PROPERTY_REPLY &&
+                     event->reply_userdata == kSwitched))
+                    break;
+            }
+        }
+        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        return waiter;
     }
 
     MpvPlayer *m_owner;
+    // The core's handle, valid while the context is (the core frees its contexts first).
+    mpv_handle *m_core;
     mpv_render_context *m_context;
     std::function<void()> m_update;
     std::function<void()> m_closing;
@@ -308,6 +371,11 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     lib().mpv_observe_property(mpv, Pause, "pause", MPV_FORMAT_FLAG);
     lib().mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
     lib().mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    // Read on the GUI thread, which renders: kept as they change rather than asked for (an
+    // answer waits for the core, which may be waiting for a render call of that thread).
+    lib().mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    lib().mpv_observe_property(mpv, DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
+    lib().mpv_observe_property(mpv, CacheSpeed, "cache-speed", MPV_FORMAT_INT64);
     return {mpv, QString()};
 }
 
@@ -356,30 +424,23 @@ MpvPlayer::~MpvPlayer() {
 }
 
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {
+    // The renderer takes the core off its context itself (see MpvRenderer::release).
     std::erase(m_renderers, renderer);
-    // Still called while the render context exists, so mpv leaves it before it is freed.
-    if (m_renderers.empty()) {
+    if (m_renderers.empty())
         m_outputSwitchPending = false;
-        switchVideoOutput(kNoRendererOutput);
-    }
 }
 
 bool MpvPlayer::drawsThroughRenderer() const {
     return m_options.videoOutput == QLatin1String(kRendererOutput);
 }
 
-void MpvPlayer::switchVideoOutput(const char *output) {
+void MpvPlayer::useRendererOutput() {
     // mpv rebuilds the video chain of the open item on the new output and decodes the
-    // current picture again, also while paused. Onto the renderer's output without waiting:
-    // the GUI thread renders, and mpv's video output may be waiting for a render call while
-    // the core waits for it (see setAsync). Off it, waiting: the render context must still
-    // exist while mpv leaves it.
-    if (!core() || !drawsThroughRenderer())
-        return;
-    if (qstrcmp(output, kRendererOutput) == 0)
-        setAsync("vo", output);
-    else
-        lib().mpv_set_property_string(core(), "vo", output);
+    // current picture again, also while paused. Without waiting: the GUI thread renders, and
+    // mpv's video output may be waiting for a render call while the core waits for it (see
+    // setAsync).
+    if (core() && drawsThroughRenderer())
+        setAsync("vo", kRendererOutput);
 }
 
 void MpvPlayer::setAsync(const char *name, const char *value) {
@@ -422,7 +483,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
     mpv_render_context *renderContext = nullptr;
     if (lib().mpv_render_context_create(&renderContext, core(), params) < 0)
         return nullptr;
-    auto renderer = std::make_unique<MpvRenderer>(this, renderContext);
+    auto renderer = std::make_unique<MpvRenderer>(this, core(), renderContext);
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.
@@ -430,7 +491,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
         m_outputSwitchPending = true;
         return renderer;
     }
-    switchVideoOutput(kRendererOutput);
+    useRendererOutput();
     showCurrentPicture();
     return renderer;
 }
@@ -440,7 +501,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
 void MpvPlayer::resetItem() {
     // Nothing loads now: a renderer's output waits no longer.
     if (std::exchange(m_outputSwitchPending, false))
-        switchVideoOutput(kRendererOutput);
+        useRendererOutput();
     ++m_generation;
     m_started = false;
     m_loaded = false;
@@ -458,6 +519,10 @@ void MpvPlayer::resetItem() {
     m_pausedForCache = false;
     m_stalled = false;
     m_timePos = kNaN;
+    m_duration = kNaN;
+    m_cacheTime = 0;
+    m_cacheSpeed = 0;
+    m_restartAsked = 0;
     m_lastTickSecond = kNaN;
     finishSeek(false);
     if (m_volumeRampSet && core()) {
@@ -589,43 +654,21 @@ double MpvPlayer::rate() const {
     return (m_ready && !m_fileEnded && !m_pause && !m_pausedForCache && !m_stalled) ? 1.0 : 0.0;
 }
 
-std::optional<double> MpvPlayer::doubleProperty(const char *name) const {
-    double value = 0;
-    if (!core())
-        return std::nullopt;
-    if (lib().mpv_get_property(core(), name, MPV_FORMAT_DOUBLE, &value) < 0)
-        return std::nullopt;
-    return value;
-}
-
 double MpvPlayer::currentCMTime() const {
-    if (!m_loaded)
-        return kNaN;
-    if (m_fileEnded)
-        return m_timePos;
-    return doubleProperty("time-pos").value_or(m_timePos);
+    return m_loaded ? m_timePos : kNaN;
 }
 
 double MpvPlayer::currentItemDuration() const {
-    if (!m_loaded)
-        return kNaN;
-    return doubleProperty("duration").value_or(kNaN);
+    return m_loaded ? m_duration : kNaN;
 }
 
 double MpvPlayer::loadedTimeRangeEnd() const {
-    if (!m_loaded || m_fileEnded)
-        return 0;
-    return doubleProperty("demuxer-cache-time").value_or(0);
+    return m_loaded && !m_fileEnded ? m_cacheTime : 0;
 }
 
 double MpvPlayer::observedBitRate() const {
-    if (!m_loaded || !core())
-        return 0;
     // Bytes per second read from the network over the last second or so.
-    qint64 bytesPerSecond = 0;
-    if (lib().mpv_get_property(core(), "cache-speed", MPV_FORMAT_INT64, &bytesPerSecond) < 0)
-        return 0;
-    return double(bytesPerSecond) * 8;
+    return m_loaded ? double(m_cacheSpeed) * 8 : 0;
 }
 
 void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
@@ -727,18 +770,18 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
             queryLoadedFile();
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
-        takeLoadedFileReply(event);
+        if (event.reply_userdata & kPositionReply)
+            takeRestartPosition(event);
+        else
+            takeLoadedFileReply(event);
         break;
     case MPV_EVENT_END_FILE:
         handleEndFile(*static_cast<const mpv_event_end_file *>(event.data));
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_loadQuery) {
-            // Ready once the file's facts are in and its load reported.
-            m_restartWhileQuerying = true;
-            break;
-        }
-        handleRestart();
+        // Only the loaded (or loading) file of ours restarts playback.
+        if (m_loaded || m_loadQuery)
+            askRestartPosition();
         break;
     case MPV_EVENT_COMMAND_REPLY:
         if (event.reply_userdata & kLoadReply) {
@@ -767,6 +810,43 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
     }
 }
 
+void MpvPlayer::askRestartPosition() {
+    // Where playback starts after the load or a seek: the observed position may still be on
+    // its way. Asked without waiting; the restart is handled with the answer. Restarts asked
+    // for before are counted, so each is handled, in order.
+    const quint64 tag = kPositionReply | (m_generation & (kPositionReply - 1));
+    ++m_restartAsked;
+    if (!core() || lib().mpv_get_property_async(core(), tag, "time-pos", MPV_FORMAT_DOUBLE) < 0)
+        takeRestartPosition(std::nullopt);
+}
+
+void MpvPlayer::takeRestartPosition(const mpv_event &event) {
+    if (event.reply_userdata != (kPositionReply | (m_generation & (kPositionReply - 1))))
+        return;
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE && property->data)
+        takeRestartPosition(*static_cast<double *>(property->data));
+    else
+        takeRestartPosition(std::nullopt);
+}
+
+void MpvPlayer::takeRestartPosition(std::optional<double> position) {
+    if (m_restartAsked == 0)
+        return;
+    --m_restartAsked;
+    if (position)
+        m_timePos = *position;
+    if (m_loadQuery) {
+        // Ready once the file's facts are in and its load reported.
+        m_restartWhileQuerying = true;
+        return;
+    }
+    const quint64 generation = m_generation;
+    handleRestart();
+    if (generation == m_generation && m_restartAsked == 0 && m_endWhileQuerying)
+        handleEndFile(*std::exchange(m_endWhileQuerying, std::nullopt));
+}
+
 void MpvPlayer::handleRestart() {
     if (!m_loaded || m_fileEnded)
         return;
@@ -774,7 +854,7 @@ void MpvPlayer::handleRestart() {
         // The first frame after loading: item and player are ready together.
         m_ready = true;
         if (std::exchange(m_outputSwitchPending, false)) {
-            switchVideoOutput(kRendererOutput);
+            useRendererOutput();
             showCurrentPicture();
         }
         const quint64 generation = m_generation;
@@ -874,6 +954,8 @@ void MpvPlayer::finishLoadedFile() {
     // live progressive stream has none, and a live playlist is unseekable (one with
     // an end marker can be sought) while its length is only the playlist's own.
     const std::optional<double> duration = facts.duration;
+    if (duration)
+        m_duration = *duration;
     const bool sized = facts.size > 0;
     m_live = !duration || !std::isfinite(*duration) || *duration <= 0 ||
              (!facts.seekable && (!sized || facts.playlist));
@@ -882,7 +964,7 @@ void MpvPlayer::finishLoadedFile() {
         observer()->playerAssetDidLoad(loaded, m_live ? 0 : *duration);
     if (generation == m_generation && std::exchange(m_restartWhileQuerying, false))
         handleRestart();
-    if (generation == m_generation && m_endWhileQuerying)
+    if (generation == m_generation && m_endWhileQuerying && m_restartAsked == 0)
         handleEndFile(*std::exchange(m_endWhileQuerying, std::nullopt));
 }
 
@@ -893,8 +975,9 @@ void MpvPlayer::handleEndFile(const mpv_event_end_file &ended) {
     if (end->reason == MPV_END_FILE_REASON_STOP || end->reason == MPV_END_FILE_REASON_QUIT ||
         end->reason == MPV_END_FILE_REASON_REDIRECT)
         return;
-    // Ended while the loaded file's facts are asked for: the end follows the load's report.
-    if (m_loadQuery) {
+    // Ended while the loaded file's facts or a restart's position are asked for: the end
+    // follows the load's report and the restart.
+    if (m_loadQuery || m_restartAsked > 0) {
         m_endWhileQuerying = ended;
         return;
     }
@@ -982,6 +1065,18 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
         }
         break;
     }
+    case Duration:
+        m_duration =
+            property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : kNaN;
+        break;
+    case DemuxerCacheTime:
+        m_cacheTime =
+            property->format == MPV_FORMAT_DOUBLE ? *static_cast<double *>(property->data) : 0;
+        break;
+    case CacheSpeed:
+        m_cacheSpeed =
+            property->format == MPV_FORMAT_INT64 ? *static_cast<int64_t *>(property->data) : 0;
+        break;
     case EofReached:
         if (!flag()) {
             m_ended = false; // seeking back from the end plays to it again
@@ -998,9 +1093,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
 void MpvPlayer::tick(bool force) {
     if (!m_ready || m_fileEnded || m_pausedForCache || !observer())
         return;
-    double position = m_timePos;
-    if (force)
-        position = doubleProperty("time-pos").value_or(m_timePos);
+    const double position = m_timePos;
     if (!std::isfinite(position))
         return;
     const double second = std::floor(position);

@@ -120,10 +120,15 @@ private:
     void finishSeek(bool finished);
     void resetItem();
     void setPause(bool pause);
-    std::optional<double> doubleProperty(const char *name) const;
+    // A restart (the load's first frame, a seek's) is handled once its position is in.
+    void askRestartPosition();
+    void takeRestartPosition(const mpv_event &event);
+    void takeRestartPosition(std::optional<double> position);
     void unregisterRenderer(MpvRenderer *renderer);
     bool drawsThroughRenderer() const;
-    void switchVideoOutput(const char *output);
+    // The video goes to the renderer's output (the null output is set by the renderer as it
+    // goes).
+    void useRendererOutput();
     void showCurrentPicture();
     // Sets a property / runs a command without waiting for the core.
     void setAsync(const char *name, const char *value);
@@ -165,7 +170,8 @@ private:
         bool playlist = false;
     };
     std::optional<LoadQuery> m_loadQuery;
-    // The first frame came, or the file ended, while they were asked for.
+    // The first frame came while they were asked for; the file ended while they or a
+    // restart's position were.
     bool m_restartWhileQuerying = false;
     std::optional<mpv_event_end_file> m_endWhileQuerying;
 
@@ -177,6 +183,11 @@ private:
     // as the platform's stalled player does.
     bool m_stalled = false;
     double m_timePos = NAN;
+    double m_duration = NAN;
+    double m_cacheTime = 0;
+    qint64 m_cacheSpeed = 0;
+    // Restarts whose position is still asked for.
+    int m_restartAsked = 0;
     double m_lastTickSecond = NAN;
 
     // An audio filter of ours is set on the core (it belongs to the open item).

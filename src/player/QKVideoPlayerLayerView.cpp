@@ -116,10 +116,13 @@ void QKVideoPlayerLayerView::attachRenderer() {
 
 void QKVideoPlayerLayerView::answerFrameRequest() {
     // The core's video output waits for a render call after each frame it queues (up to
-    // 200 ms, then it drops the frame). A view that paints answers with its next paint; one
-    // that cannot (out of sight, its window not shown) takes the frame at once undrawn.
+    // 200 ms, then it drops the frame). A view that shows the picture answers with its next
+    // paint; one that cannot paint (out of sight, its window not shown) or shows black in
+    // its place takes the frame at once undrawn, and draws it once the picture shows. A
+    // paint of the hidden picture would only draw black again, and in a window that
+    // composes with OpenGL each paint composes the whole window anew.
     const QWindow *shownIn = window()->windowHandle();
-    if (isVisible() && shownIn && shownIn->isExposed()) {
+    if (!m_playerHidden && isVisible() && shownIn && shownIn->isExposed()) {
         m_frameRequested = true;
         update();
         return;
@@ -132,7 +135,8 @@ void QKVideoPlayerLayerView::skipFrame() {
     if (!m_renderer || !context())
         return;
     makeCurrent();
-    m_renderer->skip();
+    if (m_renderer->skip())
+        m_frameUnseen = true;
     doneCurrent();
 }
 

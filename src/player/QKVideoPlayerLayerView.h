@@ -67,7 +67,8 @@ private:
     QMetaObject::Connection m_contextGoing;
     std::unique_ptr<QKPlayerRenderer> m_renderer;
     bool m_playerHidden = false;
-    // A frame of the core was drawn while the picture was hidden, and not shown since.
+    // A frame of the core came while the picture was hidden or the view could not paint
+    // (drawn black or taken undrawn), and has not been shown since.
     bool m_frameUnseen = false;
     // A paint was asked for to answer the core, and has not come yet.
     bool m_frameRequested = false;

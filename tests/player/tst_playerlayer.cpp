@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 namespace {
 // The colour channel (0 red, 1 green, 2 blue) that fills the picture, or -1.
 int fillColour(const QImage &image) {
@@ -80,21 +82,45 @@ struct FreedRenderers {
     QStringList where;
 };
 
+// How the view answered its core's render requests while counted: the requests (the core's
+// update callback, on its own thread), and the frames taken undrawn or drawn.
+struct FrameAnswers {
+    std::atomic<bool> counting{false};
+    std::atomic<int> requests{0};
+    int skipped = 0;
+    int rendered = 0;
+};
+
 class WatchedRenderer : public QKPlayerRenderer {
 public:
-    WatchedRenderer(std::unique_ptr<QKPlayerRenderer> renderer, FreedRenderers *freed)
+    WatchedRenderer(std::unique_ptr<QKPlayerRenderer> renderer, FreedRenderers *freed,
+                    FrameAnswers *answers)
         : m_renderer(std::move(renderer)), m_context(QOpenGLContext::currentContext()),
-          m_freed(freed) {}
+          m_freed(freed), m_answers(answers) {}
     ~WatchedRenderer() override {
         const bool inItsContext = m_context && QOpenGLContext::currentContext() == m_context;
         m_freed->where << QString::fromLatin1(inItsContext ? "in its context" : "elsewhere");
     }
     bool render(unsigned fbo, int width, int height) override {
+        if (m_answers && m_answers->counting)
+            ++m_answers->rendered;
         return m_renderer->render(fbo, width, height);
     }
-    void skip() override { m_renderer->skip(); }
+    bool skip() override {
+        if (m_answers && m_answers->counting)
+            ++m_answers->skipped;
+        return m_renderer->skip();
+    }
     void setUpdateCallback(std::function<void()> callback) override {
-        m_renderer->setUpdateCallback(std::move(callback));
+        if (!callback || !m_answers) {
+            m_renderer->setUpdateCallback(std::move(callback));
+            return;
+        }
+        m_renderer->setUpdateCallback([answers = m_answers, callback = std::move(callback)] {
+            if (answers->counting)
+                ++answers->requests;
+            callback();
+        });
     }
     void setCoreClosingCallback(std::function<void()> callback) override {
         m_renderer->setCoreClosingCallback(std::move(callback));
@@ -104,23 +130,26 @@ private:
     std::unique_ptr<QKPlayerRenderer> m_renderer;
     QPointer<QOpenGLContext> m_context;
     FreedRenderers *m_freed;
+    FrameAnswers *m_answers;
 };
 
 // A core whose renderers are watched.
 class WatchedCore : public MpvPlayer {
 public:
-    explicit WatchedCore(FreedRenderers *freed) : m_freed(freed) {}
+    explicit WatchedCore(FreedRenderers *freed, FrameAnswers *answers = nullptr)
+        : m_freed(freed), m_answers(answers) {}
     std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
                                                      void *context) override {
         auto renderer = MpvPlayer::createRenderer(getProcAddress, context);
         if (!renderer)
             return nullptr;
         ++m_freed->made;
-        return std::make_unique<WatchedRenderer>(std::move(renderer), m_freed);
+        return std::make_unique<WatchedRenderer>(std::move(renderer), m_freed, m_answers);
     }
 
 private:
     FreedRenderers *m_freed;
+    FrameAnswers *m_answers;
 };
 
 // A view of the picture's size, shown at once unless told otherwise.
@@ -150,10 +179,6 @@ public:
         qunsetenv("VYRO_MPV_LOG");
     }
     QStringList lines() const { return m_lines; }
-    // mpv's video output waited for a render call that did not come.
-    QStringList renderWaits() const {
-        return m_lines.filter(QStringLiteral("mpv_render_context_render() not being called"));
-    }
 
 private:
     static inline QStringList *s_lines = nullptr;
@@ -435,32 +460,48 @@ private slots:
         QCOMPARE(freed.where, QStringList{"in its context"});
     }
 
-    // mpv's video output waits for a render call after every frame it queues. A view that
-    // cannot paint (its window hidden) still answers at once, so the video plays on with no
-    // frame waiting out mpv's time-out, and shows again when the window does.
+    // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
+    // then it drops the frame). A view that cannot paint (its window hidden) answers every
+    // such request by taking the frame undrawn, so the video plays on out of sight and shows
+    // again when the window does. Counted, not timed: a loaded machine may still be late.
     void aViewOutOfSightStillAnswersEveryFrame() {
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         QVERIFY(server.start());
-        MpvLog mpv;
 
         QStringList log;
         ShownView view(&log);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         RecordingTrack track(&log);
         track.url = server.url("/red.mp4");
-        QKVideoPlayer engine(&view);
+        FreedRenderers freed;
+        FrameAnswers answers;
+        QKVideoPlayer engine(&view, std::make_unique<WatchedCore>(&freed, &answers));
         QKVideoPlayerLayerView *layer = view.playerLayerView();
         engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
+        QCOMPARE(freed.made, 1);
 
         view.hide();
         QVERIFY(!layer->isVisible());
+        answers.counting = true;
         const double hiddenAt = engine.currentTime();
-        // A second of video, 25 frames, goes by out of sight.
+        // A second of video goes by out of sight (a loaded machine's mpv may drop its frames
+        // before queueing them), then a seek, whose first frame mpv always queues.
         QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > hiddenAt + 1, 15000);
-        QVERIFY2(mpv.renderWaits().isEmpty(), qPrintable(mpv.renderWaits().join('\n')));
+        engine.seekTime(float(engine.currentTime()) + 5);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        const int asked = answers.requests;
+        QVERIFY(asked > 0);
+        // Each of them answered (the last ones may still be on their way), none by a paint.
+        QTRY_VERIFY2_WITH_TIMEOUT(answers.skipped >= asked,
+                                  qPrintable(QStringLiteral("%1 requests, %2 frames taken undrawn")
+                                                 .arg(asked)
+                                                 .arg(answers.skipped)),
+                                  10000);
+        QCOMPARE(answers.rendered, 0);
+        answers.counting = false;
 
         bool drawn = false;
         connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
