@@ -51,6 +51,8 @@ enum PropertyId : quint64 {
 constexpr quint64 kLoadReply = quint64(1) << 62;
 // The reply giving the position at a restart: this bit with the item's generation below it.
 constexpr quint64 kPositionReply = quint64(1) << 60;
+// The reply giving the position at the end of the file: this bit with the item's generation.
+constexpr quint64 kEndPositionReply = quint64(1) << 59;
 
 // Only reached once a core exists, so the library is loaded.
 const MpvLibrary &lib() {
@@ -523,6 +525,7 @@ void MpvPlayer::resetItem() {
     m_cacheTime = 0;
     m_cacheSpeed = 0;
     m_restartAsked = 0;
+    m_endAsked = false;
     m_lastTickSecond = kNaN;
     finishSeek(false);
     if (m_volumeRampSet && core()) {
@@ -772,6 +775,8 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
     case MPV_EVENT_GET_PROPERTY_REPLY:
         if (event.reply_userdata & kPositionReply)
             takeRestartPosition(event);
+        else if (event.reply_userdata & kEndPositionReply)
+            takeEndPosition(event);
         else
             takeLoadedFileReply(event);
         break;
@@ -1011,6 +1016,29 @@ void MpvPlayer::handleEndFile(const mpv_event_end_file &ended) {
         reportEnd();
 }
 
+void MpvPlayer::askEndPosition() {
+    // The observed position may lag behind the end flag (it comes after it when the output
+    // ran ahead of the clock): where the file ended is asked for without waiting, and the
+    // end is told from an early stop with the answer.
+    m_endAsked = true;
+    const quint64 tag = kEndPositionReply | (m_generation & (kEndPositionReply - 1));
+    if (!core() || lib().mpv_get_property_async(core(), tag, "time-pos", MPV_FORMAT_DOUBLE) < 0) {
+        m_endAsked = false;
+        reportEnd();
+    }
+}
+
+void MpvPlayer::takeEndPosition(const mpv_event &event) {
+    if (event.reply_userdata != (kEndPositionReply | (m_generation & (kEndPositionReply - 1))) ||
+        !std::exchange(m_endAsked, false))
+        return; // another item's, or played on from the end meanwhile
+    const auto *property = static_cast<const mpv_event_property *>(event.data);
+    if (event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE && property->data)
+        m_timePos = *static_cast<double *>(property->data);
+    if (m_ready && !m_ended && !m_fileEnded)
+        reportEnd();
+}
+
 void MpvPlayer::reportEnd() {
     m_ended = true;
     const double position = currentCMTime();
@@ -1080,10 +1108,11 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
     case EofReached:
         if (!flag()) {
             m_ended = false; // seeking back from the end plays to it again
+            m_endAsked = false;
             break;
         }
-        if (m_ready && !m_ended && !m_fileEnded)
-            reportEnd();
+        if (m_ready && !m_ended && !m_fileEnded && !m_endAsked)
+            askEndPosition();
         break;
     default:
         break;

@@ -115,6 +115,9 @@ private:
     void queryLoadedFile();
     void takeLoadedFileReply(const mpv_event &event);
     void finishLoadedFile();
+    // The end flag: the end is reported once the position it came at is in.
+    void askEndPosition();
+    void takeEndPosition(const mpv_event &event);
     void reportEnd();
     void tick(bool force);
     void finishSeek(bool finished);
@@ -188,6 +191,8 @@ private:
     qint64 m_cacheSpeed = 0;
     // Restarts whose position is still asked for.
     int m_restartAsked = 0;
+    // The position at the end flag is asked for.
+    bool m_endAsked = false;
     double m_lastTickSecond = NAN;
 
     // An audio filter of ours is set on the core (it belongs to the open item).
