@@ -271,8 +271,10 @@ struct HttpWire::Inflater {
     bool ready = false;
     bool ended = false;
     bool inputEnded = false; // the body's framing has ended: no more input comes
-    bool deflate = false;    // "deflate": a zlib stream, or a raw one from some servers
-    QByteArray input;        // taken from the body, not yet unpacked
+    // The last step filled its output: zlib may still owe output of input it has taken.
+    bool owed = false;
+    bool deflate = false; // "deflate": a zlib stream, or a raw one from some servers
+    QByteArray input;     // taken from the body, not yet unpacked
     qsizetype offset = 0;
     QByteArray buffer; // a step's output, copied out at the size it came to
 
@@ -283,8 +285,8 @@ struct HttpWire::Inflater {
     }
     // Input to unpack now: a "deflate" stream's kind is told from its first two bytes.
     bool hasInput() const {
-        return offset < input.size() &&
-               (ready || !deflate || inputEnded || input.size() - offset >= 2);
+        return owed || (offset < input.size() &&
+                        (ready || !deflate || inputEnded || input.size() - offset >= 2));
     }
     // Unpacks up to one step's worth into `out`; false when the bytes are no compressed
     // stream (`out` then holds what unpacked before the fault).
@@ -307,6 +309,7 @@ struct HttpWire::Inflater {
         stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
         stream.avail_out = kInflateStepBytes;
         const int result = inflate(&stream, Z_NO_FLUSH);
+        owed = stream.avail_out == 0 && result == Z_OK;
         offset = input.size() - stream.avail_in;
         out = buffer.left(kInflateStepBytes - stream.avail_out);
         if (offset == input.size()) {
@@ -315,6 +318,7 @@ struct HttpWire::Inflater {
         }
         if (result == Z_STREAM_END) {
             ended = true; // what may follow the stream is not the body's
+            owed = false;
             input.clear();
             offset = 0;
             return true;
