@@ -19,7 +19,7 @@ QTemporaryDir *scratch = nullptr;
 void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 } // namespace
 
-void fuzzStartUp(int *argc, char ***argv) {
+void fuzzStartUp(int *argc, char ***argv, void (*writeSeeds)(const QString &folder)) {
     // The stores write atomically, through a new file each time: in memory that costs
     // little, on a busy disk it was most of the run.
     const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
@@ -45,6 +45,11 @@ void fuzzStartUp(int *argc, char ***argv) {
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     // A normal exit removes the folder; after a crash it stays for a look.
     std::atexit([] { delete scratch; });
+    const QString seeds = qEnvironmentVariable("VYRO_FUZZ_WRITE_SEEDS");
+    if (writeSeeds && !seeds.isEmpty()) {
+        writeSeeds(seeds);
+        std::exit(0);
+    }
 }
 
 QString fuzzScratchPath(const QString &name) {

@@ -10,8 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Call first in LLVMFuzzerInitialize.
-void fuzzStartUp(int *argc, char ***argv);
+// Call first in LLVMFuzzerInitialize. With VYRO_FUZZ_WRITE_SEEDS naming a folder, the
+// target's `writeSeeds` writes its seeds there and the process ends.
+void fuzzStartUp(int *argc, char ***argv, void (*writeSeeds)(const QString &folder) = nullptr);
 // A file path in the target's private folder.
 QString fuzzScratchPath(const QString &name);
 // The bytes after the first (which picks what to fuzz), without a copy.

@@ -163,12 +163,7 @@ void writeSeeds(const QString &folder) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzzStartUp(argc, argv);
-    const QString seeds = qEnvironmentVariable("VYRO_FUZZ_WRITE_SEEDS");
-    if (!seeds.isEmpty()) {
-        writeSeeds(seeds);
-        std::exit(0);
-    }
+    fuzzStartUp(argc, argv, writeSeeds);
     return 0;
 }
 

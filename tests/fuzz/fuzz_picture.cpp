@@ -123,12 +123,7 @@ extern "C" const char *__asan_default_options() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzzStartUp(argc, argv);
-    const QString seeds = qEnvironmentVariable("VYRO_FUZZ_WRITE_SEEDS");
-    if (!seeds.isEmpty()) {
-        writeSeeds(seeds);
-        std::exit(0);
-    }
+    fuzzStartUp(argc, argv, writeSeeds);
     return 0;
 }
 
