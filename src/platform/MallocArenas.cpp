@@ -5,7 +5,7 @@
 #endif
 
 namespace {
-constexpr int kArenas = 2;
+constexpr int kArenas = 1;
 } // namespace
 
 void MallocArenas::limit() {
