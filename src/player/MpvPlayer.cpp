@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include "platform/GraphicsDriver.h"
 #include "platform/LogRedaction.h"
 #include "platform/NotificationBus.h"
 #include "player/MpvLibrary.h"
@@ -238,7 +239,13 @@ private:
 void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner) {
     NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto),
                                         owner,
-                                        [](const Notification &) { MpvLibrary::loadAside(); });
+                                        [](const Notification &) {
+                                            MpvLibrary::loadAside();
+                                            // The video's view draws with OpenGL.
+                                            if (defaults().videoOutput ==
+                                                QLatin1String(kRendererOutput))
+                                                GraphicsDriver::loadAside();
+                                        });
 }
 
 void MpvPlayer::setDefaultOptions(const Options &options) {

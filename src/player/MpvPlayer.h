@@ -37,7 +37,8 @@ public:
     };
 
     // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
-    // media library aside (once), so a click that follows finds it loaded or loading.
+    // media library aside (once), and readies the OpenGL driver the video's view draws with
+    // (GraphicsDriver), so a click that follows finds both loaded or loading.
     static void loadLibraryWhenPostersArePointedAt(QObject *owner);
 
     // Options every core made from now on gets.
