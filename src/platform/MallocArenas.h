@@ -5,7 +5,7 @@
 // over dozens of heaps, so the client grew by some 140 MiB over 60 videos at rest. With two
 // heaps it still grew by some 80 MiB over 30, as the threads' turns between the heaps
 // scattered each video's blocks anew. One heap for every thread takes what a video frees
-// back for the next: the client at rest stays within 1 MiB over 30 videos, and the videos
+// back for the next: the client at rest stays within 3 MiB over 30 videos, and the videos
 // start no slower (bench/scenario_posterplay).
 #pragma once
 
