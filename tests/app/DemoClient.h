@@ -224,12 +224,15 @@ public:
         clock.start();
         while (running() && clock.elapsed() < timeoutMs) {
             const std::optional<QString> result = ask(command, 5000);
+            m_lastAnswer = result.value_or(QStringLiteral("(no answer)"));
             if (result && (*result == QLatin1String("ok") || result->startsWith("ok ")))
                 return result->mid(3);
             QTest::qWait(200);
         }
         return std::nullopt;
     }
+    // What the client last answered a command (for a report of one it did not carry out).
+    QString lastAnswer() const { return m_lastAnswer; }
 
     // Waits until no visible widget has that name.
     bool waitForGone(const QString &name, int timeoutMs = kStepTimeoutMs) {
@@ -277,6 +280,7 @@ private:
     QProcessEnvironment m_environment;
     std::unique_ptr<HookedClient> m_client;
     QByteArray m_errors;
+    QString m_lastAnswer;
 };
 
 } // namespace DemoWalk

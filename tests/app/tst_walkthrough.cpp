@@ -51,7 +51,8 @@ class TestWalkthrough : public QObject {
     bool command(const QString &command) {
         if (m_walk->command(command))
             return true;
-        problem("\"" + command + "\" was not carried out");
+        problem("\"" + command + "\" was not carried out (the client answered: " +
+                m_walk->lastAnswer() + ")");
         return false;
     }
     std::optional<QString> query(const QString &command) {
@@ -155,7 +156,8 @@ private slots:
                                   {{"channelId", "2"}, {"pageCount", "2"}}};
         QTest::qWait(1000);
         for (int turn = 0; turn < 12 && !walk.waitForRequest(secondPage, m_stepMark, 300); ++turn)
-            command("wheel ChannelTreeOutlineView -360");
+            if (!command("wheel ChannelTreeOutlineView -360"))
+                break;
         expect(secondPage);
         QTest::qWait(700); // the panel has slid in
         shot();
@@ -225,9 +227,11 @@ private slots:
         begin("search-grid");
         // The grid of other videos pages as it scrolls to its end.
         const DemoWalk::Expected gridPage{"/v1/search/getResult", {{"pageCount", "2"}}};
+        // A list that is not there ends the turns (a report, not the test's time run out).
         for (int turn = 0; turn < 30 && !walk.waitForRequest(gridPage, m_stepMark, 300); ++turn)
-            command(turn < 10 ? "wheel SearchResultList -960"
-                              : "wheel LibViewTableView@SearchViewController -480");
+            if (!command(turn < 10 ? "wheel SearchResultList -960"
+                                   : "wheel LibViewTableView@SearchViewController -480"))
+                break;
         expect(gridPage);
         clickFor("其他@SearchViewController", {"/v1/search/getResult", {{"areaId", "9"}}});
         QTest::qWait(1000); // the empty answer shown
