@@ -1,5 +1,7 @@
 #include "platform/GraphicsDriver.h"
 
+#include "platform/LazyLibrary.h"
+
 #include <QGuiApplication>
 
 #include <atomic>
@@ -50,41 +52,49 @@ struct Entry {
     void *(*getProcAddress)(const unsigned char *);
 };
 
-template <typename F> bool resolve(void *library, const char *name, F &into) {
-    into = reinterpret_cast<F>(dlsym(library, name));
-    return into != nullptr;
+// The GL functions the one draw calls, reached through the current context.
+struct Gl {
+    unsigned (*createShader)(unsigned);
+    void (*shaderSource)(unsigned, int, const char *const *, const int *);
+    void (*compileShader)(unsigned);
+    void (*deleteShader)(unsigned);
+    unsigned (*createProgram)();
+    void (*attachShader)(unsigned, unsigned);
+    void (*linkProgram)(unsigned);
+    void (*useProgram)(unsigned);
+    void (*deleteProgram)(unsigned);
+    void (*viewport)(int, int, int, int);
+    void (*clear)(unsigned);
+    void (*drawArrays)(unsigned, int, int);
+    void (*finish)();
+};
+
+// Fills `into` from `address`; false when there is none.
+template <typename F> bool take(F &into, void *address) {
+    into = reinterpret_cast<F>(address);
+    return address != nullptr;
 }
 
 // Compiles and links a trivial program and draws a triangle with it, which is what makes
 // a compiling driver ready its compiler.
 void drawOnce(const Entry &e) {
-    auto gl = [&e](const char *name) {
+    const auto proc = [&e](const char *name) {
         return e.getProcAddress(reinterpret_cast<const unsigned char *>(name));
     };
-    using CreateShader = unsigned (*)(unsigned);
-    using ShaderSource = void (*)(unsigned, int, const char *const *, const int *);
-    using OneUint = void (*)(unsigned);
-    using TwoUint = void (*)(unsigned, unsigned);
-    using CreateProgram = unsigned (*)();
-    using Viewport = void (*)(int, int, int, int);
-    using DrawArrays = void (*)(unsigned, int, int);
-    using Finish = void (*)();
-    const auto createShader = reinterpret_cast<CreateShader>(gl("glCreateShader"));
-    const auto shaderSource = reinterpret_cast<ShaderSource>(gl("glShaderSource"));
-    const auto compileShader = reinterpret_cast<OneUint>(gl("glCompileShader"));
-    const auto deleteShader = reinterpret_cast<OneUint>(gl("glDeleteShader"));
-    const auto createProgram = reinterpret_cast<CreateProgram>(gl("glCreateProgram"));
-    const auto attachShader = reinterpret_cast<TwoUint>(gl("glAttachShader"));
-    const auto linkProgram = reinterpret_cast<OneUint>(gl("glLinkProgram"));
-    const auto useProgram = reinterpret_cast<OneUint>(gl("glUseProgram"));
-    const auto deleteProgram = reinterpret_cast<OneUint>(gl("glDeleteProgram"));
-    const auto viewport = reinterpret_cast<Viewport>(gl("glViewport"));
-    const auto clear = reinterpret_cast<OneUint>(gl("glClear"));
-    const auto drawArrays = reinterpret_cast<DrawArrays>(gl("glDrawArrays"));
-    const auto finish = reinterpret_cast<Finish>(gl("glFinish"));
-    if (!createShader || !shaderSource || !compileShader || !deleteShader || !createProgram ||
-        !attachShader || !linkProgram || !useProgram || !deleteProgram || !viewport || !clear ||
-        !drawArrays || !finish)
+    Gl gl{};
+    const bool all =
+        take(gl.createShader, proc("glCreateShader")) &
+        take(gl.shaderSource, proc("glShaderSource")) &
+        take(gl.compileShader, proc("glCompileShader")) &
+        take(gl.deleteShader, proc("glDeleteShader")) &
+        take(gl.createProgram, proc("glCreateProgram")) &
+        take(gl.attachShader, proc("glAttachShader")) &
+        take(gl.linkProgram, proc("glLinkProgram")) &
+        take(gl.useProgram, proc("glUseProgram")) &
+        take(gl.deleteProgram, proc("glDeleteProgram")) &
+        take(gl.viewport, proc("glViewport")) & take(gl.clear, proc("glClear")) &
+        take(gl.drawArrays, proc("glDrawArrays")) & take(gl.finish, proc("glFinish"));
+    if (!all)
         return;
     static const char *const vertex =
         "#version 130\n"
@@ -93,25 +103,25 @@ void drawOnce(const Entry &e) {
     static const char *const fragment =
         "#version 130\nuniform sampler2D t;\n"
         "void main() { gl_FragColor = texture2D(t, gl_FragCoord.xy / 16.0); }\n";
-    const unsigned vs = createShader(kVertexShader);
-    const unsigned fs = createShader(kFragmentShader);
-    shaderSource(vs, 1, &vertex, nullptr);
-    shaderSource(fs, 1, &fragment, nullptr);
-    compileShader(vs);
-    compileShader(fs);
-    const unsigned program = createProgram();
-    attachShader(program, vs);
-    attachShader(program, fs);
-    linkProgram(program);
-    useProgram(program);
-    viewport(0, 0, kSide, kSide);
-    clear(kColorBufferBit);
-    drawArrays(kTriangles, 0, 3);
-    finish();
-    useProgram(0);
-    deleteProgram(program);
-    deleteShader(vs);
-    deleteShader(fs);
+    const unsigned vs = gl.createShader(kVertexShader);
+    const unsigned fs = gl.createShader(kFragmentShader);
+    gl.shaderSource(vs, 1, &vertex, nullptr);
+    gl.shaderSource(fs, 1, &fragment, nullptr);
+    gl.compileShader(vs);
+    gl.compileShader(fs);
+    const unsigned program = gl.createProgram();
+    gl.attachShader(program, vs);
+    gl.attachShader(program, fs);
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    gl.viewport(0, 0, kSide, kSide);
+    gl.clear(kColorBufferBit);
+    gl.drawArrays(kTriangles, 0, 3);
+    gl.finish();
+    gl.useProgram(0);
+    gl.deleteProgram(program);
+    gl.deleteShader(vs);
+    gl.deleteShader(fs);
 }
 
 // The files of the libraries loaded now.
@@ -131,19 +141,21 @@ void load() {
     const std::set<std::string> before = loadedLibraries();
     // Both libraries are loaded already (Qt's X11 support links them): opening them only
     // takes a reference, which is kept, as the driver they bring in stays for the window.
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void *glx = dlopen("libGLX.so.0", RTLD_NOW | RTLD_LOCAL);
+    LazyLibrary x11("libX11.so.6");
+    LazyLibrary glx("libGLX.so.0");
     Entry e{};
-    if (!x11 || !glx || !resolve(x11, "XOpenDisplay", e.openDisplay) ||
-        !resolve(x11, "XCloseDisplay", e.closeDisplay) ||
-        !resolve(x11, "XDefaultScreen", e.defaultScreen) || !resolve(x11, "XFree", e.free) ||
-        !resolve(glx, "glXChooseFBConfig", e.chooseFBConfig) ||
-        !resolve(glx, "glXCreateNewContext", e.createNewContext) ||
-        !resolve(glx, "glXDestroyContext", e.destroyContext) ||
-        !resolve(glx, "glXCreatePbuffer", e.createPbuffer) ||
-        !resolve(glx, "glXDestroyPbuffer", e.destroyPbuffer) ||
-        !resolve(glx, "glXMakeContextCurrent", e.makeContextCurrent) ||
-        !resolve(glx, "glXGetProcAddressARB", e.getProcAddress))
+    take(e.openDisplay, x11.symbol("XOpenDisplay"));
+    take(e.closeDisplay, x11.symbol("XCloseDisplay"));
+    take(e.defaultScreen, x11.symbol("XDefaultScreen"));
+    take(e.free, x11.symbol("XFree"));
+    take(e.chooseFBConfig, glx.symbol("glXChooseFBConfig"));
+    take(e.createNewContext, glx.symbol("glXCreateNewContext"));
+    take(e.destroyContext, glx.symbol("glXDestroyContext"));
+    take(e.createPbuffer, glx.symbol("glXCreatePbuffer"));
+    take(e.destroyPbuffer, glx.symbol("glXDestroyPbuffer"));
+    take(e.makeContextCurrent, glx.symbol("glXMakeContextCurrent"));
+    take(e.getProcAddress, glx.symbol("glXGetProcAddressARB"));
+    if (!x11.errorString().isEmpty() || !glx.errorString().isEmpty())
         return;
     // The display Qt uses ($DISPLAY); a connection of this thread's own.
     Display *display = e.openDisplay(nullptr);
