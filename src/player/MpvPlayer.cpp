@@ -55,6 +55,12 @@ constexpr quint64 kPositionReply = quint64(1) << 60;
 // The reply giving the position at the end of the file: this bit with the item's generation.
 constexpr quint64 kEndPositionReply = quint64(1) << 59;
 
+// The tag of a reply of `kind` (one of the bits above) for the item of `generation`: the bit,
+// with the generation below it.
+quint64 replyTag(quint64 kind, quint64 generation) {
+    return kind | (generation & (kind - 1));
+}
+
 // Only reached once a core exists, so the library is loaded.
 const MpvLibrary &lib() {
     return *MpvLibrary::instance();
@@ -609,7 +615,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
 }
 
 quint64 MpvPlayer::loadReplyFor(quint64 generation) {
-    return kLoadReply | (generation & (kLoadReply - 1));
+    return replyTag(kLoadReply, generation);
 }
 
 void MpvPlayer::handleLoadReply(const mpv_event &event) {
@@ -826,14 +832,14 @@ void MpvPlayer::askRestartPosition() {
     // Where playback starts after the load or a seek: the observed position may still be on
     // its way. Asked without waiting; the restart is handled with the answer. Restarts asked
     // for before are counted, so each is handled, in order.
-    const quint64 tag = kPositionReply | (m_generation & (kPositionReply - 1));
+    const quint64 tag = replyTag(kPositionReply, m_generation);
     ++m_restartAsked;
     if (!core() || lib().mpv_get_property_async(core(), tag, "time-pos", MPV_FORMAT_DOUBLE) < 0)
         takeRestartPosition(std::nullopt);
 }
 
 void MpvPlayer::takeRestartPosition(const mpv_event &event) {
-    if (event.reply_userdata != (kPositionReply | (m_generation & (kPositionReply - 1))))
+    if (event.reply_userdata != replyTag(kPositionReply, m_generation))
         return;
     const auto *property = static_cast<const mpv_event_property *>(event.data);
     if (event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE && property->data)
@@ -1028,7 +1034,7 @@ void MpvPlayer::askEndPosition() {
     // ran ahead of the clock): where the file ended is asked for without waiting, and the
     // end is told from an early stop with the answer.
     m_endAsked = true;
-    const quint64 tag = kEndPositionReply | (m_generation & (kEndPositionReply - 1));
+    const quint64 tag = replyTag(kEndPositionReply, m_generation);
     if (!core() || lib().mpv_get_property_async(core(), tag, "time-pos", MPV_FORMAT_DOUBLE) < 0) {
         m_endAsked = false;
         reportEnd();
@@ -1036,7 +1042,7 @@ void MpvPlayer::askEndPosition() {
 }
 
 void MpvPlayer::takeEndPosition(const mpv_event &event) {
-    if (event.reply_userdata != (kEndPositionReply | (m_generation & (kEndPositionReply - 1))) ||
+    if (event.reply_userdata != replyTag(kEndPositionReply, m_generation) ||
         !std::exchange(m_endAsked, false))
         return; // another item's, or played on from the end meanwhile
     const auto *property = static_cast<const mpv_event_property *>(event.data);
