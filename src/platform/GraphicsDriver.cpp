@@ -83,17 +83,17 @@ void drawOnce(const Entry &e) {
     };
     Gl gl{};
     const bool all =
-        take(gl.createShader, proc("glCreateShader")) &
-        take(gl.shaderSource, proc("glShaderSource")) &
-        take(gl.compileShader, proc("glCompileShader")) &
-        take(gl.deleteShader, proc("glDeleteShader")) &
-        take(gl.createProgram, proc("glCreateProgram")) &
-        take(gl.attachShader, proc("glAttachShader")) &
-        take(gl.linkProgram, proc("glLinkProgram")) &
-        take(gl.useProgram, proc("glUseProgram")) &
-        take(gl.deleteProgram, proc("glDeleteProgram")) &
-        take(gl.viewport, proc("glViewport")) & take(gl.clear, proc("glClear")) &
-        take(gl.drawArrays, proc("glDrawArrays")) & take(gl.finish, proc("glFinish"));
+        take(gl.createShader, proc("glCreateShader")) &&
+        take(gl.shaderSource, proc("glShaderSource")) &&
+        take(gl.compileShader, proc("glCompileShader")) &&
+        take(gl.deleteShader, proc("glDeleteShader")) &&
+        take(gl.createProgram, proc("glCreateProgram")) &&
+        take(gl.attachShader, proc("glAttachShader")) &&
+        take(gl.linkProgram, proc("glLinkProgram")) &&
+        take(gl.useProgram, proc("glUseProgram")) &&
+        take(gl.deleteProgram, proc("glDeleteProgram")) &&
+        take(gl.viewport, proc("glViewport")) && take(gl.clear, proc("glClear")) &&
+        take(gl.drawArrays, proc("glDrawArrays")) && take(gl.finish, proc("glFinish"));
     if (!all)
         return;
     static const char *const vertex =
