@@ -2,6 +2,7 @@
 
 #include "player/LiveViewController.h"
 #include "player/PlayerDefaultViewController.h"
+#include "player/QKVideoPlayerViewTemple.h"
 #include "player/VideoViewController.h"
 
 #include "uikit/AutoresizingMask.h"
@@ -63,6 +64,7 @@ void PlayerViewController::switchController(const Ptr &controller) {
         shown->didDisappear();
         // Out of the tree, the view is the controller's again and goes with it.
         if (QWidget *old = shown->view()) {
+            QKVideoPlayerViewTemple::setLayerViewsAside(old);
             old->hide();
             old->setParent(nullptr);
         }

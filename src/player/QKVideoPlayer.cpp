@@ -402,7 +402,8 @@ void QKVideoPlayer::playerAssetDidLoad(const QUrl &url, double duration) {
     m_hasItem = true;
     m_previousIndicatedBandwidth = 0;
     m_hasPlayer = true;
-    if (m_assetLayerView)
+    // Only while the view is still this engine's (a screen's view outlives it as the spare).
+    if (m_assetLayerView && m_view && m_view->playerLayerView() == m_assetLayerView)
         m_assetLayerView->setPlayer(m_mediaPlayer.get());
     if (track)
         track->setTotalVideoDuration(duration);

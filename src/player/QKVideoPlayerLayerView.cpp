@@ -3,6 +3,7 @@
 #include "player/QKPlayer.h"
 #include "player/QKPlayerRenderer.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -16,6 +17,43 @@ void *getProcAddress(void *, const char *name) {
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 } // namespace
+
+QPointer<QKVideoPlayerLayerView> QKVideoPlayerLayerView::s_spare;
+
+QKVideoPlayerLayerView *QKVideoPlayerLayerView::takeSpare() {
+    return std::exchange(s_spare, nullptr).data();
+}
+
+void QKVideoPlayerLayerView::release(QKVideoPlayerLayerView *view) {
+    if (view && !keepAsSpare(view))
+        delete view;
+}
+
+bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
+    if (!view || s_spare || !view->context())
+        return false;
+    QWidget *window = view->window();
+    // At exit the window is closed first: nothing is kept in a window that goes.
+    if (window == view || !window->isVisible() || QCoreApplication::closingDown())
+        return false;
+    view->setPlayer(nullptr);
+    view->waitFor(nullptr);
+    view->m_enterOnShow = false;
+    view->m_playerHidden = false;
+    view->m_frameRequested = false;
+    disconnect(view, &QKVideoPlayerLayerView::videoFrameDrawn, nullptr, nullptr);
+    // Black, so that the next screen never shows this one's last frame.
+    view->makeCurrent();
+    QOpenGLFunctions *f = view->context()->functions();
+    f->glClearColor(0, 0, 0, 1);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+    view->doneCurrent();
+    // Within the same window the view keeps its context.
+    view->hide();
+    view->setParent(window);
+    s_spare = view;
+    return true;
+}
 
 QKVideoPlayerLayerView::QKVideoPlayerLayerView(QWidget *parent) : QOpenGLWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -18,6 +18,18 @@ public:
     explicit QKVideoPlayerLayerView(QWidget *parent = nullptr);
     ~QKVideoPlayerLayerView() override;
 
+    // A view of a screen that went, kept hidden in its window with its GL context, or a new
+    // view when there is none. A new view's first drawing makes a GL context of its own and
+    // its frame buffer, which costs more than the rest of a video's start together (a
+    // software renderer sets up and compiles anew for every context).
+    static QKVideoPlayerLayerView *takeSpare();
+    // For the owner that goes: keeps `view` as the spare (its player dropped, its place
+    // and signals let go, hidden in its window) when it has a GL context in a shown window
+    // and no spare is kept yet, else deletes it.
+    static void release(QKVideoPlayerLayerView *view);
+    // The same, but nothing is deleted: false when `view` could not be kept.
+    static bool keepAsSpare(QKVideoPlayerLayerView *view);
+
     // Shows `player`, dropping the one shown before.
     void setPlayer(QKPlayer *player);
     QKPlayer *player() const { return m_player; }
@@ -74,4 +86,6 @@ private:
     bool m_frameRequested = false;
     QPointer<QWidget> m_place;
     bool m_enterOnShow = false;
+
+    static QPointer<QKVideoPlayerLayerView> s_spare;
 };

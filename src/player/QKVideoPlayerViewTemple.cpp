@@ -8,9 +8,19 @@ QKVideoPlayerViewTemple::QKVideoPlayerViewTemple(QWidget *parent) : QWidget(pare
 
 QKVideoPlayerViewTemple::~QKVideoPlayerViewTemple() {
     NotificationBus::shared().unsubscribeAll(this);
-    // A layer view that never entered its place is no child of ours.
-    if (m_playerLayerView && m_playerLayerView->isWaiting())
-        delete m_playerLayerView;
+    // Kept for the next screen, or deleted (also one that never entered its place, which
+    // is no child of ours).
+    QKVideoPlayerLayerView::release(m_playerLayerView);
+}
+
+void QKVideoPlayerViewTemple::setLayerViewsAside(QWidget *screen) {
+    if (!screen)
+        return;
+    // Not a meta-object class of its own: found among the widgets by its C++ type.
+    for (QWidget *widget : screen->findChildren<QWidget *>())
+        if (auto *view = dynamic_cast<QKVideoPlayerViewTemple *>(widget);
+            view && QKVideoPlayerLayerView::keepAsSpare(view->m_playerLayerView))
+            view->m_playerLayerView = nullptr;
 }
 
 void QKVideoPlayerViewTemple::awakeFromNib() {
@@ -33,7 +43,9 @@ QWidget *QKVideoPlayerViewTemple::createPlayerLayerView() {
         auto *place = new QWidget(this);
         place->setAttribute(Qt::WA_StyledBackground);
         place->setStyleSheet(QStringLiteral("background: black;"));
-        auto *layer = new QKVideoPlayerLayerView;
+        QKVideoPlayerLayerView *layer = QKVideoPlayerLayerView::takeSpare();
+        if (!layer)
+            layer = new QKVideoPlayerLayerView;
         layer->waitFor(place);
         setPlayerLayerView(layer);
         return place;

@@ -26,6 +26,11 @@ public:
     virtual void hideControlsIfNecessary() {}
     virtual void layoutSubviews() {}
 
+    // For a screen about to be taken off its window, to go: the layer views of its player
+    // views stay in the window as the spare (see QKVideoPlayerLayerView::takeSpare) while
+    // they still have their GL context, and those views show no video any more.
+    static void setLayerViewsAside(QWidget *screen);
+
     QKVideoPlayerLayerView *playerLayerView() const { return m_playerLayerView; }
     void setPlayerLayerView(QKVideoPlayerLayerView *view) { m_playerLayerView = view; }
 

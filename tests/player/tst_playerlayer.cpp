@@ -207,6 +207,26 @@ class tst_PlayerLayer : public QObject {
         return clip.open(QIODevice::ReadOnly) ? clip.readAll() : QByteArray();
     }
 
+    // The service's live camera 501/1, whose stream is the clip at `path`.
+    static void routeCamera(FakeService &server, const QString &path) {
+        const QJsonObject camera{
+            {"videoId", "501"},
+            {"videoName", "演播室"},
+            {"cameraId", "1"},
+            {"haveList", 0},
+            {"videoDomains", QJsonArray{server.baseUrl().toString() + "/dispatch"}},
+            {"videoSources",
+             QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/cam?c=1"}}}}};
+        server.route("GET", "/v2/live/getSource",
+                     FakeResponse::json(
+                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", camera}}).toJson()));
+        server.route("GET", "/dispatch/cam",
+                     FakeResponse::json(QJsonDocument(QJsonObject{{"status", "OK"},
+                                                                  {"info", server.url(path).toString()}})
+                                            .toJson()));
+        MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
+    }
+
 private slots:
     void initTestCase() {
         MpvPlayer::Options options;
@@ -417,23 +437,7 @@ private slots:
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         QVERIFY(server.start());
-        const QJsonObject camera{
-            {"videoId", "501"},
-            {"videoName", "演播室"},
-            {"cameraId", "1"},
-            {"haveList", 0},
-            {"videoDomains", QJsonArray{server.baseUrl().toString() + "/dispatch"}},
-            {"videoSources",
-             QJsonArray{QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/cam?c=1"}}}}};
-        server.route("GET", "/v2/live/getSource",
-                     FakeResponse::json(
-                         QJsonDocument(QJsonObject{{"err_code", 200}, {"data", camera}}).toJson()));
-        server.route("GET", "/dispatch/cam",
-                     FakeResponse::json(
-                         QJsonDocument(QJsonObject{{"status", "OK"},
-                                                   {"info", server.url("/red.mp4").toString()}})
-                             .toJson()));
-        MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
+        routeCamera(server, "/red.mp4");
 
         FreedRenderers freed;
         QKVideoPlayer::setPlayerFactory([&freed] { return std::make_unique<WatchedCore>(&freed); });
@@ -458,6 +462,64 @@ private slots:
         tab->switchDefaultViewController();
         QTRY_COMPARE(freed.where.size(), 1);
         QCOMPARE(freed.where, QStringList{"in its context"});
+    }
+
+    // A screen's layer view outlives it: the next screen of the window draws through it, in
+    // the GL context it had (a new context and frame buffer would cost more than the rest of
+    // a start), from black and then its own video, never the last frame of the one before.
+    void theNextScreenDrawsThroughTheViewOfTheOneBefore() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        server.route("GET", "/lime.mp4", FakeResponse::bytes(m_colours[1], "video/mp4"));
+        QVERIFY(server.start());
+        routeCamera(server, "/red.mp4");
+
+        auto tab = CocoaBaseViewController::create<PlayerViewController>();
+        tab->view()->resize(640, 360);
+        tab->view()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tab->view()));
+        tab->switchLiveViewController(501, 1);
+        LiveViewController *screen = tab->liveViewController();
+        QVERIFY(screen);
+        QPointer<QKVideoPlayerLayerView> layer = screen->livePlayerView()->playerLayerView();
+        QObject watching; // what it is told goes before the tab and the locals
+        bool drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, &watching,
+                [&drawn] { drawn = true; });
+        QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
+        const QOpenGLContext *context = layer->context();
+        QVERIFY(context);
+
+        tab->switchDefaultViewController();
+        QVERIFY(layer);
+        QVERIFY(!layer->isVisible());
+        QVERIFY(!layer->hasRenderer());
+        QCOMPARE(layer->context(), context);
+        QCOMPARE(layer->window(), tab->view());
+
+        routeCamera(server, "/lime.mp4");
+        tab->switchLiveViewController(501, 1);
+        LiveViewController *next = tab->liveViewController();
+        QVERIFY(next && next != screen);
+        QCOMPARE(next->livePlayerView()->playerLayerView(), layer.data());
+        // Every frame drawn from here on is the new video's: none shows the red one.
+        QList<int> colours;
+        drawn = false;
+        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, &watching, [&] {
+            drawn = true;
+            QMetaObject::invokeMethod(
+                &watching, [&] { colours << fillColour(layer->grabFramebuffer()); },
+                Qt::QueuedConnection);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(next->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn && !colours.isEmpty(), 15000);
+        QVERIFY2(!colours.contains(0), qPrintable(QString::number(colours.first())));
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 1, 5000);
+        QCOMPARE(layer->context(), context);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
