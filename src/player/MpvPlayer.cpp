@@ -126,8 +126,13 @@ public:
         const bool newFrame = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
         mpv_opengl_fbo target{int(fbo), width, height, 0};
         int flipY = 1;
+        // Never waits here for the frame's display time: this is the GUI thread, and mpv's
+        // wait (up to a frame's duration, on every new frame, the first after a start too)
+        // would hold the whole window. A frame shows when mpv hands it over.
+        int block = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         lib().mpv_render_context_render(m_context, params);
         return newFrame;
