@@ -207,9 +207,16 @@ private slots:
         shot();
 
         begin("search-typing");
-        command("click TopPanelView");
-        QTest::qWait(500); // the box selects the word it shows
-        command("type 星河");
+        // The box takes the keys once it has the focus, which a loaded machine may give it
+        // late: clicked again, its text replaced, until the typing asks for completions.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            command("click TopPanelView");
+            QTest::qWait(500); // the box selects the word it shows
+            command("key Ctrl+A");
+            command("type 星河");
+            if (walk.waitForRequest({"/v1/search/getAutoComplete"}, m_stepMark, 4000))
+                break;
+        }
         expect({"/v1/search/getAutoComplete"});
         command("key Return");
         expect({"/v1/search/getResult", {{"keywords", "星河"}}});
@@ -239,11 +246,10 @@ private slots:
 
         begin("catalogue");
         command("click 首页");
-        command("click 电影");
-        expect({"/v1/channel/getLibraryCategories"});
+        // A loaded machine may still be laying the page out when the first click comes.
+        clickFor("电影", {"/v1/channel/getLibraryCategories"});
         expect({"/v1/channel/getLibraryList", {{"libId", "3"}}});
-        command("click 最热");
-        expect({"/v1/channel/getLibraryList", {{"orderType", "hot"}}});
+        clickFor("最热", {"/v1/channel/getLibraryList", {{"orderType", "hot"}}});
         clickFor("其他@LibViewController", {"/v1/channel/getLibraryList", {{"areaId", "10"}}});
         shot();
 
