@@ -70,7 +70,10 @@ void QKVideoPlayerLayerView::setPlayer(QKPlayer *player) {
         return;
     dropRenderer();
     m_player = player;
-    if (context())
+    // A view out of sight (the spare, waiting for its place) makes its renderer as it enters:
+    // made now, it would wait for the core's start on the GUI thread while the screen is
+    // still being built.
+    if (context() && isVisible())
         attachRenderer();
     update();
 }
@@ -101,6 +104,8 @@ void QKVideoPlayerLayerView::enterPlace() {
     setParent(m_place);
     setGeometry(m_place->rect());
     show();
+    if (context())
+        attachRenderer();
 }
 
 bool QKVideoPlayerLayerView::entersWithoutRemakingItsWindow() const {
