@@ -72,6 +72,15 @@ class TestWalkthrough : public QObject {
             },
             DemoWalk::kStepTimeoutMs);
     }
+    // Asks for the widget named `name` until it shows, for up to `timeoutMs`.
+    bool shows(const QString &name, int timeoutMs) {
+        return QTest::qWaitFor(
+            [&] {
+                const std::optional<QString> state = m_walk->command("state " + name);
+                return state && state->contains(QStringLiteral("visible=1"));
+            },
+            timeoutMs);
+    }
     // Waits for a request made since the step began.
     std::optional<FakeRequest> expect(const DemoWalk::Expected &expected, int timeoutMs = DemoWalk::kStepTimeoutMs) {
         const std::optional<FakeRequest> request =
@@ -223,10 +232,12 @@ private slots:
         shot();
 
         begin("search-hotword");
-        // The emptied box offers the hot words; one of them searches.
+        // The emptied box offers the hot words; one of them searches. A loaded machine may
+        // show the list late: the box is clicked again until the word shows.
         command("click fork");
         command("click TopPanelView");
-        QTest::qWait(500);
+        for (int attempt = 0; attempt < 5 && !shows("美食", 4000); ++attempt)
+            m_walk->command("click TopPanelView");
         command("click 美食");
         expect({"/v1/search/getResult", {{"keywords", "美食"}}});
         shot();
