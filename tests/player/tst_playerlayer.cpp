@@ -227,6 +227,16 @@ class tst_PlayerLayer : public QObject {
         MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
     }
 
+    // Shows the player tab in a window of its own and opens camera 501/1 in it.
+    static bool showsCamera(PlayerViewController &tab) {
+        tab.view()->resize(640, 360);
+        tab.view()->show();
+        if (!QTest::qWaitForWindowExposed(tab.view()))
+            return false;
+        tab.switchLiveViewController(501, 1);
+        return tab.liveViewController() != nullptr;
+    }
+
 private slots:
     void initTestCase() {
         MpvPlayer::Options options;
@@ -445,12 +455,8 @@ private slots:
             [] { QKVideoPlayer::setPlayerFactory([] { return std::make_unique<MpvPlayer>(); }); });
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
-        tab->view()->resize(640, 360);
-        tab->view()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tab->view()));
-        tab->switchLiveViewController(501, 1);
+        QVERIFY(showsCamera(*tab));
         LiveViewController *screen = tab->liveViewController();
-        QVERIFY(screen);
         QKVideoPlayerLayerView *layer = screen->livePlayerView()->playerLayerView();
         bool drawn = false;
         connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&drawn] { drawn = true; });
@@ -475,12 +481,8 @@ private slots:
         routeCamera(server, "/red.mp4");
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
-        tab->view()->resize(640, 360);
-        tab->view()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tab->view()));
-        tab->switchLiveViewController(501, 1);
+        QVERIFY(showsCamera(*tab));
         LiveViewController *screen = tab->liveViewController();
-        QVERIFY(screen);
         QPointer<QKVideoPlayerLayerView> layer = screen->livePlayerView()->playerLayerView();
         QObject watching; // what it is told goes before the tab and the locals
         bool drawn = false;
