@@ -254,7 +254,12 @@ int runClient(const QString &baseUrl, int plays) {
         const QPoint at = target->mapTo(window, target->rect().center());
         QTest::mouseMove(window->windowHandle(), at - QPoint(10, 10));
         QTest::mouseMove(window->windowHandle(), at);
+        // Work the pointer started that outlasts the rest delays the click: the person
+        // clicks when the rest is over, and the time from then counts.
+        QElapsedTimer rest;
+        rest.start();
         QTest::qWait(kPointerRestMs);
+        const double late = std::max(0.0, rest.nsecsElapsed() / 1e6 - kPointerRestMs);
         QElapsedTimer clock;
         clock.start();
         clockOfPlay = &clock;
@@ -297,11 +302,13 @@ int runClient(const QString &baseUrl, int plays) {
             return 1;
         }
         clockOfPlay = nullptr;
-        std::printf("play %.2f\n", ms);
-        std::printf("stage screen %.2f\nstage core-made %.2f\nstage core-ms %.2f\n"
-                    "stage source %.2f\nstage url %.2f\nstage renderer %.2f\n"
-                    "stage playing %.2f\nstage frame %.2f\n",
-                    screenAt, coreAt, coreMs, sourceAt, urlAt, rendererAt, playingAt, ms);
+        const auto fromClick = [late](double at) { return at < 0 ? at : at + late; };
+        std::printf("play %.2f\n", fromClick(ms));
+        std::printf("stage late %.2f\nstage screen %.2f\nstage core-made %.2f\n"
+                    "stage core-ms %.2f\nstage source %.2f\nstage url %.2f\n"
+                    "stage renderer %.2f\nstage playing %.2f\nstage frame %.2f\n",
+                    late, fromClick(screenAt), fromClick(coreAt), coreMs, fromClick(sourceAt),
+                    fromClick(urlAt), fromClick(rendererAt), fromClick(playingAt), fromClick(ms));
         if (i == 0 && video->currentVideoTrack())
             std::printf("stream %s\n",
                         video->currentVideoTrack()->streamURL().toEncoded().constData());
@@ -518,6 +525,7 @@ int runScenario(int plays) {
         const char *label;
     };
     const Row rows[] = {
+        {"late", "the click delayed by work the pointer started"},
         {"screen", "click handled, VOD screen made"},
         {"core-ms", "media core asked for (its own time)"},
         {"core-made", "media core made (client: asked for, starts aside)"},

@@ -24,6 +24,7 @@
 #include "platform/StartupTrace.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
+#include "player/QKVideoPlayerLayerView.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
 #include "uikit/AutoresizingMask.h"
@@ -117,8 +118,10 @@ void MainWindowController::windowDidLoad() {
     m_userWindowModalCode = 0;
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
-    // Not at start-up (it would weigh on the idle client), but once a poster is pointed at.
-    MpvPlayer::loadLibraryWhenPostersArePointedAt(w);
+    // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
+    // the media library, and the window's OpenGL composition with a spare view for the video.
+    MpvPlayer::loadLibraryWhenPostersArePointedAt(
+        w, [w] { QKVideoPlayerLayerView::readySpareIn(w); });
 }
 
 MainViewController *MainWindowController::mainViewController() const {

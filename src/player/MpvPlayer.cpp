@@ -247,16 +247,19 @@ private:
 
 // ---- Core
 
-void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner) {
-    NotificationBus::shared().subscribe(QString::fromLatin1(MaskImageView::kPointerMovedOnto),
-                                        owner,
-                                        [](const Notification &) {
-                                            MpvLibrary::loadAside();
-                                            // The video's view draws with OpenGL.
-                                            if (defaults().videoOutput ==
-                                                QLatin1String(kRendererOutput))
-                                                GraphicsDriver::loadAside();
-                                        });
+void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner,
+                                                   std::function<void()> readyView) {
+    NotificationBus::shared().subscribe(
+        QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
+        [readyView = std::move(readyView)](const Notification &) {
+            MpvLibrary::loadAside();
+            // The video's view draws with OpenGL.
+            if (defaults().videoOutput != QLatin1String(kRendererOutput))
+                return;
+            GraphicsDriver::loadAside();
+            if (readyView)
+                readyView();
+        });
 }
 
 void MpvPlayer::setDefaultOptions(const Options &options) {

@@ -38,8 +38,10 @@ public:
 
     // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
     // media library aside (once), and readies the OpenGL driver the video's view draws with
-    // (GraphicsDriver), so a click that follows finds both loaded or loading.
-    static void loadLibraryWhenPostersArePointedAt(QObject *owner);
+    // (GraphicsDriver), so a click that follows finds both loaded or loading; then calls
+    // `readyView` (where the view draws with OpenGL), on the GUI thread.
+    static void loadLibraryWhenPostersArePointedAt(QObject *owner,
+                                                   std::function<void()> readyView = {});
 
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QWindow>
@@ -19,9 +20,14 @@ void *getProcAddress(void *, const char *name) {
 } // namespace
 
 QPointer<QKVideoPlayerLayerView> QKVideoPlayerLayerView::s_spare;
+int QKVideoPlayerLayerView::s_views = 0;
 
 QKVideoPlayerLayerView *QKVideoPlayerLayerView::takeSpare() {
-    return std::exchange(s_spare, nullptr).data();
+    QKVideoPlayerLayerView *view = std::exchange(s_spare, nullptr).data();
+    // One readied for the window that has not drawn yet: out of sight till its place shows.
+    if (view && view->isVisible() && view->parentWidget() == view->window())
+        view->hide();
+    return view;
 }
 
 void QKVideoPlayerLayerView::release(QKVideoPlayerLayerView *view) {
@@ -55,11 +61,49 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
     return true;
 }
 
+bool QKVideoPlayerLayerView::platformDraws() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void QKVideoPlayerLayerView::readySpareIn(QWidget *window) {
+    if (!window || !platformDraws())
+        return;
+    // Not inside the event that asked: remaking the window under the pointer's own event
+    // would lose the rest of it.
+    QMetaObject::invokeMethod(
+        window, [window] { readySpareNowIn(window); }, Qt::QueuedConnection);
+}
+
+void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window) {
+    // Any view there is (a screen's, waiting for its stream, or the spare) turns the window
+    // itself as it enters.
+    if (s_views > 0 || !window->isVisible() || QCoreApplication::closingDown())
+        return;
+    const QWindow *shownIn = window->windowHandle();
+    if (!shownIn || shownIn->surfaceType() == QSurface::OpenGLSurface)
+        return; // an OpenGL view entered it already
+    auto *view = new QKVideoPlayerLayerView(window);
+    // One pixel in the middle, beneath the window's content.
+    view->setGeometry(QRect(window->rect().center(), QSize(1, 1)));
+    view->lower();
+    // The spare from now on: a screen made meanwhile takes it and puts it in its place.
+    s_spare = view;
+    connect(view, &QOpenGLWidget::frameSwapped, view, [view] {
+        disconnect(view, &QOpenGLWidget::frameSwapped, nullptr, nullptr);
+        if (s_spare == view && view->parentWidget() == view->window())
+            view->hide();
+    });
+    view->show();
+}
+
 QKVideoPlayerLayerView::QKVideoPlayerLayerView(QWidget *parent) : QOpenGLWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    ++s_views;
 }
 
 QKVideoPlayerLayerView::~QKVideoPlayerLayerView() {
+    --s_views;
     dropRenderer();
     // The base class destroys the context after this part of the view has gone.
     disconnect(m_contextGoing);

@@ -29,6 +29,16 @@ public:
     static void release(QKVideoPlayerLayerView *view);
     // The same, but nothing is deleted: false when `view` could not be kept.
     static bool keepAsSpare(QKVideoPlayerLayerView *view);
+    // Before any screen needs one: right after the event being handled, when `window` shows
+    // and no view exists yet, a view enters it, out of sight beneath its content, and is kept
+    // as the spare once the window has composed a frame with it. The window turns to OpenGL
+    // composition then (it is remade and the compositor's shaders are compiled, which on a
+    // software renderer takes longer than a whole later video start), rather than while a
+    // video waits for it.
+    static void readySpareIn(QWidget *window);
+    // The platform draws OpenGL views (not so the offscreen and minimal ones, which have
+    // no windows to compose): elsewhere a screen shows a black place instead of a view.
+    static bool platformDraws();
 
     // Shows `player`, dropping the one shown before.
     void setPlayer(QKPlayer *player);
@@ -66,6 +76,7 @@ protected:
     void paintGL() override;
 
 private:
+    static void readySpareNowIn(QWidget *window);
     void attachRenderer();
     void dropRenderer();
     // mpv asked for a render call: paint, or take the frame undrawn where nothing shows.
@@ -88,4 +99,6 @@ private:
     bool m_enterOnShow = false;
 
     static QPointer<QKVideoPlayerLayerView> s_spare;
+    // Views alive, the spare included.
+    static int s_views;
 };

@@ -2,8 +2,6 @@
 
 #include "player/QKVideoPlayer.h"
 
-#include <QGuiApplication>
-
 QKVideoPlayerViewTemple::QKVideoPlayerViewTemple(QWidget *parent) : QWidget(parent) {}
 
 QKVideoPlayerViewTemple::~QKVideoPlayerViewTemple() {
@@ -37,8 +35,7 @@ void QKVideoPlayerViewTemple::initialize() {
 }
 
 QWidget *QKVideoPlayerViewTemple::createPlayerLayerView() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal")) {
+    if (QKVideoPlayerLayerView::platformDraws()) {
         // The layer view enters once the engine opens a stream (see waitFor); black till then.
         auto *place = new QWidget(this);
         place->setAttribute(Qt::WA_StyledBackground);

@@ -11,6 +11,7 @@
 #include "player/LiveViewController.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
+#include "uikit/MaskImageView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -522,6 +523,60 @@ private slots:
         QVERIFY2(!colours.contains(0), qPrintable(QString::number(colours.first())));
         QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 1, 5000);
         QCOMPARE(layer->context(), context);
+    }
+
+    // Pointing at a poster readies the window for the first video: the window turns to
+    // OpenGL composition then, with a view kept out of sight, and the first screen draws
+    // through that view, the window not remade again.
+    void aPointedPosterReadiesTheWindowForTheFirstVideo() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+        routeCamera(server, "/red.mp4");
+
+        QWidget window;
+        window.resize(640, 480);
+        auto tab = CocoaBaseViewController::create<PlayerViewController>();
+        tab->view()->setParent(&window);
+        tab->view()->setGeometry(0, 0, 640, 360);
+        auto *poster = new MaskImageView(&window);
+        poster->setGeometry(20, 380, 120, 80);
+        MpvPlayer::loadLibraryWhenPostersArePointedAt(
+            &window, [&window] { QKVideoPlayerLayerView::readySpareIn(&window); });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
+        const auto views = [&window] { return window.findChildren<QKVideoPlayerLayerView *>(); };
+        QVERIFY(views().isEmpty());
+
+        QTest::mouseMove(window.windowHandle(), QPoint(50, 400));
+        QTest::mouseMove(window.windowHandle(), QPoint(60, 410));
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface,
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(views().size() == 1 && views().first()->context() &&
+                                     !views().first()->isVisible(),
+                                 10000);
+        QPointer<QKVideoPlayerLayerView> readied = views().first();
+        const QOpenGLContext *context = readied->context();
+        const WId native = window.winId();
+        // Pointed at again: nothing more is readied.
+        QTest::mouseMove(window.windowHandle(), QPoint(300, 450));
+        QTest::mouseMove(window.windowHandle(), QPoint(60, 400));
+        QTest::mouseMove(window.windowHandle(), QPoint(70, 410));
+        QCoreApplication::processEvents();
+        QCOMPARE(views().size(), 1);
+
+        tab->switchLiveViewController(501, 1);
+        LiveViewController *screen = tab->liveViewController();
+        QVERIFY(screen);
+        QCOMPARE(screen->livePlayerView()->playerLayerView(), readied.data());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(readied->grabFramebuffer()), 0, 15000);
+        QVERIFY(readied->isVisible());
+        QCOMPARE(readied->parentWidget()->size(), readied->size());
+        QCOMPARE(readied->context(), context);
+        QCOMPARE(window.winId(), native);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
