@@ -8,6 +8,8 @@
 namespace {
 const char *const kMaskProperty = "vyroAutoresizingMask";
 const char *const kFrameProperty = "vyroAutoresizingFrame";
+// The parent's size the frame was placed in.
+const char *const kParentSizeProperty = "vyroAutoresizingParentSize";
 
 // One axis: the margins before and after and the length, each flexible or not.
 void shareAxis(qreal &before, qreal &length, qreal &after, bool flexBefore, bool flexLength,
@@ -42,8 +44,10 @@ void AutoresizingMask::setAutoresizingMask(QWidget *widget, unsigned mask) {
         return;
     widget->setProperty(kMaskProperty, mask);
     widget->setProperty(kFrameProperty, QRectF(widget->geometry()));
-    if (mask && widget->parentWidget())
-        watcherOf(widget->parentWidget(), true);
+    QWidget *parent = widget->parentWidget();
+    widget->setProperty(kParentSizeProperty, parent ? QSizeF(parent->size()) : QSizeF());
+    if (mask && parent)
+        watcherOf(parent, true);
 }
 
 unsigned AutoresizingMask::autoresizingMask(const QWidget *widget) {
@@ -68,8 +72,6 @@ bool AutoresizingMask::eventFilter(QObject *watched, QEvent *event) {
     const QSizeF oldSize = m_size;
     const QSizeF newSize = static_cast<QResizeEvent *>(event)->size();
     m_size = newSize;
-    if (oldSize == newSize)
-        return false;
     const auto children = parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {
         const unsigned mask = autoresizingMask(child);
@@ -80,9 +82,17 @@ bool AutoresizingMask::eventFilter(QObject *watched, QEvent *event) {
         QRectF qtFrame = child->property(kFrameProperty).toRectF();
         if (DesignGeometry::toPixels(qtFrame) != child->geometry())
             qtFrame = child->geometry();
-        const QRectF design = DesignGeometry::flip(qtFrame, oldSize.height());
+        // From the size it was placed in: a hidden parent is resized at once but told only
+        // as it shows, and a child placed meanwhile was placed in the new size already.
+        QSizeF from = child->property(kParentSizeProperty).toSizeF();
+        if (!from.isValid())
+            from = oldSize;
+        child->setProperty(kParentSizeProperty, newSize);
+        if (from == newSize)
+            continue;
+        const QRectF design = DesignGeometry::flip(qtFrame, from.height());
         const QRectF next =
-            DesignGeometry::flip(resized(design, mask, oldSize, newSize), newSize.height());
+            DesignGeometry::flip(resized(design, mask, from, newSize), newSize.height());
         child->setProperty(kFrameProperty, next);
         child->setGeometry(DesignGeometry::toPixels(next));
     }

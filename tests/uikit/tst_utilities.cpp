@@ -272,6 +272,35 @@ private slots:
         QCOMPARE(centred->geometry(), QRect(50, 25, 100, 50));
     }
 
+    // A page resized while hidden gets its resize event only as it shows. A child placed in
+    // it meanwhile, to the page's new size, keeps its place then; one placed before follows.
+    void autoresizingInAPageResizedWhileHidden() {
+        QWidget window;
+        window.resize(400, 300);
+        auto *page = new QWidget(&window);
+        page->setGeometry(0, 0, 400, 300);
+        auto *before = new QWidget(page);
+        before->setGeometry(0, 0, 400, 300);
+        AutoresizingMask::setAutoresizingMask(page, AutoresizingMask::AllFlexible);
+        AutoresizingMask::setAutoresizingMask(before, AutoresizingMask::WidthSizable |
+                                                          AutoresizingMask::HeightSizable);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->hide();
+        window.resize(300, 200);
+        QCOMPARE(page->size(), QSize(300, 200));
+        auto *after = new QWidget(page);
+        after->setGeometry(page->rect());
+        AutoresizingMask::setAutoresizingMask(after, AutoresizingMask::WidthSizable |
+                                                         AutoresizingMask::HeightSizable);
+        page->show();
+        QCOMPARE(after->geometry(), QRect(0, 0, 300, 200));
+        QCOMPARE(before->geometry(), QRect(0, 0, 300, 200));
+        window.resize(350, 250);
+        QCOMPARE(after->geometry(), QRect(0, 0, 350, 250));
+        QCOMPARE(before->geometry(), QRect(0, 0, 350, 250));
+    }
+
     void blurViewSmall() {
         QCOMPARE(LXBlurView::boxKernelSize(40), 41);
         QCOMPARE(LXBlurView::boxKernelSize(41.7), 41);
