@@ -12,18 +12,27 @@
 #include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
 
+#include <functional>
+
 namespace {
 
 MainWindowController *mwc() {
     return MainWindowController::singleton();
 }
 
-PlayerViewController *showPlayerTab() {
+// `play` switches the player tab's screen, then the tab shows. Made before the tab shows,
+// the screen is made out of sight: the tab's idle page does not show on the way, and the
+// window system is asked where the pointer is once, as the tab shows, rather than for every
+// page shown under the pointer (a round trip to the display server each).
+void playInPlayerTab(const std::function<void(PlayerViewController &)> &play) {
+    PlayerViewController *player = mwc()->playerViewController();
+    if (!player)
+        return;
+    play(*player);
     if (TopViewController *top = mwc()->topViewController())
         top->switchPlay();
     if (ContentViewController *content = mwc()->contentViewController())
         content->switchPlayerViewController();
-    return mwc()->playerViewController();
 }
 
 } // namespace
@@ -95,13 +104,14 @@ qint64 MainWindowControllerAccess::userWindowModalCode() const {
 }
 
 void MainWindowControllerAccess::playVideo(const QString &videoId) {
-    if (PlayerViewController *player = showPlayerTab())
-        player->switchVideoViewController(videoId);
+    playInPlayerTab(
+        [&videoId](PlayerViewController &tab) { tab.switchVideoViewController(videoId); });
 }
 
 void MainWindowControllerAccess::playLive(qint64 liveId, qint64 cameraId) {
-    if (PlayerViewController *player = showPlayerTab())
-        player->switchLiveViewController(liveId, cameraId);
+    playInPlayerTab([liveId, cameraId](PlayerViewController &tab) {
+        tab.switchLiveViewController(liveId, cameraId);
+    });
 }
 
 void MainWindowControllerAccess::showLibrary(int libId) {
