@@ -120,8 +120,8 @@ void MainWindowController::windowDidLoad() {
     UserInfoMgr::singleton()->loadData();
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
     // the media library, and the window's OpenGL composition with a spare view for the video.
-    MpvPlayer::loadLibraryWhenPostersArePointedAt(
-        w, [w] { QKVideoPlayerLayerView::readySpareIn(w); });
+    MpvPlayer::loadLibraryWhenPostersArePointedAt(w,
+                                                  [w] { QKVideoPlayerLayerView::readySpareIn(w); });
 }
 
 MainViewController *MainWindowController::mainViewController() const {

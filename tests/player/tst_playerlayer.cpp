@@ -221,10 +221,11 @@ class tst_PlayerLayer : public QObject {
         server.route("GET", "/v2/live/getSource",
                      FakeResponse::json(
                          QJsonDocument(QJsonObject{{"err_code", 200}, {"data", camera}}).toJson()));
-        server.route("GET", "/dispatch/cam",
-                     FakeResponse::json(QJsonDocument(QJsonObject{{"status", "OK"},
-                                                                  {"info", server.url(path).toString()}})
-                                            .toJson()));
+        server.route(
+            "GET", "/dispatch/cam",
+            FakeResponse::json(
+                QJsonDocument(QJsonObject{{"status", "OK"}, {"info", server.url(path).toString()}})
+                    .toJson()));
         MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
     }
 
