@@ -120,8 +120,11 @@ void MainWindowController::windowDidLoad() {
     UserInfoMgr::singleton()->loadData();
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
     // the media library, and the window's OpenGL composition with a spare view for the video.
-    MpvPlayer::loadLibraryWhenPostersArePointedAt(w,
-                                                  [w] { QKVideoPlayerLayerView::readySpareIn(w); });
+    MpvPlayer::loadLibraryWhenPostersArePointedAt(w, [this, w] {
+        // Screens show in the content's place.
+        ContentViewController *content = contentViewController();
+        QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
+    });
 }
 
 MainViewController *MainWindowController::mainViewController() const {

@@ -66,16 +66,17 @@ bool QKVideoPlayerLayerView::platformDraws() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void QKVideoPlayerLayerView::readySpareIn(QWidget *window) {
+void QKVideoPlayerLayerView::readySpareIn(QWidget *window, QWidget *area) {
     if (!window || !platformDraws())
         return;
     // Not inside the event that asked: remaking the window under the pointer's own event
     // would lose the rest of it.
     QMetaObject::invokeMethod(
-        window, [window] { readySpareNowIn(window); }, Qt::QueuedConnection);
+        window, [window, area = QPointer<QWidget>(area)] { readySpareNowIn(window, area); },
+        Qt::QueuedConnection);
 }
 
-void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window) {
+void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window, QWidget *area) {
     // Any view there is (a screen's, waiting for its stream, or the spare) turns the window
     // itself as it enters.
     if (s_views > 0 || !window->isVisible() || QCoreApplication::closingDown())
@@ -84,8 +85,11 @@ void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window) {
     if (!shownIn || shownIn->surfaceType() == QSurface::OpenGLSurface)
         return; // an OpenGL view entered it already
     auto *view = new QKVideoPlayerLayerView(window);
-    // One pixel in the middle, beneath the window's content.
-    view->setGeometry(QRect(window->rect().center(), QSize(1, 1)));
+    // Beneath the window's content, where the screens will show, at their size: the frame
+    // buffer is made for that size now (a new size makes a new one).
+    const bool inWindow = area && area->window() == window && !area->size().isEmpty();
+    view->setGeometry(inWindow ? QRect(area->mapTo(window, QPoint(0, 0)), area->size())
+                               : QRect(window->rect().center(), QSize(1, 1)));
     view->lower();
     // The spare from now on: a screen made meanwhile takes it and puts it in its place.
     s_spare = view;

@@ -542,8 +542,9 @@ private slots:
         tab->view()->setGeometry(0, 0, 640, 360);
         auto *poster = new MaskImageView(&window);
         poster->setGeometry(20, 380, 120, 80);
-        MpvPlayer::loadLibraryWhenPostersArePointedAt(
-            &window, [&window] { QKVideoPlayerLayerView::readySpareIn(&window); });
+        MpvPlayer::loadLibraryWhenPostersArePointedAt(&window, [&window, &tab] {
+            QKVideoPlayerLayerView::readySpareIn(&window, tab->view());
+        });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
@@ -558,6 +559,8 @@ private slots:
                                      !views().first()->isVisible(),
                                  10000);
         QPointer<QKVideoPlayerLayerView> readied = views().first();
+        // Where the screens show, at their size.
+        QCOMPARE(readied->geometry(), tab->view()->geometry());
         const QOpenGLContext *context = readied->context();
         const WId native = window.winId();
         // Pointed at again: nothing more is readied.
