@@ -13,8 +13,9 @@
 // resident memory while the first and the last play play; malloc's bytes in use between plays on
 // both sides. The client clicks as a person does: once the poster's picture shows, with the pointer
 // moved onto the poster and resting there for kPointerRestMs first (the client starts loading the
-// media library and readying the OpenGL driver when a poster is pointed at); the time counts from
-// the click. Each play starts the video from its start on both sides (the client's saved position
+// media library, and readies the OpenGL driver and its window's OpenGL composition, when a poster
+// is pointed at); the time counts from the click, and work the pointer started that outlasts the
+// rest, delaying the click, counts in the play. Each play starts the video from its start on both sides (the client's saved position
 // is cleared after each play).
 //   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
 // VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
