@@ -85,10 +85,11 @@ void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window, QWidget *area) {
     if (!shownIn || shownIn->surfaceType() == QSurface::OpenGLSurface)
         return; // an OpenGL view entered it already
     auto *view = new QKVideoPlayerLayerView(window);
-    // Beneath the window's content, where the screens will show, at their size: the frame
-    // buffer is made for that size now (a new size makes a new one).
+    // Beneath the window's content, at the size screens will show it: the frame buffer is
+    // made for that size now. At the place's own origin too: a view that moves or changes
+    // size while hidden is resized again as it shows, which makes a new frame buffer.
     const bool inWindow = area && area->window() == window && !area->size().isEmpty();
-    view->setGeometry(inWindow ? QRect(area->mapTo(window, QPoint(0, 0)), area->size())
+    view->setGeometry(inWindow ? QRect(QPoint(0, 0), area->size())
                                : QRect(window->rect().center(), QSize(1, 1)));
     view->lower();
     // The spare from now on: a screen made meanwhile takes it and puts it in its place.

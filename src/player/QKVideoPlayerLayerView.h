@@ -34,8 +34,8 @@ public:
     // as the spare once the window has composed a frame with it. The window turns to OpenGL
     // composition then (it is remade and the compositor's shaders are compiled, which on a
     // software renderer takes longer than a whole later video start), rather than while a
-    // video waits for it. The view takes the place and size of `area`, a widget of the
-    // window where screens will show (one pixel without it).
+    // video waits for it. The view takes the size of `area`, a widget of the window where
+    // screens will show (one pixel without it).
     static void readySpareIn(QWidget *window, QWidget *area = nullptr);
     // The platform draws OpenGL views (not so the offscreen and minimal ones, which have
     // no windows to compose): elsewhere a screen shows a black place instead of a view.

@@ -536,12 +536,12 @@ private slots:
         routeCamera(server, "/red.mp4");
 
         QWidget window;
-        window.resize(640, 480);
+        window.resize(640, 520);
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
         tab->view()->setParent(&window);
-        tab->view()->setGeometry(0, 0, 640, 360);
+        tab->view()->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
         auto *poster = new MaskImageView(&window);
-        poster->setGeometry(20, 380, 120, 80);
+        poster->setGeometry(20, 420, 120, 80);
         MpvPlayer::loadLibraryWhenPostersArePointedAt(&window, [&window, &tab] {
             QKVideoPlayerLayerView::readySpareIn(&window, tab->view());
         });
@@ -551,22 +551,23 @@ private slots:
         const auto views = [&window] { return window.findChildren<QKVideoPlayerLayerView *>(); };
         QVERIFY(views().isEmpty());
 
-        QTest::mouseMove(window.windowHandle(), QPoint(50, 400));
-        QTest::mouseMove(window.windowHandle(), QPoint(60, 410));
+        QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
+        QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
         QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface,
                                   10000);
         QTRY_VERIFY_WITH_TIMEOUT(views().size() == 1 && views().first()->context() &&
                                      !views().first()->isVisible(),
                                  10000);
         QPointer<QKVideoPlayerLayerView> readied = views().first();
-        // Where the screens show, at their size.
-        QCOMPARE(readied->geometry(), tab->view()->geometry());
+        // At the size the screens show it, its frame buffer made for it.
+        QCOMPARE(readied->size(), tab->view()->size());
         const QOpenGLContext *context = readied->context();
+        const GLuint frameBuffer = readied->defaultFramebufferObject();
         const WId native = window.winId();
         // Pointed at again: nothing more is readied.
-        QTest::mouseMove(window.windowHandle(), QPoint(300, 450));
-        QTest::mouseMove(window.windowHandle(), QPoint(60, 400));
-        QTest::mouseMove(window.windowHandle(), QPoint(70, 410));
+        QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
+        QTest::mouseMove(window.windowHandle(), QPoint(60, 440));
+        QTest::mouseMove(window.windowHandle(), QPoint(70, 450));
         QCoreApplication::processEvents();
         QCOMPARE(views().size(), 1);
 
@@ -580,6 +581,7 @@ private slots:
         QVERIFY(readied->isVisible());
         QCOMPARE(readied->parentWidget()->size(), readied->size());
         QCOMPARE(readied->context(), context);
+        QCOMPARE(readied->defaultFramebufferObject(), frameBuffer);
         QCOMPARE(window.winId(), native);
     }
 
