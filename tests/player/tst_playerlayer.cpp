@@ -229,6 +229,15 @@ class tst_PlayerLayer : public QObject {
         MacJsonHttpOperationConfig::singleton().setBase_url(server.baseUrl().toString());
     }
 
+    // Starts `server` with camera 501/1 showing the long red clip.
+    bool servesRedCamera(FakeService &server) const {
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        if (!server.start())
+            return false;
+        routeCamera(server, "/red.mp4");
+        return true;
+    }
+
     // Shows the player tab in a window of its own and opens camera 501/1 in it.
     static bool showsCamera(PlayerViewController &tab) {
         tab.view()->resize(640, 360);
@@ -447,9 +456,7 @@ private slots:
     // context goes. Freed in no context, the core's textures would stay behind.
     void aScreenLeftFreesItsRendererInItsContext() {
         FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        QVERIFY(server.start());
-        routeCamera(server, "/red.mp4");
+        QVERIFY(servesRedCamera(server));
 
         FreedRenderers freed;
         QKVideoPlayer::setPlayerFactory([&freed] { return std::make_unique<WatchedCore>(&freed); });
@@ -477,10 +484,8 @@ private slots:
     // a start), from black and then its own video, never the last frame of the one before.
     void theNextScreenDrawsThroughTheViewOfTheOneBefore() {
         FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         server.route("GET", "/lime.mp4", FakeResponse::bytes(m_colours[1], "video/mp4"));
-        QVERIFY(server.start());
-        routeCamera(server, "/red.mp4");
+        QVERIFY(servesRedCamera(server));
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
         QVERIFY(showsCamera(*tab));
@@ -531,9 +536,7 @@ private slots:
     // through that view, the window not remade again.
     void aPointedPosterReadiesTheWindowForTheFirstVideo() {
         FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        QVERIFY(server.start());
-        routeCamera(server, "/red.mp4");
+        QVERIFY(servesRedCamera(server));
 
         QWidget window;
         window.resize(640, 520);
