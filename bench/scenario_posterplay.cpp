@@ -7,16 +7,18 @@
 // runs in a process of its own on an X display of its own, in a fresh home of its own (so
 // neither finds the other's caches, the GL driver's compiled shaders, warm); both start,
 // then play in turns, the side that goes first alternating, so both see the same load.
-// Printed: the first play after launch with where its time goes, stage by stage (and the time
-// going back takes to tear a play down); the later plays' median, slowest and each play; the
-// client's home page memory before the first play, after it and before the last; both sides'
-// resident memory while the first and the last play play; malloc's bytes in use between plays on
-// both sides. The client clicks as a person does: once the poster's picture shows, with the pointer
-// moved onto the poster and resting there for kPointerRestMs first (the client starts loading the
-// media library, and readies the OpenGL driver and its window's OpenGL composition, when a poster
-// is pointed at); the time counts from the click, and work the pointer started that outlasts the
-// rest, delaying the click, counts in the play. Each play starts the video from its start on both sides (the client's saved position
-// is cleared after each play).
+// Printed: the first play after launch with where its time goes, stage by stage (and the
+// time going back takes to tear a play down); the later plays' median, slowest and each play;
+// the client's home page memory before the first play, after it and before the last, and once
+// it has been a minute without a video after the last (given back); both sides' resident
+// memory while the first and the last play play; malloc's bytes in use between plays on both
+// sides. The client clicks as a person does: once the poster's picture shows, with the
+// pointer moved onto the poster and resting there for kPointerRestMs first (the client starts
+// loading the media library, and readies the OpenGL driver and its window's OpenGL
+// composition, when a poster is pointed at); the time counts from the click, and work the
+// pointer started that outlasts the rest, delaying the click, counts in the play. Each play
+// starts the video from its start on both sides (the client's saved position is cleared after
+// each play).
 //   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
 // VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
 // VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
@@ -76,6 +78,8 @@ constexpr int kFrameWaitMs = 15000;
 constexpr int kPictureWaitMs = 10000;
 // How long the pointer rests on a poster before the click.
 constexpr int kPointerRestMs = 300;
+// Past the client's wait before it gives back what the videos freed.
+constexpr int kSettleMs = 1000;
 // The window both sides play in.
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
@@ -336,8 +340,12 @@ int runClient(const QString &baseUrl, int plays) {
         }
         endOfPlay();
     }
-    if (bench::waitUntil([&] { return poster() != nullptr; }))
+    if (bench::waitUntil([&] { return poster() != nullptr; })) {
         printIdleMemory(plays);
+        // A while on the home page without a video: what the videos freed is given back.
+        QTest::qWait(MallocArenas::kQuietMs + kSettleMs);
+        std::printf("rested-kib %ld\n", bench::residentKiB());
+    }
     endOfPlay();
     return 0;
 }
@@ -351,6 +359,8 @@ struct Figures {
     std::map<int, long> playingKiB;
     std::map<int, long> idleKiB;
     std::map<int, long> heapKiB;
+    // On the home page once the client has been without a video for a while after the last.
+    long restedKiB = 0;
     // Per stage, its figure in each play (milliseconds since the click or the open; the
     // core's own making time as "core-ms").
     std::map<QByteArray, std::vector<double>> stages;
@@ -430,6 +440,8 @@ private:
             figures.idleKiB[parts[1].toInt()] = parts[2].toLong();
         else if (parts.size() == 3 && parts[0] == "heap-kib")
             figures.heapKiB[parts[1].toInt()] = parts[2].toLong();
+        else if (parts.size() == 2 && parts[0] == "rested-kib")
+            figures.restedKiB = parts[1].toLong();
         else if (parts.size() == 2 && parts[0] == "play")
             figures.plays.push_back(parts[1].toDouble());
         else if (parts.size() == 2 && parts[0] == "stream")
@@ -598,6 +610,10 @@ int runScenario(int plays) {
                 "over before play 1: %+.1f MiB\n",
                 mib(at(c.idleKiB, last) - at(c.idleKiB, 1)),
                 mib(at(c.idleKiB, last) - at(c.idleKiB, 0)));
+    std::printf("home page memory, client, %d s after the last play (no video meanwhile): "
+                "%.1f MiB, %+.1f MiB over before play 1\n",
+                (MallocArenas::kQuietMs + kSettleMs) / 1000, mib(c.restedKiB),
+                mib(c.restedKiB - at(c.idleKiB, 0)));
     std::printf("idle memory, reference: before play 1 %.1f MiB, after play 1 %.1f MiB, before "
                 "play %d %.1f MiB\n",
                 mib(at(r.idleKiB, 0)), mib(at(r.idleKiB, 1)), plays, mib(at(r.idleKiB, last)));

@@ -1,15 +1,62 @@
 #include "platform/MallocArenas.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 namespace {
 constexpr int kArenas = 1;
+
+int gGivenBack = 0;
+int gQuietMs = MallocArenas::kQuietMs;
+
+// The wait, owned by the application object (none without one, nor off the main thread).
+QTimer *quietTimer() {
+    static QPointer<QTimer> timer;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] {
+#if defined(__GLIBC__)
+            // Returns every whole free page of the heap, not only its top; a few
+            // milliseconds for a heap of some 100 MiB.
+            malloc_trim(0);
+#endif
+            ++gGivenBack;
+        });
+    }
+    return timer;
+}
 } // namespace
 
 void MallocArenas::limit() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, kArenas);
 #endif
+}
+
+void MallocArenas::giveBackWhenQuiet() {
+    if (QTimer *timer = quietTimer())
+        timer->start(gQuietMs);
+}
+
+void MallocArenas::busy() {
+    if (QTimer *timer = quietTimer())
+        timer->stop();
+}
+
+int MallocArenas::givenBackCount() {
+    return gGivenBack;
+}
+
+void MallocArenas::setQuietMs(int ms) {
+    gQuietMs = ms;
 }

@@ -7,10 +7,32 @@
 // scattered each video's blocks anew. One heap for every thread takes what a video frees
 // back for the next: the client at rest stays within 3 MiB over 30 videos, and the videos
 // start no slower (bench/scenario_posterplay).
+//
+// What a video frees stays in that heap, mapped, until malloc is told to give it back: some
+// 50 MiB on the home page after a video. It is given back once the client has been without
+// a video for a while (giveBackWhenQuiet), not as the video ends: a video started soon after
+// takes the same pages again without faulting them in anew.
 #pragma once
 
 namespace MallocArenas {
 // One heap from now on; called first thing in main, before any thread of ours.
 // Does nothing where malloc is not glibc's (the sanitizer builds replace it).
 void limit();
+
+// How long the client stays without a video before the heap's free pages are given back. A
+// video started after the give-back faults the pages it takes in anew, which made its start
+// some 120 ms slower on a virtual machine (165 against 45 ms): a minute without one is a
+// pause in watching, not a choice of the next video.
+constexpr int kQuietMs = 60000;
+
+// Heavy work that freed much (a video) has ended: the heap's free pages are given back to
+// the system once the quiet time (kQuietMs) passes without busy() being called. Main
+// thread only, as are the rest.
+void giveBackWhenQuiet();
+// Heavy work starts again: nothing is given back until the next giveBackWhenQuiet().
+void busy();
+// The heap's give-backs so far.
+int givenBackCount();
+// Another quiet time, for tests (kQuietMs is the client's).
+void setQuietMs(int ms);
 } // namespace MallocArenas

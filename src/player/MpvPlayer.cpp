@@ -9,11 +9,13 @@
 
 #include "platform/GraphicsDriver.h"
 #include "platform/LogRedaction.h"
+#include "platform/MallocArenas.h"
 #include "platform/NotificationBus.h"
 #include "player/MpvLibrary.h"
 #include "uikit/MaskImageView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -36,6 +38,8 @@ constexpr char kNoRendererOutput[] = "null";
 constexpr std::chrono::milliseconds kLeaveOutputWait{1000};
 // loadfile waits for the first START_FILE when mpv does not answer the entry's id.
 constexpr qint64 kAwaitingEntry = -2;
+// Cores alive; a video's memory is given back once none has been for a while.
+std::atomic<int> gCoresAlive{0};
 
 enum PropertyId : quint64 {
     TimePos = 1,
@@ -293,6 +297,8 @@ void MpvPlayer::setStartHold(std::function<void()> hold) {
 
 MpvPlayer::MpvPlayer(const Options &options)
     : m_options(options), m_start(std::make_shared<Start>()) {
+    ++gCoresAlive;
+    MallocArenas::busy();
     // Loading libmpv (the first time) and starting mpv take a while: they run on a thread
     // of their own, so what the caller does next (building its screen, asking for the
     // stream) goes on meanwhile. The first call that needs the core waits for it; a core
@@ -433,6 +439,10 @@ MpvPlayer::~MpvPlayer() {
         else
             start->abandoned = true;
     }
+    // Runs when the destructor is done, the core destroyed (or left to its start's thread).
+    const struct Gone {
+        ~Gone() { coreGone(); }
+    } gone;
     finishSeek(false);
     // Render contexts must go before the core.
     const auto renderers = m_renderers;
@@ -444,6 +454,13 @@ MpvPlayer::~MpvPlayer() {
     // After this returns mpv calls no wakeup of ours; a queued drain dies with us.
     lib().mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     lib().mpv_terminate_destroy(m_mpv);
+}
+
+void MpvPlayer::coreGone() {
+    // What the core freed (its buffers, its threads' blocks) goes back to the system once no
+    // video has been played for a while; a video started meanwhile takes those pages again.
+    if (--gCoresAlive == 0)
+        MallocArenas::giveBackWhenQuiet();
 }
 
 void MpvPlayer::unregisterRenderer(MpvRenderer *renderer) {

@@ -89,6 +89,8 @@ protected:
     void seekExactly(double wholeSeconds, std::function<void(bool)> completion) override;
 
 private:
+    // A core's end: counts it out, and has the heap given back once none is left for a while.
+    static void coreGone();
     friend class MpvRenderer;
     struct PendingSeek {
         quint64 sequence = 0;

@@ -7,6 +7,7 @@
 #include "DemoClient.h"
 
 #include "support/ProcessRunner.h"
+#include "support/ResidentMemory.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,17 +17,6 @@ namespace {
 
 QString walkFolder() {
     return QDir(ProcessRunner::binaryDir()).absoluteFilePath(QStringLiteral("walkthrough"));
-}
-
-// The resident memory of a running process, in kB; 0 when unknown.
-qint64 residentKb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 } // namespace
@@ -51,8 +41,8 @@ class TestWalkthrough : public QObject {
     bool command(const QString &command) {
         if (m_walk->command(command))
             return true;
-        problem("\"" + command + "\" was not carried out (the client answered: " +
-                m_walk->lastAnswer() + ")");
+        problem("\"" + command +
+                "\" was not carried out (the client answered: " + m_walk->lastAnswer() + ")");
         return false;
     }
     std::optional<QString> query(const QString &command) {
@@ -82,7 +72,8 @@ class TestWalkthrough : public QObject {
             timeoutMs);
     }
     // Waits for a request made since the step began.
-    std::optional<FakeRequest> expect(const DemoWalk::Expected &expected, int timeoutMs = DemoWalk::kStepTimeoutMs) {
+    std::optional<FakeRequest> expect(const DemoWalk::Expected &expected,
+                                      int timeoutMs = DemoWalk::kStepTimeoutMs) {
         const std::optional<FakeRequest> request =
             m_walk->waitForRequest(expected, m_stepMark, timeoutMs);
         if (!request)
@@ -162,7 +153,7 @@ private slots:
         expect({"/v2/channel/getTreeList", {{"channelId", "2"}}});
         // The tree's top level comes in two pages: the second as it scrolls to its end.
         const DemoWalk::Expected secondPage{"/v2/channel/getTreeList",
-                                  {{"channelId", "2"}, {"pageCount", "2"}}};
+                                            {{"channelId", "2"}, {"pageCount", "2"}}};
         QTest::qWait(1000);
         for (int turn = 0; turn < 12 && !walk.waitForRequest(secondPage, m_stepMark, 300); ++turn)
             if (!command("wheel ChannelTreeOutlineView -360"))
@@ -335,7 +326,7 @@ private slots:
         command("click 以后再说");
 
         begin("quit");
-        const qint64 rss = residentKb(walk.pid());
+        const qint64 rss = residentKiB(walk.pid());
         // bench/run-all picks this line up.
         qInfo().noquote() << QStringLiteral("walkthrough resident memory: %1 MB")
                                  .arg(double(rss) / 1024.0, 0, 'f', 1);

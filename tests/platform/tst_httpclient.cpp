@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 
 #include "support/FakeService.h"
+#include "support/ResidentMemory.h"
 #include "support/RsaTestKeys.h"
 #include "support/TempHome.h"
 
@@ -113,13 +114,7 @@ HttpResponse run(const HttpRequest &request) {
 
 // The process's resident memory, in bytes.
 qint64 residentBytes() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
+    return residentKiB() * 1024;
 }
 
 HttpRequest get(const QUrl &url, double timeout = 0) {

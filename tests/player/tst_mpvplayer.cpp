@@ -2,10 +2,12 @@
 // served on loopback, including a throttled, a hanging and a cut-off server.
 #include "PlayerRig.h"
 #include "support/FakeService.h"
+#include "support/ResidentMemory.h"
 #include "support/TempHome.h"
 
 #include "HeadlessMpv.h"
 #include "platform/LogRedaction.h"
+#include "platform/MallocArenas.h"
 #include "player/MpvPlayer.h"
 
 #include <QApplication>
@@ -19,6 +21,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 // The calls of a normal start, from the load to Playing.
@@ -479,6 +484,44 @@ private slots:
         rig.engine.loadVideoWithTrack(&rig.track);
         rig.waitForState(QKVideoPlayerStatePlaying);
         QCOMPARE(stateCalls(rig.log), kStartCalls);
+    }
+
+    // What the videos freed goes back to the system once no core has been alive for the quiet
+    // time: not while another core lives, nor when a core is made right after one ends.
+    void theHeapIsGivenBackOnceNoCoreIsLeftForAWhile() {
+        constexpr int kQuiet = 400;
+        MallocArenas::setQuietMs(kQuiet);
+        const auto restore = qScopeGuard([] { MallocArenas::setQuietMs(MallocArenas::kQuietMs); });
+        const int before = MallocArenas::givenBackCount();
+        auto first = std::make_unique<MpvPlayer>();
+        auto second = std::make_unique<MpvPlayer>();
+        first.reset();
+        QTest::qWait(kQuiet * 2);
+        QCOMPARE(MallocArenas::givenBackCount(), before);
+        second.reset();
+        auto third = std::make_unique<MpvPlayer>();
+        QTest::qWait(kQuiet * 2);
+        QCOMPARE(MallocArenas::givenBackCount(), before);
+#if !defined(__SANITIZE_ADDRESS__)
+        // 64 MiB in blocks small enough for the heap, written, then freed: the heap keeps it.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 1024; ++i) {
+            blocks.emplace_back(new char[64 * 1024]);
+            std::memset(blocks.back().get(), i, 64 * 1024);
+        }
+        blocks.clear();
+        const qint64 kept = residentKiB();
+#endif
+        third.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(MallocArenas::givenBackCount(), before + 1, 10000);
+#if !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(
+            residentKiB() < kept - 32 * 1024,
+            qPrintable(
+                QStringLiteral("%1 KiB resident before, %2 after").arg(kept).arg(residentKiB())));
+#endif
+        QTest::qWait(kQuiet * 2);
+        QCOMPARE(MallocArenas::givenBackCount(), before + 1);
     }
 
     // main sets the "C" numbers mpv needs, once, before any thread runs; making an
