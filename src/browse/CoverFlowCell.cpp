@@ -119,6 +119,10 @@ void CoverFlowCell::clickAction(MaskImageView *) {
     tap(item);
 }
 
+void CoverFlowCell::pointerRests(MaskImageView *) {
+    rest(itemAt(m_coverFlowView->currentItemIndex()));
+}
+
 void CoverFlowCell::resizeEvent(QResizeEvent *) {
     layoutParts();
 }

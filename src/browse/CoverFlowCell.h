@@ -46,6 +46,7 @@ public:
     void currentItemIndexDidChange(CoverFlowView *carousel) override;
     void coverFlowPageView(CoverFlowPageView *pageView, qint64 didSelectIndex) override;
     void clickAction(MaskImageView *maskView) override;
+    void pointerRests(MaskImageView *maskView) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -17,3 +17,8 @@ void TemplateCell::tap(const QVariant &data, const QVariant &ext) const {
     if (m_tapBlock)
         m_tapBlock(data, ext);
 }
+
+void TemplateCell::rest(const QVariant &data) const {
+    if (m_restBlock && data.isValid())
+        m_restBlock(data);
+}
