@@ -200,19 +200,25 @@ void QKVideoPlayerLayerView::attachRenderer() {
     // From the core's thread; the core stops calling once the renderer is deleted,
     // which happens before this view goes away.
     m_renderer->setUpdateCallback([this] {
-        QMetaObject::invokeMethod(this, &QKVideoPlayerLayerView::answerFrameRequest,
-                                  Qt::QueuedConnection);
+        const quint64 request = ++m_frameRequests;
+        QMetaObject::invokeMethod(
+            this, [this, request] { answerFrameRequest(request); }, Qt::QueuedConnection);
     });
     m_renderer->setCoreClosingCallback([this] { dropRenderer(); });
 }
 
-void QKVideoPlayerLayerView::answerFrameRequest() {
+void QKVideoPlayerLayerView::answerFrameRequest(quint64 request) {
     // The core's video output waits for a render call after each frame it queues (up to
     // 200 ms, then it drops the frame). A view that shows the picture answers with its next
     // paint; one that cannot paint (out of sight, its window not shown) or shows black in
     // its place takes the frame at once undrawn, and draws it once the picture shows. A
     // paint of the hidden picture would only draw black again, and in a window that
-    // composes with OpenGL each paint composes the whole window anew.
+    // composes with OpenGL each paint composes the whole window anew. A request a paint
+    // answered already (the view's first paint after its renderer was made, say) is not
+    // painted again: that paint would draw the same picture and hold the main thread while
+    // the stream opens.
+    if (request <= m_frameRequestsRendered)
+        return;
     const QWindow *shownIn = window()->windowHandle();
     if (!m_playerHidden && isVisible() && shownIn && shownIn->isExposed()) {
         m_frameRequested = true;
@@ -255,6 +261,8 @@ void QKVideoPlayerLayerView::dropRenderer() {
 void QKVideoPlayerLayerView::paintGL() {
     m_frameRequested = false;
     const qreal ratio = devicePixelRatio();
+    if (m_renderer)
+        m_frameRequestsRendered = m_frameRequests.load();
     const bool newFrame =
         m_renderer &&
         m_renderer->render(defaultFramebufferObject(), int(width() * ratio), int(height() * ratio));

@@ -8,6 +8,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class QKPlayerRenderer;
@@ -80,8 +81,9 @@ private:
     static void readySpareNowIn(QWidget *window, QWidget *area);
     void attachRenderer();
     void dropRenderer();
-    // mpv asked for a render call: paint, or take the frame undrawn where nothing shows.
-    void answerFrameRequest();
+    // mpv asked for a render call (its `request`th): paint, or take the frame undrawn where
+    // nothing shows; nothing when a render call was made since it asked.
+    void answerFrameRequest(quint64 request);
     // Takes the core's queued frame undrawn.
     void skipFrame();
 
@@ -96,6 +98,10 @@ private:
     bool m_frameUnseen = false;
     // A paint was asked for to answer the core, and has not come yet.
     bool m_frameRequested = false;
+    // The core's render requests so far (counted on its thread), and how many of them the
+    // last render call answered.
+    std::atomic<quint64> m_frameRequests{0};
+    quint64 m_frameRequestsRendered = 0;
     QPointer<QWidget> m_place;
     bool m_enterOnShow = false;
 

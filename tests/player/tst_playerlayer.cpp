@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 
 namespace {
 // The colour channel (0 red, 1 green, 2 blue) that fills the picture, or -1.
@@ -90,6 +91,8 @@ struct FrameAnswers {
     std::atomic<int> requests{0};
     int skipped = 0;
     int rendered = 0;
+    // The view's own answer to a request, to ask as the core does (not counted above).
+    std::function<void()> ask;
 };
 
 class WatchedRenderer : public QKPlayerRenderer {
@@ -117,6 +120,7 @@ public:
             m_renderer->setUpdateCallback(std::move(callback));
             return;
         }
+        m_answers->ask = callback;
         m_renderer->setUpdateCallback([answers = m_answers, callback = std::move(callback)] {
             if (answers->counting)
                 ++answers->requests;
@@ -636,6 +640,45 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+        QVERIFY(!log.join(',').contains("error"));
+    }
+
+    // A render request that a paint answered before the request's answer came round (the
+    // view's first paint after its renderer was made, say) is not painted again: in a window
+    // that composes with OpenGL, each paint composes the whole window while the stream opens.
+    void aRequestAPaintAnsweredAlreadyIsNotPaintedAgain() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+
+        QStringList log;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        FreedRenderers freed;
+        FrameAnswers answers;
+        QKVideoPlayer engine(&view, std::make_unique<WatchedCore>(&freed, &answers));
+        QKVideoPlayerLayerView *layer = view.playerLayerView();
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
+        engine.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePaused), 5000);
+        QTest::qWait(300);
+        QVERIFY(answers.ask);
+
+        answers.counting = true;
+        answers.ask();
+        layer->repaint();
+        QTest::qWait(300);
+        answers.counting = false;
+        // One render call for the request and the paint; one more for each request the
+        // paused core made meanwhile, at most.
+        QVERIFY2(answers.rendered >= 1 && answers.rendered <= 1 + answers.requests,
+                 qPrintable(QStringLiteral("%1 render calls, %2 requests of the core")
+                                .arg(answers.rendered)
+                                .arg(answers.requests)));
         QVERIFY(!log.join(',').contains("error"));
     }
 
