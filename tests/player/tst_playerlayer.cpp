@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace {
 // The colour channel (0 red, 1 green, 2 blue) that fills the picture, or -1.
@@ -193,12 +194,36 @@ private:
 
 } // namespace
 
+// A shown view playing a clip of the fake service through a core whose renderers are watched.
+struct WatchedPlay {
+    FakeService server;
+    QStringList log;
+    ShownView view{&log};
+    RecordingTrack track{&log};
+    FreedRenderers freed;
+    FrameAnswers answers;
+    std::optional<QKVideoPlayer> engine;
+};
+
 class tst_PlayerLayer : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
     QByteArray m_longRed;        // a red picture long enough to play on under a loaded machine
+
+    // Starts `play` on the long red clip, to its first frame drawn.
+    void startWatched(WatchedPlay &play) {
+        play.server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(play.server.start());
+        QVERIFY(QTest::qWaitForWindowExposed(&play.view));
+        play.track.url = play.server.url("/red.mp4");
+        play.engine.emplace(&play.view, std::make_unique<WatchedCore>(&play.freed, &play.answers));
+        play.engine->loadVideoWithTrack(&play.track);
+        QTRY_COMPARE_WITH_TIMEOUT(play.engine->state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(play.view.playerLayerView()->grabFramebuffer()), 0,
+                                  5000);
+    }
 
     // `seconds` of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
     QByteArray makeClip(const QString &name, const QString &source, int seconds = 3) {
@@ -597,25 +622,17 @@ private slots:
     // such request by taking the frame undrawn, so the video plays on out of sight and shows
     // again when the window does. Counted, not timed: a loaded machine may still be late.
     void aViewOutOfSightStillAnswersEveryFrame() {
-        FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        QVERIFY(server.start());
+        WatchedPlay play;
+        startWatched(play);
+        if (QTest::currentTestFailed())
+            return;
+        QKVideoPlayer &engine = *play.engine;
+        QKVideoPlayerLayerView *layer = play.view.playerLayerView();
+        FrameAnswers &answers = play.answers;
+        const QStringList &log = play.log;
+        QCOMPARE(play.freed.made, 1);
 
-        QStringList log;
-        ShownView view(&log);
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        RecordingTrack track(&log);
-        track.url = server.url("/red.mp4");
-        FreedRenderers freed;
-        FrameAnswers answers;
-        QKVideoPlayer engine(&view, std::make_unique<WatchedCore>(&freed, &answers));
-        QKVideoPlayerLayerView *layer = view.playerLayerView();
-        engine.loadVideoWithTrack(&track);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
-        QCOMPARE(freed.made, 1);
-
-        view.hide();
+        play.view.hide();
         QVERIFY(!layer->isVisible());
         answers.counting = true;
         const double hiddenAt = engine.currentTime();
@@ -637,8 +654,8 @@ private slots:
 
         bool drawn = false;
         connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        play.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&play.view));
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
         QVERIFY(!log.join(',').contains("error"));
     }
@@ -647,22 +664,14 @@ private slots:
     // view's first paint after its renderer was made, say) is not painted again: in a window
     // that composes with OpenGL, each paint composes the whole window while the stream opens.
     void aRequestAPaintAnsweredAlreadyIsNotPaintedAgain() {
-        FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        QVERIFY(server.start());
-
-        QStringList log;
-        ShownView view(&log);
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        RecordingTrack track(&log);
-        track.url = server.url("/red.mp4");
-        FreedRenderers freed;
-        FrameAnswers answers;
-        QKVideoPlayer engine(&view, std::make_unique<WatchedCore>(&freed, &answers));
-        QKVideoPlayerLayerView *layer = view.playerLayerView();
-        engine.loadVideoWithTrack(&track);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
+        WatchedPlay play;
+        startWatched(play);
+        if (QTest::currentTestFailed())
+            return;
+        QKVideoPlayer &engine = *play.engine;
+        QKVideoPlayerLayerView *layer = play.view.playerLayerView();
+        FrameAnswers &answers = play.answers;
+        const QStringList &log = play.log;
         engine.pause();
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePaused), 5000);
         QTest::qWait(300);
