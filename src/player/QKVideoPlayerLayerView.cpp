@@ -153,6 +153,11 @@ void QKVideoPlayerLayerView::enterPlace() {
     setParent(m_place);
     setGeometry(m_place->rect());
     show();
+    // Showing asks its place for a repaint later, after the events already queued: a paint
+    // of the window due now (the new screen's first) would go first and the place would be
+    // composed again, the overlay over it and the whole window with it, just as the core
+    // wants its first frame drawn. Asked for now, it joins the paint that is due.
+    QCoreApplication::sendPostedEvents(m_place, QEvent::UpdateLater);
     if (context())
         attachRenderer();
 }

@@ -691,6 +691,48 @@ private slots:
         QVERIFY(!log.join(',').contains("error"));
     }
 
+    // A view that enters its place while a paint of the window is due (a new screen's
+    // first, with the stream's URL coming in just before it) joins that paint: the controls
+    // over it are not painted, nor the whole window composed, a second time just after,
+    // while the core opens the stream and wants its first frame drawn.
+    void aViewEnteringWhileAPaintIsDueJoinsThatPaint() {
+        QWidget window;
+        window.resize(320, 480);
+        auto *first = new PlacedView;
+        first->setParent(&window);
+        first->setGeometry(0, 0, 320, 240);
+        auto *second = new PlacedView;
+        second->setParent(&window);
+        second->setGeometry(0, 240, 320, 240);
+        struct Controls : QWidget {
+            using QWidget::QWidget;
+            int paints = 0;
+            void paintEvent(QPaintEvent *) override { ++paints; }
+        };
+        auto *controls = new Controls(second);
+        controls->setGeometry(second->rect());
+        controls->raise();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first view turns the window to OpenGL, as the first stream does.
+        first->playerLayerView()->enterPlace();
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface,
+                                  10000);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(300);
+
+        controls->paints = 0;
+        // The paint is due; the URL's answer is handled in the same turn of the event loop,
+        // before it.
+        controls->update();
+        QMetaObject::invokeMethod(
+            &window, [second] { second->playerLayerView()->enterPlace(); },
+            Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(second->playerLayerView()->isVisible(), 5000);
+        QTest::qWait(300);
+        QCOMPARE(controls->paints, 1);
+    }
+
     // A screen's layer view made in a window that composes with OpenGL already enters it
     // before the stream opens: its core draws through it from the first frame, never
     // through the null output first (whose switch decodes the first frame again).
