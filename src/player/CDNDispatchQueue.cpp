@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -25,6 +26,8 @@ struct DispatchState {
     // The requests in flight, with the ticket of the work that sent each (or none).
     QHash<HttpTask *, const CDNDispatchQueue::Ticket *> tasks;
     QThreadPool *pool = nullptr;
+    // Made by the first hop; freed once the dispatch threads have ended.
+    QObject *hops = nullptr;
     bool hooked = false;
 };
 
@@ -37,6 +40,31 @@ DispatchState &state() {
 // every dispatch thread (and an optimising GCC misreads it inside the lazily made state).
 constinit std::atomic<bool> gQuitting{false};
 constinit std::atomic<int> gPending{0};
+
+// A dispatch thread's call to run on the main thread.
+class HopEvent : public QEvent {
+public:
+    explicit HopEvent(std::function<void()> call) : QEvent(type()), call(std::move(call)) {}
+    static QEvent::Type type() {
+        static const int registered = QEvent::registerEventType();
+        return QEvent::Type(registered);
+    }
+    std::function<void()> call;
+};
+
+// Runs the hops on the main thread. They are posted ahead of the events waiting there
+// already (what a click left behind: widgets to polish, repaints asked for later, a page
+// to delete), since what a hop brings, a stream's URL most often, is what the screen waits
+// for; the window's paints wait behind them anyway.
+class HopReceiver : public QObject {
+public:
+    bool event(QEvent *event) override {
+        if (event->type() != HopEvent::type())
+            return QObject::event(event);
+        static_cast<HopEvent *>(event)->call();
+        return true;
+    }
+};
 
 // The ticket of the work running on this dispatch thread, if it has one.
 thread_local const CDNDispatchQueue::Ticket *tTicket = nullptr;
@@ -116,9 +144,20 @@ bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
     }
     DispatchState &s = state();
     auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [done, work = std::move(work)] {
+    QObject *receiver = nullptr;
+    {
+        QMutexLocker lock(&s.mutex);
+        if (gQuitting)
+            return false;
+        if (!s.hops) {
+            s.hops = new HopReceiver;
+            s.hops->moveToThread(QCoreApplication::instance()->thread());
+        }
+        receiver = s.hops;
+    }
+    QCoreApplication::postEvent(
+        receiver,
+        new HopEvent([done, work = std::move(work)] {
             DispatchState &s = state();
             // The quit released the dispatch thread already: nobody waits for this.
             if (gQuitting)
@@ -127,8 +166,8 @@ bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
             QMutexLocker lock(&s.mutex);
             *done = true;
             s.wake.wakeAll();
-        },
-        Qt::QueuedConnection);
+        }),
+        Qt::HighEventPriority);
     QMutexLocker lock(&s.mutex);
     while (!*done && !gQuitting)
         s.wake.wait(&s.mutex);
@@ -174,4 +213,11 @@ void CDNDispatchQueue::shutDown() {
         pool->waitForDone();
         delete pool;
     }
+    // No dispatch thread is left to post a hop; those not run are dropped with it.
+    QObject *hops = nullptr;
+    {
+        QMutexLocker lock(&s.mutex);
+        hops = std::exchange(s.hops, nullptr);
+    }
+    delete hops;
 }

@@ -30,8 +30,9 @@ public:
     // Blocks the calling thread for `ms`; false when the quit, or the stop of the work
     // running on this thread, ended the wait early.
     static bool wait(int ms);
-    // Runs `work` on the main thread (at once when called there) and waits until it has
-    // run. False when the quit released the wait; `work` then never runs.
+    // Runs `work` on the main thread (at once when called there), ahead of the events
+    // waiting there already, and waits until it has run. False when the quit released the
+    // wait; `work` then never runs.
     static bool runOnMainThread(std::function<void()> work);
     // Sends `request` from the calling thread and waits for its end; the quit cancels it
     // (-999).

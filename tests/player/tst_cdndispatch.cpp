@@ -372,6 +372,27 @@ private slots:
         QCOMPARE(track->currentRouteURL(), base() + "/e1/src?v=1");
     }
 
+    // What a dispatch brings to the main thread goes ahead of the events waiting there
+    // already (what the click that started it left behind), not after them.
+    void aHopGoesAheadOfTheEventsWaitingOnTheMainThread() {
+        QStringList order;
+        std::atomic<bool> hopping{false};
+        QMetaObject::invokeMethod(
+            this, [&order] { order << "waiting"; }, Qt::QueuedConnection);
+        CDNDispatchQueue::async([&order, &hopping] {
+            hopping = true;
+            CDNDispatchQueue::runOnMainThread([&order] { order << "hop"; });
+        });
+        // The main thread is busy meanwhile: nothing runs until the hop is posted.
+        QElapsedTimer busy;
+        busy.start();
+        while (!hopping && busy.elapsed() < 10000)
+            QThread::msleep(1);
+        QThread::msleep(300);
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 5000);
+        QCOMPARE(order, QStringList({"hop", "waiting"}));
+    }
+
     // A reload while the first dispatch still waits for its slow failure: the track keeps
     // what the second found, the first stops there and its end changes nothing.
     void aSupersededDispatchTouchesNothing() {
