@@ -78,6 +78,20 @@ private:
     QWidget *m_place;
 };
 
+// A window holding two placed views, one above the other.
+struct TwoPlaces {
+    QWidget window;
+    PlacedView *first = new PlacedView;
+    PlacedView *second = new PlacedView;
+    TwoPlaces() {
+        window.resize(320, 480);
+        first->setParent(&window);
+        first->setGeometry(0, 0, 320, 240);
+        second->setParent(&window);
+        second->setGeometry(0, 240, 320, 240);
+    }
+};
+
 // Where the cores' render contexts were freed: "in its context" when the GL context they
 // were made in was current then, else "elsewhere".
 struct FreedRenderers {
@@ -668,18 +682,15 @@ private slots:
         startWatched(play);
         if (QTest::currentTestFailed())
             return;
-        QKVideoPlayer &engine = *play.engine;
-        QKVideoPlayerLayerView *layer = play.view.playerLayerView();
         FrameAnswers &answers = play.answers;
-        const QStringList &log = play.log;
-        engine.pause();
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePaused), 5000);
+        play.engine->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(play.engine->state(), int(QKVideoPlayerStatePaused), 5000);
         QTest::qWait(300);
         QVERIFY(answers.ask);
 
         answers.counting = true;
         answers.ask();
-        layer->repaint();
+        play.view.playerLayerView()->repaint();
         QTest::qWait(300);
         answers.counting = false;
         // One render call for the request and the paint; one more for each request the
@@ -688,7 +699,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 render calls, %2 requests of the core")
                                 .arg(answers.rendered)
                                 .arg(answers.requests)));
-        QVERIFY(!log.join(',').contains("error"));
+        QVERIFY(!play.log.join(',').contains("error"));
     }
 
     // A view that enters its place while a paint of the window is due (a new screen's
@@ -696,14 +707,10 @@ private slots:
     // over it are not painted, nor the whole window composed, a second time just after,
     // while the core opens the stream and wants its first frame drawn.
     void aViewEnteringWhileAPaintIsDueJoinsThatPaint() {
-        QWidget window;
-        window.resize(320, 480);
-        auto *first = new PlacedView;
-        first->setParent(&window);
-        first->setGeometry(0, 0, 320, 240);
-        auto *second = new PlacedView;
-        second->setParent(&window);
-        second->setGeometry(0, 240, 320, 240);
+        TwoPlaces places;
+        QWidget &window = places.window;
+        PlacedView *first = places.first;
+        PlacedView *second = places.second;
         struct Controls : QWidget {
             using QWidget::QWidget;
             int paints = 0;
@@ -741,14 +748,10 @@ private slots:
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         QVERIFY(server.start());
 
-        QWidget window;
-        window.resize(320, 480);
-        auto *first = new PlacedView;
-        first->setParent(&window);
-        first->setGeometry(0, 0, 320, 240);
-        auto *second = new PlacedView;
-        second->setParent(&window);
-        second->setGeometry(0, 240, 320, 240);
+        TwoPlaces places;
+        QWidget &window = places.window;
+        PlacedView *first = places.first;
+        PlacedView *second = places.second;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
