@@ -20,7 +20,9 @@
 // starts the video from its start on both sides (the client's saved position is cleared after
 // each play).
 //   scenario_posterplay [plays]      (default 30; each side runs under xvfb-run -a)
-// VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log;
+// VYRO_MPV_LOG_FILE=PREFIX makes each side's cores write mpv's own log to PREFIX*.log (the
+// client's cores then start at the click, not ahead while the pointer rests: their options
+// differ from those of the core started ahead);
 // VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
 // allocator settings, say).
 // Targets: the first play at most 1.1 times the reference's; later plays' median and slowest
@@ -233,7 +235,7 @@ int runClient(const QString &baseUrl, int plays) {
         if (const QString prefix = qEnvironmentVariable("VYRO_MPV_LOG_FILE"); !prefix.isEmpty())
             options.logFile = prefix + QStringLiteral("client-%1.log").arg(coresMade);
         ++coresMade;
-        auto core = std::make_unique<MpvPlayer>(options);
+        auto core = MpvPlayer::make(options);
         coreMs = made.nsecsElapsed() / 1e6;
         if (clockOfPlay)
             coreAt = clockOfPlay->nsecsElapsed() / 1e6;

@@ -119,12 +119,13 @@ void MainWindowController::windowDidLoad() {
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
-    // the media library, and the window's OpenGL composition with a spare view for the video.
+    // the media library, the window's OpenGL composition with a spare view for the video, and
+    // a media core started ahead, its renderer made in the spare.
     MpvPlayer::loadLibraryWhenPostersArePointedAt(w, [this, w] {
         // Screens show in the content's place.
         ContentViewController *content = contentViewController();
         QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
-    });
+    }, [](QKPlayer *core) { QKVideoPlayerLayerView::lendSpareTo(core); });
 }
 
 MainViewController *MainWindowController::mainViewController() const {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/GraphicsDriver.h"
 #include "platform/LogRedaction.h"
@@ -96,6 +97,24 @@ Starts &starts() {
     static auto *all = new Starts;
     return *all;
 }
+
+// The core started ahead while the pointer rests on a poster, for the click that may follow.
+struct Ahead {
+    std::unique_ptr<MpvPlayer> core;
+    // Let it go once the pointer has not moved onto a poster for a while.
+    QPointer<QTimer> expiry;
+    // Waits for the library, then for the core's start (a few milliseconds apart).
+    QPointer<QTimer> watch;
+    int ms = MpvPlayer::kAheadMs;
+};
+
+Ahead &ahead() {
+    static Ahead kept;
+    return kept;
+}
+
+// How often the core ahead is looked at while its start runs.
+constexpr int kAheadWatchMs = 4;
 
 void waitForStartsAtQuit() {
     if (!MpvPlayer::waitForStarts(kQuitWaitMs))
@@ -252,10 +271,12 @@ private:
 // ---- Core
 
 void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner,
-                                                   std::function<void()> readyView) {
+                                                   std::function<void()> readyView,
+                                                   std::function<void(QKPlayer *)> readyCore) {
     NotificationBus::shared().subscribe(
         QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
-        [readyView = std::move(readyView)](const Notification &) {
+        [owner, readyView = std::move(readyView),
+         readyCore = std::move(readyCore)](const Notification &) {
             MpvLibrary::loadAside();
             // The video's view draws with OpenGL.
             if (defaults().videoOutput != QLatin1String(kRendererOutput))
@@ -263,7 +284,73 @@ void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner,
             GraphicsDriver::loadAside();
             if (readyView)
                 readyView();
+            if (readyCore)
+                prepareAhead(owner, readyCore);
         });
+}
+
+void MpvPlayer::prepareAhead(QObject *owner, std::function<void(QKPlayer *)> readyCore) {
+    Ahead &kept = ahead();
+    if (!kept.expiry) {
+        kept.expiry = new QTimer(owner);
+        kept.expiry->setSingleShot(true);
+        QObject::connect(kept.expiry, &QTimer::timeout, &MpvPlayer::dropAhead);
+        // With its owner (the window) the core goes, and at the latest as the application
+        // does, while the view that made its renderer is still there.
+        QObject::connect(owner, &QObject::destroyed, &MpvPlayer::dropAhead);
+        static std::once_flag hooked;
+        std::call_once(hooked, [] { qAddPostRoutine(&MpvPlayer::dropAhead); });
+    }
+    kept.expiry->start(kept.ms);
+    if (kept.core || kept.watch)
+        return;
+    kept.watch = new QTimer(owner);
+    kept.watch->setInterval(kAheadWatchMs);
+    QObject::connect(kept.watch, &QTimer::timeout, [readyCore = std::move(readyCore)] {
+        Ahead &kept = ahead();
+        if (!kept.core) {
+            // Not while the loader maps the library: no thread could start meanwhile.
+            if (!MpvLibrary::isSettled())
+                return;
+            kept.core = std::make_unique<MpvPlayer>(defaults());
+        }
+        if (!kept.core->hasStarted())
+            return;
+        delete kept.watch.data();
+        readyCore(kept.core.get());
+    });
+    kept.watch->start();
+}
+
+void MpvPlayer::dropAhead() {
+    Ahead &kept = ahead();
+    delete kept.watch.data();
+    if (kept.expiry)
+        kept.expiry->stop();
+    kept.core.reset();
+}
+
+void MpvPlayer::setAheadMs(int ms) {
+    ahead().ms = ms;
+}
+
+std::unique_ptr<MpvPlayer> MpvPlayer::make(const Options &options) {
+    Ahead &kept = ahead();
+    if (kept.core && kept.core->m_options == options) {
+        // Taken: nothing more is started or handed out for it.
+        delete kept.watch.data();
+        if (kept.expiry)
+            kept.expiry->stop();
+        return std::move(kept.core);
+    }
+    return std::make_unique<MpvPlayer>(options);
+}
+
+bool MpvPlayer::hasStarted() const {
+    if (!m_start)
+        return true;
+    std::lock_guard lock(m_start->mutex);
+    return m_start->finished;
 }
 
 void MpvPlayer::setDefaultOptions(const Options &options) {

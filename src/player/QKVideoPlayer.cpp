@@ -21,8 +21,12 @@ std::atomic<quint64> gLoadingTimeOut{60};
 std::atomic<quint64> gSeekTimeOut{60};
 std::atomic<quint64> gSuspendTimeOut{60};
 
+std::unique_ptr<QKPlayer> defaultPlayer() {
+    return MpvPlayer::make();
+}
+
 QKVideoPlayer::PlayerFactory &playerFactory() {
-    static QKVideoPlayer::PlayerFactory factory = [] { return std::make_unique<MpvPlayer>(); };
+    static QKVideoPlayer::PlayerFactory factory = &defaultPlayer;
     return factory;
 }
 
@@ -68,7 +72,7 @@ QKVideoPlayer::~QKVideoPlayer() {
 }
 
 void QKVideoPlayer::setPlayerFactory(PlayerFactory factory) {
-    playerFactory() = std::move(factory);
+    playerFactory() = factory ? std::move(factory) : &defaultPlayer;
 }
 
 void QKVideoPlayer::initialize() {

@@ -42,7 +42,8 @@ public:
                   QObject *parent = nullptr);
     ~QKVideoPlayer() override;
 
-    // The media core every engine made from now on gets; MpvPlayer by default.
+    // The media core every engine made from now on gets; null for the default (MpvPlayer::make,
+    // the core started ahead when there is one).
     static void setPlayerFactory(PlayerFactory factory);
 
     QKVideoPlayerDelegate *delegate() const;

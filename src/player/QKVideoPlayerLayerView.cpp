@@ -61,6 +61,16 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
     return true;
 }
 
+void QKVideoPlayerLayerView::lendSpareTo(QKPlayer *player) {
+    QKVideoPlayerLayerView *view = s_spare;
+    if (!view || !player || view->m_player)
+        return;
+    view->m_player = player;
+    // Without a context yet, initializeGL makes the renderer.
+    if (view->context())
+        view->attachRenderer();
+}
+
 bool QKVideoPlayerLayerView::platformDraws() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

@@ -38,6 +38,11 @@ public:
     // video waits for it. The view takes the size of `area`, a widget of the window where
     // screens will show (one pixel without it).
     static void readySpareIn(QWidget *window, QWidget *area = nullptr);
+    // The spare, with no player yet, draws `player` from now on: its renderer is made now,
+    // out of sight (or with its GL context, when that is still to come), so a screen that
+    // takes the spare for that player's engine starts its stream without making one. `player`
+    // must have started (making the renderer would wait for it).
+    static void lendSpareTo(QKPlayer *player);
     // The platform draws OpenGL views (not so the offscreen and minimal ones, which have
     // no windows to compose): elsewhere a screen shows a black place instead of a view.
     static bool platformDraws();

@@ -503,8 +503,7 @@ private slots:
 
         FreedRenderers freed;
         QKVideoPlayer::setPlayerFactory([&freed] { return std::make_unique<WatchedCore>(&freed); });
-        auto plainCores = qScopeGuard(
-            [] { QKVideoPlayer::setPlayerFactory([] { return std::make_unique<MpvPlayer>(); }); });
+        auto plainCores = qScopeGuard([] { QKVideoPlayer::setPlayerFactory(nullptr); });
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
         QVERIFY(showsCamera(*tab));
@@ -575,8 +574,9 @@ private slots:
     }
 
     // Pointing at a poster readies the window for the first video: the window turns to
-    // OpenGL composition then, with a view kept out of sight, and the first screen draws
-    // through that view, the window not remade again.
+    // OpenGL composition then, with a view kept out of sight, and a core starts ahead, its
+    // renderer made in that view. The first screen plays on that core and draws through that
+    // view, the window not remade again.
     void aPointedPosterReadiesTheWindowForTheFirstVideo() {
         FakeService server;
         QVERIFY(servesRedCamera(server));
@@ -588,9 +588,9 @@ private slots:
         tab->view()->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
         auto *poster = new MaskImageView(&window);
         poster->setGeometry(20, 420, 120, 80);
-        MpvPlayer::loadLibraryWhenPostersArePointedAt(&window, [&window, &tab] {
-            QKVideoPlayerLayerView::readySpareIn(&window, tab->view());
-        });
+        MpvPlayer::loadLibraryWhenPostersArePointedAt(
+            &window, [&window, &tab] { QKVideoPlayerLayerView::readySpareIn(&window, tab->view()); },
+            &QKVideoPlayerLayerView::lendSpareTo);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
@@ -610,6 +610,10 @@ private slots:
         const QOpenGLContext *context = readied->context();
         const GLuint frameBuffer = readied->defaultFramebufferObject();
         const WId native = window.winId();
+        // The core started ahead, its renderer made out of sight.
+        QTRY_VERIFY_WITH_TIMEOUT(readied->hasRenderer(), 10000);
+        const QPointer<QKPlayer> ahead = readied->player();
+        QVERIFY(ahead);
         // Pointed at again: nothing more is readied.
         QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
         QTest::mouseMove(window.windowHandle(), QPoint(60, 440));
@@ -621,14 +625,57 @@ private slots:
         LiveViewController *screen = tab->liveViewController();
         QVERIFY(screen);
         QCOMPARE(screen->livePlayerView()->playerLayerView(), readied.data());
+        QCOMPARE(readied->player(), ahead.data());
         QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
                                   20000);
+        QCOMPARE(readied->player(), ahead.data());
         QTRY_COMPARE_WITH_TIMEOUT(fillColour(readied->grabFramebuffer()), 0, 15000);
         QVERIFY(readied->isVisible());
         QCOMPARE(readied->parentWidget()->size(), readied->size());
         QCOMPARE(readied->context(), context);
         QCOMPARE(readied->defaultFramebufferObject(), frameBuffer);
         QCOMPARE(window.winId(), native);
+    }
+
+    // A core started ahead that no screen takes goes, its renderer with it, once the pointer
+    // has not come onto a poster for a while; pointing again starts another.
+    void anUntakenCoreStartedAheadGoes() {
+        const struct Restore {
+            ~Restore() { MpvPlayer::setAheadMs(MpvPlayer::kAheadMs); }
+        } restore;
+        QWidget window;
+        window.resize(640, 520);
+        auto *area = new QWidget(&window);
+        area->setGeometry(0, 40, 640, 360);
+        auto *poster = new MaskImageView(&window);
+        poster->setGeometry(20, 420, 120, 80);
+        MpvPlayer::loadLibraryWhenPostersArePointedAt(
+            &window, [&window, area] { QKVideoPlayerLayerView::readySpareIn(&window, area); },
+            &QKVideoPlayerLayerView::lendSpareTo);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto spare = [&window]() -> QKVideoPlayerLayerView * {
+            const auto views = window.findChildren<QKVideoPlayerLayerView *>();
+            return views.size() == 1 ? views.first() : nullptr;
+        };
+        const auto pointAtThePoster = [&window] {
+            QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
+            QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
+            QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
+        };
+        pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(spare() && spare()->hasRenderer(), 20000);
+        // Kept while the pointer comes back onto posters; from the last time on, a short while.
+        MpvPlayer::setAheadMs(300);
+        pointAtThePoster();
+        QCOMPARE(MpvPlayer::startsUnderWay(), 0);
+        QVERIFY(spare()->hasRenderer());
+        QTRY_VERIFY_WITH_TIMEOUT(!spare()->hasRenderer() && !spare()->player(), 5000);
+        // Nothing else started meanwhile; pointing again starts another.
+        QCOMPARE(MpvPlayer::startsUnderWay(), 0);
+        MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
+        pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(spare()->hasRenderer(), 20000);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
