@@ -303,6 +303,9 @@ int runClient(const QString &baseUrl, int plays) {
         });
         watch.start(1);
         const double ms = timeToFirstFrame(video->playerView()->playerLayerView(), clock);
+        // The stages are taken as the frame is drawn: the watch reads the screen, which goes
+        // with the play.
+        watch.stop();
         NotificationBus::shared().unsubscribeAll(&marks);
         if (ms < 0) {
             std::fprintf(stderr, "no frame drawn\n");
