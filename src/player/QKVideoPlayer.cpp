@@ -379,13 +379,14 @@ void QKVideoPlayer::playOnAVPlayer(const QUrl &url, QKVideoPlayerLayerView *laye
     m_hasPlayer = false;
     if (layerView)
         layerView->setPlayer(m_mediaPlayer.get());
-    // In a window that composes with OpenGL already, the layer view enters at once: its
-    // renderer is made before the stream opens, so the core draws through it from the
-    // first frame and does not decode that frame again on a switch of its output.
+    // In a window that composes with OpenGL already, the layer view's renderer is made
+    // before the stream opens (made out of sight already, or as the view enters now), so
+    // the core draws through it from the first frame and does not decode that frame again
+    // on a switch of its output. A view drawing already enters with that frame.
     // Otherwise the stream loads while the view enters (and the window turns to OpenGL).
     const bool enterFirst = layerView && layerView->entersWithoutRemakingItsWindow();
     if (enterFirst)
-        layerView->enterPlace();
+        layerView->enterPlaceAtFirstFrame();
     m_mediaPlayer->openAsset(url, start);
     if (layerView && !enterFirst)
         layerView->enterPlace();

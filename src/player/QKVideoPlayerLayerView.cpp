@@ -45,6 +45,7 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
     view->setPlayer(nullptr);
     view->waitFor(nullptr);
     view->m_enterOnShow = false;
+    view->m_enterAtFrame = false;
     view->m_playerHidden = false;
     view->m_frameRequested = false;
     disconnect(view, &QKVideoPlayerLayerView::videoFrameDrawn, nullptr, nullptr);
@@ -141,6 +142,9 @@ void QKVideoPlayerLayerView::setPlayerHidden(bool hidden) {
     if (hidden == m_playerHidden)
         return;
     m_playerHidden = hidden;
+    // Shown with a frame that came meanwhile: a view waiting for its first frame enters now.
+    if (!hidden && m_enterAtFrame && m_frameUnseen)
+        enterPlace();
     update();
 }
 
@@ -148,11 +152,21 @@ void QKVideoPlayerLayerView::waitFor(QWidget *place) {
     if (m_place)
         m_place->removeEventFilter(this);
     m_place = place;
+    m_enterAtFrame = false;
     if (place)
         place->installEventFilter(this);
 }
 
+void QKVideoPlayerLayerView::enterPlaceAtFirstFrame() {
+    if (!m_renderer) {
+        enterPlace();
+        return;
+    }
+    m_enterAtFrame = isWaiting();
+}
+
 void QKVideoPlayerLayerView::enterPlace() {
+    m_enterAtFrame = false;
     if (!isWaiting())
         return;
     // Entering may remake the window: never while the place is out of sight (the user
@@ -234,6 +248,10 @@ void QKVideoPlayerLayerView::answerFrameRequest(quint64 request) {
     // the stream opens.
     if (request <= m_frameRequestsRendered)
         return;
+    // Waiting for its first frame: enters with it, once the picture shows (a frame taken
+    // undrawn meanwhile is drawn as it shows).
+    if (m_enterAtFrame && !m_playerHidden)
+        enterPlace();
     const QWindow *shownIn = window()->windowHandle();
     if (!m_playerHidden && isVisible() && shownIn && shownIn->isExposed()) {
         m_frameRequested = true;

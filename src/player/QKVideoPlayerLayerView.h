@@ -64,6 +64,11 @@ public:
     // stream loads meanwhile, and the click that made the screen does not wait for it.
     void waitFor(QWidget *place);
     void enterPlace();
+    // A view that draws its player already (its renderer made out of sight) enters with the
+    // core's first frame that shows (the picture not hidden) instead: until then its place
+    // shows black as the view would, and the window is composed without it while the
+    // stream opens.
+    void enterPlaceAtFirstFrame();
     // Still out of its place.
     bool isWaiting() const { return m_place && parentWidget() != m_place; }
     // Entering now would not remake the window: its place shows, in a window that composes
@@ -109,6 +114,7 @@ private:
     quint64 m_frameRequestsRendered = 0;
     QPointer<QWidget> m_place;
     bool m_enterOnShow = false;
+    bool m_enterAtFrame = false;
 
     static QPointer<QKVideoPlayerLayerView> s_spare;
     // Views alive, the spare included.

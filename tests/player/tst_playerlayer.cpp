@@ -621,11 +621,19 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(views().size(), 1);
 
+        // Drawing already, the view enters with the first frame: the window is composed
+        // without it while the stream opens, and its first composition shows that frame.
+        int composedBefore = 0;
+        bool drawn = false;
+        connect(readied, &QOpenGLWidget::frameSwapped, &window, [&] { composedBefore += !drawn; });
+        connect(readied, &QKVideoPlayerLayerView::videoFrameDrawn, &window, [&] { drawn = true; });
         tab->switchLiveViewController(501, 1);
         LiveViewController *screen = tab->liveViewController();
         QVERIFY(screen);
         QCOMPARE(screen->livePlayerView()->playerLayerView(), readied.data());
         QCOMPARE(readied->player(), ahead.data());
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 20000);
+        QCOMPARE(composedBefore, 0);
         QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
                                   20000);
         QCOMPARE(readied->player(), ahead.data());
