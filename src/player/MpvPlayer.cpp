@@ -336,14 +336,12 @@ void MpvPlayer::setAheadMs(int ms) {
 
 std::unique_ptr<MpvPlayer> MpvPlayer::make(const Options &options) {
     Ahead &kept = ahead();
-    if (kept.core && kept.core->m_options == options) {
-        // Taken: nothing more is started or handed out for it.
-        delete kept.watch.data();
-        if (kept.expiry)
-            kept.expiry->stop();
-        return std::move(kept.core);
-    }
-    return std::make_unique<MpvPlayer>(options);
+    if (!kept.core || kept.core->m_options != options)
+        return std::make_unique<MpvPlayer>(options);
+    // Taken: nothing more is started or handed out for it.
+    std::unique_ptr<MpvPlayer> taken = std::move(kept.core);
+    dropAhead();
+    return taken;
 }
 
 bool MpvPlayer::hasStarted() const {

@@ -291,6 +291,32 @@ class tst_PlayerLayer : public QObject {
         return tab.liveViewController() != nullptr;
     }
 
+    // A shown window whose poster, pointed at, readies the window for videos shown in `area`
+    // (the spare view) and lends the spare to a core started ahead, as the main window does.
+    struct PointedWindow {
+        QWidget window;
+        explicit PointedWindow(const std::function<QWidget *(QWidget *)> &makeArea) {
+            window.resize(640, 520);
+            QWidget *area = makeArea(&window);
+            area->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
+            auto *poster = new MaskImageView(&window);
+            poster->setGeometry(20, 420, 120, 80);
+            MpvPlayer::loadLibraryWhenPostersArePointedAt(
+                &window, [this, area] { QKVideoPlayerLayerView::readySpareIn(&window, area); },
+                &QKVideoPlayerLayerView::lendSpareTo);
+            window.show();
+        }
+        // The pointer comes onto the poster from elsewhere and moves on it.
+        void pointAtThePoster() {
+            QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
+            QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
+            QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
+        }
+        QList<QKVideoPlayerLayerView *> views() const {
+            return window.findChildren<QKVideoPlayerLayerView *>();
+        }
+    };
+
 private slots:
     void initTestCase() {
         MpvPlayer::Options options;
@@ -581,20 +607,15 @@ private slots:
         FakeService server;
         QVERIFY(servesRedCamera(server));
 
-        QWidget window;
-        window.resize(640, 520);
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
-        tab->view()->setParent(&window);
-        tab->view()->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
-        auto *poster = new MaskImageView(&window);
-        poster->setGeometry(20, 420, 120, 80);
-        MpvPlayer::loadLibraryWhenPostersArePointedAt(
-            &window, [&window, &tab] { QKVideoPlayerLayerView::readySpareIn(&window, tab->view()); },
-            &QKVideoPlayerLayerView::lendSpareTo);
-        window.show();
+        PointedWindow pointed([&tab](QWidget *window) {
+            tab->view()->setParent(window);
+            return tab->view();
+        });
+        QWidget &window = pointed.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
-        const auto views = [&window] { return window.findChildren<QKVideoPlayerLayerView *>(); };
+        const auto views = [&pointed] { return pointed.views(); };
         QVERIFY(views().isEmpty());
 
         QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
@@ -615,9 +636,7 @@ private slots:
         const QPointer<QKPlayer> ahead = readied->player();
         QVERIFY(ahead);
         // Pointed at again: nothing more is readied.
-        QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
-        QTest::mouseMove(window.windowHandle(), QPoint(60, 440));
-        QTest::mouseMove(window.windowHandle(), QPoint(70, 450));
+        pointed.pointAtThePoster();
         QCoreApplication::processEvents();
         QCOMPARE(views().size(), 1);
 
@@ -651,26 +670,13 @@ private slots:
         const struct Restore {
             ~Restore() { MpvPlayer::setAheadMs(MpvPlayer::kAheadMs); }
         } restore;
-        QWidget window;
-        window.resize(640, 520);
-        auto *area = new QWidget(&window);
-        area->setGeometry(0, 40, 640, 360);
-        auto *poster = new MaskImageView(&window);
-        poster->setGeometry(20, 420, 120, 80);
-        MpvPlayer::loadLibraryWhenPostersArePointedAt(
-            &window, [&window, area] { QKVideoPlayerLayerView::readySpareIn(&window, area); },
-            &QKVideoPlayerLayerView::lendSpareTo);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto spare = [&window]() -> QKVideoPlayerLayerView * {
-            const auto views = window.findChildren<QKVideoPlayerLayerView *>();
+        PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
+        QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
+        const auto spare = [&pointed]() -> QKVideoPlayerLayerView * {
+            const auto views = pointed.views();
             return views.size() == 1 ? views.first() : nullptr;
         };
-        const auto pointAtThePoster = [&window] {
-            QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
-            QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
-            QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
-        };
+        const auto pointAtThePoster = [&pointed] { pointed.pointAtThePoster(); };
         pointAtThePoster();
         QTRY_VERIFY_WITH_TIMEOUT(spare() && spare()->hasRenderer(), 20000);
         // Kept while the pointer comes back onto posters; from the last time on, a short while.
