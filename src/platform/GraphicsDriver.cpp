@@ -5,10 +5,12 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -124,16 +126,30 @@ void drawOnce(const Entry &e) {
     gl.deleteShader(fs);
 }
 
-// The files of the libraries loaded now.
+// The files of the libraries loaded now. Nothing is allocated while the loader's list is
+// walked: the walk holds the loader's lock, and an allocator that looks at the loaded
+// libraries itself (a heap profiler unwinding the stack) would wait for that lock in
+// another thread while holding its own.
 std::set<std::string> loadedLibraries() {
-    std::set<std::string> names;
+    // The names, each ended by a zero, copied into room made beforehand (a library may go
+    // once the walk ends, and its name with it).
+    std::vector<char> room;
+    room.reserve(256 * 1024);
     dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *into) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<std::set<std::string> *>(into)->insert(info->dlpi_name);
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *into = static_cast<std::vector<char> *>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            const size_t length = std::strlen(info->dlpi_name) + 1;
+            if (into->size() + length > into->capacity())
+                return 1;
+            into->insert(into->end(), info->dlpi_name, info->dlpi_name + length);
             return 0;
         },
-        &names);
+        &room);
+    std::set<std::string> names;
+    for (size_t at = 0; at < room.size(); at += std::strlen(room.data() + at) + 1)
+        names.insert(room.data() + at);
     return names;
 }
 
