@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -14,6 +16,15 @@ constexpr int kArenas = 1;
 
 int gGivenBack = 0;
 int gQuietMs = MallocArenas::kQuietMs;
+
+struct Release {
+    QPointer<QObject> owner;
+    std::function<void()> run;
+};
+std::vector<Release> &releases() {
+    static std::vector<Release> all;
+    return all;
+}
 
 // The wait, owned by the application object (none without one, nor off the main thread).
 QTimer *quietTimer() {
@@ -25,6 +36,12 @@ QTimer *quietTimer() {
         timer = new QTimer(app);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
+            std::erase_if(releases(), [](const Release &r) { return !r.owner; });
+            // A copy: a release may register another.
+            const std::vector<Release> now = releases();
+            for (const Release &r : now)
+                if (r.owner)
+                    r.run();
 #if defined(__GLIBC__)
             // Returns every whole free page of the heap, not only its top; a few
             // milliseconds for a heap of some 100 MiB.
@@ -46,6 +63,11 @@ void MallocArenas::limit() {
 void MallocArenas::giveBackWhenQuiet() {
     if (QTimer *timer = quietTimer())
         timer->start(gQuietMs);
+}
+
+void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {
+    if (owner && release)
+        releases().push_back({owner, std::move(release)});
 }
 
 void MallocArenas::busy() {

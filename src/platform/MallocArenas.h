@@ -14,6 +14,10 @@
 // takes the same pages again without faulting them in anew.
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace MallocArenas {
 // One heap from now on; called first thing in main, before any thread of ours.
 // Does nothing where malloc is not glibc's (the sanitizer builds replace it).
@@ -29,6 +33,10 @@ constexpr int kQuietMs = 60000;
 // the system once the quiet time (kQuietMs) passes without busy() being called. Main
 // thread only, as are the rest.
 void giveBackWhenQuiet();
+// Right before the give-back, `release` runs (while `owner` lives): what is kept for the
+// next video only (a spare view's OpenGL context and frame buffer, say) lets go then, and
+// its pages go back with the rest.
+void releaseFirst(QObject *owner, std::function<void()> release);
 // Heavy work starts again: nothing is given back until the next giveBackWhenQuiet().
 void busy();
 // The heap's give-backs so far.

@@ -1,5 +1,6 @@
 #include "player/QKVideoPlayerLayerView.h"
 
+#include "platform/MallocArenas.h"
 #include "player/QKPlayer.h"
 #include "player/QKPlayerRenderer.h"
 
@@ -10,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QWindow>
 
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -58,8 +60,22 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
     // Within the same window the view keeps its context.
     view->hide();
     view->setParent(window);
-    s_spare = view;
+    keepUntilQuiet(view);
     return true;
+}
+
+void QKVideoPlayerLayerView::keepUntilQuiet(QKVideoPlayerLayerView *view) {
+    s_spare = view;
+    static std::once_flag hooked;
+    std::call_once(hooked, [] {
+        MallocArenas::releaseFirst(QCoreApplication::instance(), &dropIdleSpare);
+    });
+}
+
+void QKVideoPlayerLayerView::dropIdleSpare() {
+    // Not one that draws a core started ahead: the pointer rests on a poster.
+    if (s_spare && !s_spare->m_player)
+        delete std::exchange(s_spare, nullptr).data();
 }
 
 void QKVideoPlayerLayerView::lendSpareTo(QKPlayer *player) {
@@ -92,9 +108,10 @@ void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window, QWidget *area) {
     // itself as it enters.
     if (s_views > 0 || !window->isVisible() || QCoreApplication::closingDown())
         return;
-    const QWindow *shownIn = window->windowHandle();
-    if (!shownIn || shownIn->surfaceType() == QSurface::OpenGLSurface)
-        return; // an OpenGL view entered it already
+    // A window that composes with OpenGL already (its spare went after a quiet while) takes
+    // the new view without being remade.
+    if (!window->windowHandle())
+        return;
     auto *view = new QKVideoPlayerLayerView(window);
     // Beneath the window's content, at the size screens will show it: the frame buffer is
     // made for that size now. At the place's own origin too: a view that moves or changes
@@ -104,7 +121,7 @@ void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window, QWidget *area) {
                                : QRect(window->rect().center(), QSize(1, 1)));
     view->lower();
     // The spare from now on: a screen made meanwhile takes it and puts it in its place.
-    s_spare = view;
+    keepUntilQuiet(view);
     connect(view, &QOpenGLWidget::frameSwapped, view, [view] {
         disconnect(view, &QOpenGLWidget::frameSwapped, nullptr, nullptr);
         if (s_spare == view && view->parentWidget() == view->window())

@@ -32,7 +32,9 @@ public:
     static bool keepAsSpare(QKVideoPlayerLayerView *view);
     // Before any screen needs one: right after the event being handled, when `window` shows
     // and no view exists yet, a view enters it, out of sight beneath its content, and is kept
-    // as the spare once the window has composed a frame with it. The window turns to OpenGL
+    // as the spare once the window has composed a frame with it. A spare that draws nothing
+    // goes when the client gives back what videos freed (a while without one, see
+    // MallocArenas), its GL context and frame buffer with it; the next call readies another. The window turns to OpenGL
     // composition then (it is remade and the compositor's shaders are compiled, which on a
     // software renderer takes longer than a whole later video start), rather than while a
     // video waits for it. The view takes the size of `area`, a widget of the window where
@@ -89,6 +91,9 @@ protected:
 
 private:
     static void readySpareNowIn(QWidget *window, QWidget *area);
+    // `view` is the spare from now on, until the quiet give-back (dropIdleSpare).
+    static void keepUntilQuiet(QKVideoPlayerLayerView *view);
+    static void dropIdleSpare();
     void attachRenderer();
     void dropRenderer();
     // mpv asked for a render call (its `request`th): paint, or take the frame undrawn where

@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/MallocArenas.h"
 #include "player/LivePlayerView.h"
 #include "player/LiveViewController.h"
 #include "player/MpvPlayer.h"
@@ -690,6 +691,42 @@ private slots:
         MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
         pointAtThePoster();
         QTRY_VERIFY_WITH_TIMEOUT(spare()->hasRenderer(), 20000);
+    }
+
+    // After a while without a video the client gives back what videos freed: the spare view
+    // goes first (its GL context and frame buffer), unless it draws a core started ahead for
+    // the poster the pointer rests on. Pointing at a poster again readies another.
+    void anIdleSpareGoesWithTheQuietGiveBack() {
+        MallocArenas::setQuietMs(200);
+        const struct Restore {
+            ~Restore() {
+                MallocArenas::setQuietMs(MallocArenas::kQuietMs);
+                MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
+            }
+        } restore;
+        PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
+        QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
+        pointed.pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.views().size() == 1 && pointed.views().first()->hasRenderer(),
+                                 20000);
+        const int givenBack = MallocArenas::givenBackCount();
+        // While the core started ahead lives nothing is given back, and the spare stays.
+        QTest::qWait(400);
+        QCOMPARE(MallocArenas::givenBackCount(), givenBack);
+        QCOMPARE(pointed.views().size(), 1);
+        // The core goes (the pointer left the posters a while ago); then the quiet time.
+        MpvPlayer::setAheadMs(100);
+        pointed.pointAtThePoster();
+        QTRY_COMPARE_WITH_TIMEOUT(MallocArenas::givenBackCount(), givenBack + 1, 10000);
+        QCOMPARE(pointed.views().size(), 0);
+
+        MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
+        pointed.pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.views().size() == 1 && pointed.views().first()->hasRenderer(),
+                                 20000);
+        // It is drawn in the window, as the first spare was.
+        QKVideoPlayerLayerView *spare = pointed.views().first();
+        QTRY_VERIFY_WITH_TIMEOUT(spare->isValid(), 10000);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
