@@ -24,7 +24,10 @@
 // client's cores then start at the click, not ahead while the pointer rests: their options
 // differ from those of the core started ahead);
 // VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
-// allocator settings, say).
+// allocator settings, say); VYRO_CLIENT_WRAPPER="COMMAND ARGS" runs the client side's program
+// through COMMAND inside its display, such as a heap profiler's preload for the client alone:
+//   VYRO_CLIENT_WRAPPER="env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so
+//   DUMP_HEAPTRACK_OUTPUT=/tmp/client.raw" (then heaptrack_interpret < /tmp/client.raw).
 // Targets: the first play at most 1.1 times the reference's; later plays' median and slowest
 // at most 1.1 times the reference's median, none over 150 ms; the home page before the last
 // of 30 plays at most 25 MiB over before the first; memory while playing the first and the
@@ -482,8 +485,11 @@ int runScenario(int plays) {
     stream.setQuery(query);
 
     // Each side starts alone; then they play in turns, the side that goes first alternating.
-    Side client(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("client"), service.baseUrl().toString(), count}, clientHome,
+    QStringList clientCommand = qEnvironmentVariable("VYRO_CLIENT_WRAPPER")
+                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    clientCommand << QCoreApplication::applicationFilePath() << QStringLiteral("client")
+                  << service.baseUrl().toString() << count;
+    Side client(clientCommand.takeFirst(), clientCommand, clientHome,
                 qEnvironmentVariable("VYRO_CLIENT_ENV"));
     if (!client.readUntil("ready")) {
         std::fprintf(stderr, "the client did not start\n");
