@@ -485,8 +485,8 @@ int runScenario(int plays) {
     stream.setQuery(query);
 
     // Each side starts alone; then they play in turns, the side that goes first alternating.
-    QStringList clientCommand = qEnvironmentVariable("VYRO_CLIENT_WRAPPER")
-                                    .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList clientCommand =
+        qEnvironmentVariable("VYRO_CLIENT_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
     clientCommand << QCoreApplication::applicationFilePath() << QStringLiteral("client")
                   << service.baseUrl().toString() << count;
     Side client(clientCommand.takeFirst(), clientCommand, clientHome,

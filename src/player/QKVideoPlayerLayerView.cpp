@@ -67,9 +67,8 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
 void QKVideoPlayerLayerView::keepUntilQuiet(QKVideoPlayerLayerView *view) {
     s_spare = view;
     static std::once_flag hooked;
-    std::call_once(hooked, [] {
-        MallocArenas::releaseFirst(QCoreApplication::instance(), &dropIdleSpare);
-    });
+    std::call_once(
+        hooked, [] { MallocArenas::releaseFirst(QCoreApplication::instance(), &dropIdleSpare); });
 }
 
 void QKVideoPlayerLayerView::dropIdleSpare() {

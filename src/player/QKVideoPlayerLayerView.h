@@ -32,13 +32,14 @@ public:
     static bool keepAsSpare(QKVideoPlayerLayerView *view);
     // Before any screen needs one: right after the event being handled, when `window` shows
     // and no view exists yet, a view enters it, out of sight beneath its content, and is kept
-    // as the spare once the window has composed a frame with it. A spare that draws nothing
-    // goes when the client gives back what videos freed (a while without one, see
-    // MallocArenas), its GL context and frame buffer with it; the next call readies another. The window turns to OpenGL
+    // as the spare once the window has composed a frame with it. The window turns to OpenGL
     // composition then (it is remade and the compositor's shaders are compiled, which on a
     // software renderer takes longer than a whole later video start), rather than while a
     // video waits for it. The view takes the size of `area`, a widget of the window where
-    // screens will show (one pixel without it).
+    // screens will show (one pixel without it). A spare that draws nothing goes when the
+    // client gives back what videos freed (a while without one, see MallocArenas), its GL
+    // context and frame buffer with it; the next call readies another in the window, which
+    // composes with OpenGL already.
     static void readySpareIn(QWidget *window, QWidget *area = nullptr);
     // The spare, with no player yet, draws `player` from now on: its renderer is made now,
     // out of sight (or with its GL context, when that is still to come), so a screen that

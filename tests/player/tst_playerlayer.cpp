@@ -707,8 +707,8 @@ private slots:
         PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
         QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.views().size() == 1 && pointed.views().first()->hasRenderer(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pointed.views().size() == 1 && pointed.views().first()->hasRenderer(), 20000);
         const int givenBack = MallocArenas::givenBackCount();
         // While the core started ahead lives nothing is given back, and the spare stays.
         QTest::qWait(400);
@@ -722,8 +722,8 @@ private slots:
 
         MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.views().size() == 1 && pointed.views().first()->hasRenderer(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            pointed.views().size() == 1 && pointed.views().first()->hasRenderer(), 20000);
         // It is drawn in the window, as the first spare was.
         QKVideoPlayerLayerView *spare = pointed.views().first();
         QTRY_VERIFY_WITH_TIMEOUT(spare->isValid(), 10000);
