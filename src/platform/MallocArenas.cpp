@@ -36,12 +36,11 @@ QTimer *quietTimer() {
         timer = new QTimer(app);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, [] {
-            std::erase_if(releases(), [](const Release &r) { return !r.owner; });
-            // A copy: a release may register another.
-            const std::vector<Release> now = releases();
-            for (const Release &r : now)
+            // Over a copy: a release may register another.
+            for (const Release &r : std::vector<Release>(releases()))
                 if (r.owner)
                     r.run();
+            std::erase_if(releases(), [](const Release &r) { return !r.owner; });
 #if defined(__GLIBC__)
             // Returns every whole free page of the heap, not only its top; a few
             // milliseconds for a heap of some 100 MiB.

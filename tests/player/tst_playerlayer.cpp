@@ -316,6 +316,11 @@ class tst_PlayerLayer : public QObject {
         QList<QKVideoPlayerLayerView *> views() const {
             return window.findChildren<QKVideoPlayerLayerView *>();
         }
+        // The window's only view, the spare; none while there is none or more than one.
+        QKVideoPlayerLayerView *spare() const {
+            const auto all = views();
+            return all.size() == 1 ? all.first() : nullptr;
+        }
     };
 
 private slots:
@@ -673,24 +678,20 @@ private slots:
         } restore;
         PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
         QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
-        const auto spare = [&pointed]() -> QKVideoPlayerLayerView * {
-            const auto views = pointed.views();
-            return views.size() == 1 ? views.first() : nullptr;
-        };
-        const auto pointAtThePoster = [&pointed] { pointed.pointAtThePoster(); };
-        pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(spare() && spare()->hasRenderer(), 20000);
+        pointed.pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
         // Kept while the pointer comes back onto posters; from the last time on, a short while.
         MpvPlayer::setAheadMs(300);
-        pointAtThePoster();
+        pointed.pointAtThePoster();
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
-        QVERIFY(spare()->hasRenderer());
-        QTRY_VERIFY_WITH_TIMEOUT(!spare()->hasRenderer() && !spare()->player(), 5000);
+        QVERIFY(pointed.spare()->hasRenderer());
+        QTRY_VERIFY_WITH_TIMEOUT(!pointed.spare()->hasRenderer() && !pointed.spare()->player(),
+                                 5000);
         // Nothing else started meanwhile; pointing again starts another.
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
         MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
-        pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(spare()->hasRenderer(), 20000);
+        pointed.pointAtThePoster();
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare()->hasRenderer(), 20000);
     }
 
     // After a while without a video the client gives back what videos freed: the spare view
@@ -707,8 +708,7 @@ private slots:
         PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
         QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            pointed.views().size() == 1 && pointed.views().first()->hasRenderer(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
         const int givenBack = MallocArenas::givenBackCount();
         // While the core started ahead lives nothing is given back, and the spare stays.
         QTest::qWait(400);
@@ -722,11 +722,9 @@ private slots:
 
         MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            pointed.views().size() == 1 && pointed.views().first()->hasRenderer(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
         // It is drawn in the window, as the first spare was.
-        QKVideoPlayerLayerView *spare = pointed.views().first();
-        QTRY_VERIFY_WITH_TIMEOUT(spare->isValid(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare()->isValid(), 10000);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
