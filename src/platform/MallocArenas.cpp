@@ -13,6 +13,10 @@
 
 namespace {
 constexpr int kArenas = 1;
+// The most glibc's own rule lets a block grow to before it is mapped apart (on 64 bits),
+// and the free top it keeps before trimming, twice that, as the same rule sets it.
+constexpr int kHeapBlockLimit = 32 * 1024 * 1024;
+constexpr int kKeptTop = 2 * kHeapBlockLimit;
 
 int gGivenBack = 0;
 int gQuietMs = MallocArenas::kQuietMs;
@@ -70,6 +74,14 @@ void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {
 }
 
 void MallocArenas::busy() {
+#if defined(__GLIBC__)
+    static const bool held = [] {
+        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+        mallopt(M_TRIM_THRESHOLD, kKeptTop);
+        return true;
+    }();
+    Q_UNUSED(held);
+#endif
     if (QTimer *timer = quietTimer())
         timer->stop();
 }

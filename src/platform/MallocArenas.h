@@ -11,7 +11,12 @@
 // What a video frees stays in that heap, mapped, until malloc is told to give it back: some
 // 50 MiB on the home page after a video. It is given back once the client has been without
 // a video for a while (giveBackWhenQuiet), not as the video ends: a video started soon after
-// takes the same pages again without faulting them in anew.
+// takes the same pages again without faulting them in anew. That holds from the first video
+// on only with the heap's limits set (busy): by glibc's own rule a block of 128 KiB or more is
+// mapped apart and unmapped when freed, the limit rising only as such blocks are freed, so
+// the first video's large blocks (decoded frames, the media core's 10 MiB probe buffer) were
+// faulted in anew each time one was taken again: some 14,000 pages from the click to the
+// first frame, against some 10,000 with the limits set (bench/scenario_posterplay).
 #pragma once
 
 #include <functional>
@@ -37,7 +42,9 @@ void giveBackWhenQuiet();
 // next video only (a spare view's OpenGL context and frame buffer, say) lets go then, and
 // its pages go back with the rest.
 void releaseFirst(QObject *owner, std::function<void()> release);
-// Heavy work starts again: nothing is given back until the next giveBackWhenQuiet().
+// Heavy work starts again: nothing is given back until the next giveBackWhenQuiet(). The
+// first call sets the heap's limits for videos, for good: blocks up to 32 MiB come from the
+// heap, and its free top is trimmed only beyond 64 MiB (the most glibc's own rule reaches).
 void busy();
 // The heap's give-backs so far.
 int givenBackCount();

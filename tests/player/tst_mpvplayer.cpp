@@ -21,9 +21,15 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 // The calls of a normal start, from the load to Playing.
@@ -522,6 +528,40 @@ private slots:
 #endif
         QTest::qWait(kQuiet * 2);
         QCOMPARE(MallocArenas::givenBackCount(), before + 1);
+    }
+
+    // Once a core is made, a video's large blocks (the core's 10 MiB probe buffer, decoded
+    // frames) come from the heap, and what one video freed the next takes again without
+    // faulting its pages in anew. Left to glibc's own rule, a block this large is mapped
+    // apart and unmapped when freed, and the next one faults every page again.
+    void largeBlocksStayInTheHeapForTheNextVideo() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+        const auto core = std::make_unique<MpvPlayer>();
+        constexpr size_t kBlock = 24 * 1024 * 1024;
+        constexpr long kPages = kBlock / 4096;
+        const auto minorFaults = [] {
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_minflt;
+        };
+        const size_t mappedApart = mallinfo2().hblkhd;
+        char *block = static_cast<char *>(std::malloc(kBlock));
+        QVERIFY(block);
+        QCOMPARE(mallinfo2().hblkhd, mappedApart);
+        std::memset(block, 1, kBlock);
+        std::free(block);
+        const long before = minorFaults();
+        block = static_cast<char *>(std::malloc(kBlock));
+        QVERIFY(block);
+        std::memset(block, 2, kBlock);
+        std::free(block);
+        const long faulted = minorFaults() - before;
+        QVERIFY2(
+            faulted < kPages / 10,
+            qPrintable(QStringLiteral("%1 of %2 pages faulted in again").arg(faulted).arg(kPages)));
+#else
+        QSKIP("glibc's malloc only (the sanitizers bring their own)");
+#endif
     }
 
     // main sets the "C" numbers mpv needs, once, before any thread runs; making an
