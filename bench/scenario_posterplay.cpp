@@ -24,10 +24,12 @@
 // client's cores then start at the click, not ahead while the pointer rests: their options
 // differ from those of the core started ahead);
 // VYRO_CLIENT_ENV="NAME=VALUE;..." adds to the client side's environment only (to compare
-// allocator settings, say); VYRO_CLIENT_WRAPPER="COMMAND ARGS" runs the client side's program
-// through COMMAND inside its display, such as a heap profiler's preload for the client alone:
+// allocator settings, say; a VALUE may hold "=", as GLIBC_TUNABLES's do);
+// VYRO_CLIENT_WRAPPER="COMMAND ARGS" runs the client side's program through COMMAND inside
+// its display, such as a heap profiler's preload for the client alone:
 //   VYRO_CLIENT_WRAPPER="env LD_PRELOAD=/usr/lib/heaptrack/libheaptrack_preload.so
-//   DUMP_HEAPTRACK_OUTPUT=/tmp/client.raw" (then heaptrack_interpret < /tmp/client.raw).
+//   DUMP_HEAPTRACK_OUTPUT=/tmp/client.raw" (then heaptrack_interpret < /tmp/client.raw);
+// VYRO_REFERENCE_WRAPPER does the same for the reference's program.
 // Targets: the first play at most 1.1 times the reference's; later plays' median and slowest
 // at most 1.1 times the reference's median, none over 150 ms; the home page before the last
 // of 30 plays at most 25 MiB over before the first; memory while playing the first and the
@@ -385,7 +387,7 @@ public:
          const QString &extraEnvironment = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &pair : extraEnvironment.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1, -1));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
@@ -495,8 +497,12 @@ int runScenario(int plays) {
         std::fprintf(stderr, "the client did not start\n");
         return 1;
     }
-    Side reference(QCoreApplication::applicationDirPath() + QStringLiteral("/reference_player"),
-                   {QString::fromUtf8(stream.toEncoded()), count}, referenceHome);
+    QStringList referenceCommand = qEnvironmentVariable("VYRO_REFERENCE_WRAPPER")
+                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    referenceCommand << QCoreApplication::applicationDirPath() +
+                            QStringLiteral("/reference_player")
+                     << QString::fromUtf8(stream.toEncoded()) << count;
+    Side reference(referenceCommand.takeFirst(), referenceCommand, referenceHome);
     if (!reference.readUntil("ready")) {
         std::fprintf(stderr, "the reference player did not start\n");
         return 1;
