@@ -497,10 +497,9 @@ int runScenario(int plays) {
         std::fprintf(stderr, "the client did not start\n");
         return 1;
     }
-    QStringList referenceCommand = qEnvironmentVariable("VYRO_REFERENCE_WRAPPER")
-                                       .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    referenceCommand << QCoreApplication::applicationDirPath() +
-                            QStringLiteral("/reference_player")
+    QStringList referenceCommand =
+        qEnvironmentVariable("VYRO_REFERENCE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    referenceCommand << QCoreApplication::applicationDirPath() + QStringLiteral("/reference_player")
                      << QString::fromUtf8(stream.toEncoded()) << count;
     Side reference(referenceCommand.takeFirst(), referenceCommand, referenceHome);
     if (!reference.readUntil("ready")) {
