@@ -460,6 +460,14 @@ private:
     QProcess m_process;
 };
 
+// `program` with `arguments`, behind the wrapper command the environment variable
+// `wrapperVariable` names, if any: the command's first word first.
+QStringList wrapped(const char *wrapperVariable, const QString &program,
+                    const QStringList &arguments) {
+    return qEnvironmentVariable(wrapperVariable).split(QLatin1Char(' '), Qt::SkipEmptyParts) +
+           QStringList{program} + arguments;
+}
+
 double mib(long kib) {
     return kib / 1024.0;
 }
@@ -488,9 +496,8 @@ int runScenario(int plays) {
 
     // Each side starts alone; then they play in turns, the side that goes first alternating.
     QStringList clientCommand =
-        qEnvironmentVariable("VYRO_CLIENT_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    clientCommand << QCoreApplication::applicationFilePath() << QStringLiteral("client")
-                  << service.baseUrl().toString() << count;
+        wrapped("VYRO_CLIENT_WRAPPER", QCoreApplication::applicationFilePath(),
+                {QStringLiteral("client"), service.baseUrl().toString(), count});
     Side client(clientCommand.takeFirst(), clientCommand, clientHome,
                 qEnvironmentVariable("VYRO_CLIENT_ENV"));
     if (!client.readUntil("ready")) {
@@ -498,9 +505,9 @@ int runScenario(int plays) {
         return 1;
     }
     QStringList referenceCommand =
-        qEnvironmentVariable("VYRO_REFERENCE_WRAPPER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    referenceCommand << QCoreApplication::applicationDirPath() + QStringLiteral("/reference_player")
-                     << QString::fromUtf8(stream.toEncoded()) << count;
+        wrapped("VYRO_REFERENCE_WRAPPER",
+                QCoreApplication::applicationDirPath() + QStringLiteral("/reference_player"),
+                {QString::fromUtf8(stream.toEncoded()), count});
     Side reference(referenceCommand.takeFirst(), referenceCommand, referenceHome);
     if (!reference.readUntil("ready")) {
         std::fprintf(stderr, "the reference player did not start\n");
