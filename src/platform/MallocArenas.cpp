@@ -9,6 +9,11 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #endif
 
 namespace {
@@ -55,6 +60,29 @@ QTimer *quietTimer() {
     }
     return timer;
 }
+// Faults in the pages of the heap's free top, up to kReadyTop, unless it holds that much
+// already: in one call for the whole range (some 4 ms on a virtual machine, where faulting
+// 16 MiB in page by page as it is written takes some 45 ms). The range is taken and freed
+// again as a block, which the heap's top keeps (busy's limits are set by then: a core has
+// been made). A kernel without the call leaves the pages to be faulted in as they are
+// written, as before.
+void readyTop() {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+    // What a video's start takes from the heap's top at once, the media core's 10 MiB probe
+    // buffer among it.
+    constexpr size_t kReadyTop = 16 * 1024 * 1024;
+    if (mallinfo2().keepcost >= kReadyTop)
+        return;
+    void *block = std::malloc(kReadyTop);
+    if (!block)
+        return;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(block) + kReadyTop) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    std::free(block);
+#endif
+}
 } // namespace
 
 void MallocArenas::limit() {
@@ -64,8 +92,12 @@ void MallocArenas::limit() {
 }
 
 void MallocArenas::giveBackWhenQuiet() {
-    if (QTimer *timer = quietTimer())
-        timer->start(gQuietMs);
+    QTimer *timer = quietTimer();
+    if (!timer)
+        return;
+    timer->start(gQuietMs);
+    // Not in the middle of the teardown that called this: after the events waiting already.
+    QMetaObject::invokeMethod(timer, &readyTop, Qt::QueuedConnection);
 }
 
 void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {

@@ -17,6 +17,14 @@
 // the first video's large blocks (decoded frames, the media core's 10 MiB probe buffer) were
 // faulted in anew each time one was taken again: some 14,000 pages from the click to the
 // first frame, against some 10,000 with the limits set (bench/scenario_posterplay).
+//
+// Pages the heap has not held before are faulted in one by one as they are first written,
+// some 10 us each on a virtual machine. What the first video leaves free is cut up by what
+// outlives it, so the second video's start found no room there for the media core's 10 MiB
+// probe buffer and faulted in some 2,800 fresh pages from the click to the first frame,
+// where the later videos' starts fault in some 100. So once the last core has gone
+// (giveBackWhenQuiet), the heap's free top is faulted in ahead, up to 16 MiB, in one call
+// of some 4 ms: the second start then faults in some 200 (bench/scenario_posterplay).
 #pragma once
 
 #include <functional>
@@ -34,9 +42,10 @@ void limit();
 // pause in watching, not a choice of the next video.
 constexpr int kQuietMs = 60000;
 
-// Heavy work that freed much (a video) has ended: the heap's free pages are given back to
-// the system once the quiet time (kQuietMs) passes without busy() being called. Main
-// thread only, as are the rest.
+// Heavy work that freed much (a video) has ended: right after the events waiting already,
+// the heap's free top is faulted in for the next video, up to 16 MiB; the heap's free pages
+// are given back to the system once the quiet time (kQuietMs) passes without busy() being
+// called. Main thread only, as are the rest.
 void giveBackWhenQuiet();
 // Right before the give-back, `release` runs (while `owner` lives): what is kept for the
 // next video only (a spare view's OpenGL context and frame buffer, say) lets go then, and

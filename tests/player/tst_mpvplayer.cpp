@@ -32,6 +32,34 @@
 #endif
 
 namespace {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// The pages this process has faulted in so far.
+long minorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Keeps the optimiser from dropping a block that nothing reads, or the writes to it.
+void keep(void *block) {
+    asm volatile("" : : "r"(block) : "memory");
+}
+
+// The pages faulted in while a block of `bytes` is taken from malloc, written whole, and
+// freed; -1 when malloc fails.
+long faultsOfABlock(size_t bytes) {
+    const long before = minorFaults();
+    char *block = static_cast<char *>(std::malloc(bytes));
+    if (!block)
+        return -1;
+    keep(block);
+    std::memset(block, 1, bytes);
+    keep(block);
+    std::free(block);
+    return minorFaults() - before;
+}
+#endif
+
 // The calls of a normal start, from the load to Playing.
 const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
                               "initVideoView", "view 1>3",   "did 1",      "will 2",
@@ -539,26 +567,39 @@ private slots:
         const auto core = std::make_unique<MpvPlayer>();
         constexpr size_t kBlock = 24 * 1024 * 1024;
         constexpr long kPages = kBlock / 4096;
-        const auto minorFaults = [] {
-            struct rusage usage {};
-            getrusage(RUSAGE_SELF, &usage);
-            return usage.ru_minflt;
-        };
         const size_t mappedApart = mallinfo2().hblkhd;
         char *block = static_cast<char *>(std::malloc(kBlock));
         QVERIFY(block);
+        keep(block);
         QCOMPARE(mallinfo2().hblkhd, mappedApart);
         std::memset(block, 1, kBlock);
+        keep(block);
         std::free(block);
-        const long before = minorFaults();
-        block = static_cast<char *>(std::malloc(kBlock));
-        QVERIFY(block);
-        std::memset(block, 2, kBlock);
-        std::free(block);
-        const long faulted = minorFaults() - before;
+        const long faulted = faultsOfABlock(kBlock);
+        QVERIFY(faulted >= 0);
         QVERIFY2(
             faulted < kPages / 10,
             qPrintable(QStringLiteral("%1 of %2 pages faulted in again").arg(faulted).arg(kPages)));
+#else
+        QSKIP("glibc's malloc only (the sanitizers bring their own)");
+#endif
+    }
+
+    // Once the last core has gone, the heap's top is faulted in ahead for the next video,
+    // even from a heap that gave its free pages back (the quiet give-back): its start takes
+    // the core's 10 MiB probe buffer without a fault per page, of which a virtual machine
+    // pays some 10 us each.
+    void theHeapTopIsFaultedInForTheNextVideo() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+        malloc_trim(0);
+        std::make_unique<MpvPlayer>().reset();
+        QCoreApplication::processEvents();
+        constexpr size_t kBlock = 10 * 1024 * 1024;
+        constexpr long kPages = kBlock / 4096;
+        const long faulted = faultsOfABlock(kBlock);
+        QVERIFY(faulted >= 0);
+        QVERIFY2(faulted < kPages / 10,
+                 qPrintable(QStringLiteral("%1 of %2 pages faulted in").arg(faulted).arg(kPages)));
 #else
         QSKIP("glibc's malloc only (the sanitizers bring their own)");
 #endif
