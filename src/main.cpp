@@ -26,6 +26,12 @@ int main(int argc, char *argv[]) {
     // Before any thread allocates: freed memory then goes back to few heaps.
     MallocArenas::limit();
     StartupTrace::mark("main");
+#ifdef VYRO_TEST_HOOKS
+    // Tests running side by side share one keyring: each client they start keeps its entries
+    // under a name of its own, before anything is read from there.
+    if (const QString scope = qEnvironmentVariable("VYROTV_TEST_KEYRING_SCOPE"); !scope.isEmpty())
+        CredentialStore::shared().setScope(scope);
+#endif
     // The secret service answers its first question slowly: ask while Qt starts, for
     // everything the launch reads from it.
     CommUtils::prefetchSignInState();

@@ -41,8 +41,11 @@ public:
 
     // The environment of a client whose home is `home` and whose bundle folder is `bundle`
     // (ClientBundle::write), with its hooks on and the network state read from the bundle.
+    // Its keyring entries are its home's own: another test's client signed in meanwhile is
+    // not signed in here.
     static QProcessEnvironment environment(const QString &home, const QString &bundle) {
         QProcessEnvironment env = TempHome::environment(home);
+        env.insert("VYROTV_TEST_KEYRING_SCOPE", "VyroTV test " + home);
         env.insert("VYROTV_BUNDLE_DIR", bundle);
         env.insert("VYROTV_REACHABILITY_FILE", bundle + "/network");
         env.insert("VYROTV_TEST_COMMANDS", "1");

@@ -155,6 +155,8 @@ private slots:
     }
 
     void userButtonSignedOutOpensTheLoginWindow() {
+        // Signed out whatever other tests keep in the keyring meanwhile.
+        CredentialStore::shared().setScope(QUuid::createUuid().toString(QUuid::WithoutBraces));
         bool loginShown = false;
         QTimer::singleShot(0, [&loginShown] {
             auto *login = mainController()->childWCByClass<UserLoginWindowController>();
