@@ -60,14 +60,26 @@ QTimer *quietTimer() {
     }
     return timer;
 }
+// The heap's limits for videos, set once for good (see busy).
+void holdLargeBlocks() {
+#if defined(__GLIBC__)
+    static const bool held = [] {
+        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+        mallopt(M_TRIM_THRESHOLD, kKeptTop);
+        return true;
+    }();
+    Q_UNUSED(held);
+#endif
+}
+
 // Faults in the pages of the heap's free top, up to kReadyTop, unless it holds that much
 // already: in one call for the whole range (some 4 ms on a virtual machine, where faulting
 // 16 MiB in page by page as it is written takes some 45 ms). The range is taken and freed
-// again as a block, which the heap's top keeps (busy's limits are set by then: a core has
-// been made). A kernel without the call leaves the pages to be faulted in as they are
-// written, as before.
+// again as a block, which the heap's top keeps under the limits for videos. A kernel
+// without the call leaves the pages to be faulted in as they are written, as before.
 void readyTop() {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
+    holdLargeBlocks();
     // What a video's start takes from the heap's top at once, the media core's 10 MiB probe
     // buffer among it.
     constexpr size_t kReadyTop = 16 * 1024 * 1024;
@@ -106,14 +118,7 @@ void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {
 }
 
 void MallocArenas::busy() {
-#if defined(__GLIBC__)
-    static const bool held = [] {
-        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-        mallopt(M_TRIM_THRESHOLD, kKeptTop);
-        return true;
-    }();
-    Q_UNUSED(held);
-#endif
+    holdLargeBlocks();
     if (QTimer *timer = quietTimer())
         timer->stop();
 }
