@@ -73,6 +73,19 @@ bool stoppedHere() {
     return gQuitting.load() || (tTicket && tTicket->stopped.load());
 }
 
+// The main thread's receiver of the hops, made by the first; none once quitting.
+QObject *hopReceiver() {
+    DispatchState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (gQuitting)
+        return nullptr;
+    if (!s.hops) {
+        s.hops = new HopReceiver;
+        s.hops->moveToThread(QCoreApplication::instance()->thread());
+    }
+    return s.hops;
+}
+
 bool onMainThread() {
     auto *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -137,6 +150,21 @@ bool CDNDispatchQueue::wait(int ms) {
     return !stoppedHere();
 }
 
+void CDNDispatchQueue::postToMainThread(std::function<void()> work) {
+    if (!QCoreApplication::instance()) {
+        work();
+        return;
+    }
+    QObject *receiver = hopReceiver();
+    if (!receiver)
+        return;
+    QCoreApplication::postEvent(receiver, new HopEvent([work = std::move(work)] {
+                                    if (!gQuitting)
+                                        work();
+                                }),
+                                Qt::HighEventPriority);
+}
+
 bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
     if (onMainThread()) {
         work();
@@ -144,17 +172,9 @@ bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
     }
     DispatchState &s = state();
     auto done = std::make_shared<bool>(false);
-    QObject *receiver = nullptr;
-    {
-        QMutexLocker lock(&s.mutex);
-        if (gQuitting)
-            return false;
-        if (!s.hops) {
-            s.hops = new HopReceiver;
-            s.hops->moveToThread(QCoreApplication::instance()->thread());
-        }
-        receiver = s.hops;
-    }
+    QObject *receiver = hopReceiver();
+    if (!receiver)
+        return false;
     QCoreApplication::postEvent(
         receiver,
         new HopEvent([done, work = std::move(work)] {

@@ -8,7 +8,7 @@
 #include "uikit/ImageRegistry.h"
 
 namespace {
-constexpr qreal kCornerRadius = 4;
+constexpr qreal kTileCornerRadius = 4;
 }
 
 PlayerRecordView::PlayerRecordView(QWidget *parent) : QWidget(parent) {
@@ -20,7 +20,7 @@ PlayerRecordView::PlayerRecordView(QWidget *parent) : QWidget(parent) {
         tile.view->setGeometry(i * (kPictureWidth + kGap), 0, kPictureWidth,
                                kPictureHeight + kNameHeight);
         tile.pic = new PosterPictureView(tile.view);
-        tile.pic->setCornerRadius(kCornerRadius);
+        tile.pic->setCornerRadius(kTileCornerRadius);
         tile.pic->setGeometry(0, 0, kPictureWidth, kPictureHeight);
         tile.maskImageView = new MaskImageView(tile.view);
         tile.maskImageView->setGeometry(0, 0, kPictureWidth, kPictureHeight);

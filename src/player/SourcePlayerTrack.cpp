@@ -1,5 +1,6 @@
 #include "player/SourcePlayerTrack.h"
 
+#include "player/CDNDispatchAhead.h"
 #include "player/VideoSource.h"
 #include "player/VyroPlayer.h"
 
@@ -88,8 +89,23 @@ void SourcePlayerTrack::getTruthUrl(TruthUrlCallback callback) {
             callback(QUrl());
         return;
     }
-    m_dispatchTicket = std::make_shared<CDNDispatchQueue::Ticket>();
     QPointer<SourcePlayerTrack> self(this);
+    // Dispatched ahead, while the pointer rested on the poster: taken over as this
+    // dispatch's own result, as soon as the event under way (the click) has ended, ahead of
+    // the new screen's paints, as a dispatch's result is.
+    if (auto ahead = CDNDispatchAhead::take(dispatchInput())) {
+        CDNDispatchQueue::postToMainThread(
+            [self, callback, generation, result = std::move(*ahead)] {
+                if (!self || generation != self->m_dispatchGeneration)
+                    return;
+                self->applyDispatchResult(result);
+                self->dispatchDidEnd();
+                if (callback)
+                    callback(result.answeredURL());
+            });
+        return;
+    }
+    m_dispatchTicket = std::make_shared<CDNDispatchQueue::Ticket>();
     CDNRouteDispatch::start(
         dispatchInput(),
         [self, callback, generation](const CDNRouteDispatch::Result &r) {

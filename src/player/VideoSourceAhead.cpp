@@ -1,6 +1,8 @@
 #include "player/VideoSourceAhead.h"
 
+#include "player/CDNDispatchAhead.h"
 #include "player/Video.h"
+#include "player/VideoPlayerTrack.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 
@@ -26,6 +28,7 @@ void VideoSourceAhead::drop() {
     if (m_ahead && !m_ahead->answered)
         m_ahead->operation->cancel();
     m_ahead.reset();
+    CDNDispatchAhead::drop();
 }
 
 bool VideoSourceAhead::isFresh() const {
@@ -56,6 +59,7 @@ VideoSourceAhead::Taken VideoSourceAhead::take(qint64 videoId, QObject *taker) {
     if (!same) {
         if (!ahead.answered)
             ahead.operation->cancel();
+        CDNDispatchAhead::drop();
         return {};
     }
     if (!ahead.answered) {
@@ -92,4 +96,8 @@ void VideoSourceAhead::didDownloadedJsonData(JsonHttpOperation *operation, const
     }
     m_ahead->answered = true;
     m_ahead->object = object;
+    // The stream URL is dispatched ahead too, as the click's track would dispatch it.
+    const auto video = std::dynamic_pointer_cast<Video>(object.value<ArchivablePtr>());
+    if (video && video->err_code().integer() == MacJsonData::SuccessCode && video->videoData())
+        CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()));
 }

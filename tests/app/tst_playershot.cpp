@@ -66,6 +66,9 @@ void pointAway(QWidget *window) {
     QTest::mouseMove(window->windowHandle(), QPoint(2, 2));
 }
 
+// Where the source answer's dispatch domain and source path lead.
+const QString kDispatchPath = QStringLiteral("/dispatch/vod");
+
 QByteArray envelope(const QJsonValue &data) {
     return QJsonDocument(QJsonObject{{"err_code", 200}, {"err_msg", ""}, {"data", data}})
         .toJson(QJsonDocument::Compact);
@@ -171,6 +174,7 @@ private slots:
         }
         QTest::qWait(3 * MaskImageView::kRestMs);
         QCOMPARE(m_service.requestCount(path), 0);
+        QCOMPARE(m_service.requestCount(kDispatchPath), 0);
 
         // Resting: asked for once, however long the pointer stays or moves on the poster.
         pointAt(poster());
@@ -181,6 +185,10 @@ private slots:
                          poster()->mapTo(window, poster()->rect().center() + QPoint(3, 3)));
         QTest::qWait(3 * MaskImageView::kRestMs);
         QCOMPARE(m_service.requestCount(path), 1);
+        // Its stream URL is dispatched ahead too, once the answer is in.
+        QVERIFY(m_service.waitForRequest(kDispatchPath));
+        QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), id);
+        QCOMPARE(m_service.requestCount(kDispatchPath), 1);
 
         // Back on it while the answer is fresh: not asked again.
         pointAway(window);
@@ -210,11 +218,13 @@ private slots:
         const QString path = QStringLiteral("/v2/video/getSource");
         QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
         // The pointer rests on the poster before the click, as a person's does: the click
-        // plays what was asked for meanwhile and asks the service nothing more for it.
+        // plays what was asked for and dispatched meanwhile and asks the service nothing
+        // more for it.
         VideoSourceAhead::shared().drop();
         m_service.clearLog();
         pointAt(poster());
         QVERIFY(m_service.waitForRequest(path));
+        QVERIFY(m_service.waitForRequest(kDispatchPath));
         QTest::qWait(100);
         clickAt(poster());
 
@@ -231,6 +241,8 @@ private slots:
                                   20000);
         QVERIFY(layer->hasRenderer());
         QCOMPARE(m_service.requestCount(path), 1);
+        QCOMPARE(m_service.requestCount(kDispatchPath), 1);
+        QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), screen->videoId());
 
         // The bar's panel button opens the related videos, marked on the playing one.
         BaseButton *panelButton = video->playerView()->controlView()->assemble();

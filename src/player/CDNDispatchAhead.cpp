@@ -1,0 +1,90 @@
+#include "player/CDNDispatchAhead.h"
+
+#include "player/CDNDispatchQueue.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+struct DispatchedAhead {
+    CDNRouteDispatch::Input input;
+    std::shared_ptr<CDNDispatchQueue::Ticket> ticket;
+    QElapsedTimer asked;
+    std::optional<CDNRouteDispatch::Result> result;
+    quint64 generation = 0;
+};
+
+std::optional<DispatchedAhead> gDispatchedAhead;
+quint64 gDispatchGeneration = 0;
+int gDispatchFreshMs = CDNDispatchAhead::kFreshMs;
+
+bool sameDispatch(const CDNRouteDispatch::Input &a, const CDNRouteDispatch::Input &b) {
+    return a.domains == b.domains && a.sourcePath == b.sourcePath && a.guid == b.guid &&
+           a.nextDomainIndex == b.nextDomainIndex && a.excludedHosts == b.excludedHosts &&
+           a.readsNodeInfo == b.readsNodeInfo && a.videoId == b.videoId &&
+           a.videoName == b.videoName;
+}
+
+bool isFreshDispatch(const DispatchedAhead &ahead) {
+    return ahead.asked.isValid() && ahead.asked.elapsed() < gDispatchFreshMs;
+}
+} // namespace
+
+void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input) {
+    if (gDispatchedAhead && sameDispatch(gDispatchedAhead->input, input) &&
+        isFreshDispatch(*gDispatchedAhead))
+        return;
+    drop();
+    DispatchedAhead ahead;
+    ahead.input = input;
+    ahead.ticket = std::make_shared<CDNDispatchQueue::Ticket>();
+    ahead.asked.start();
+    ahead.generation = ++gDispatchGeneration;
+    const quint64 generation = ahead.generation;
+    const auto ticket = ahead.ticket;
+    gDispatchedAhead = std::move(ahead);
+    CDNRouteDispatch::start(
+        input,
+        [generation](const CDNRouteDispatch::Result &result) {
+            // Dropped or superseded meanwhile: the result goes nowhere.
+            if (!gDispatchedAhead || gDispatchedAhead->generation != generation)
+                return;
+            gDispatchedAhead->ticket.reset();
+            // A failure is the click's to meet, with its own dispatch and its waits.
+            if (!result.succeeded) {
+                gDispatchedAhead.reset();
+                return;
+            }
+            gDispatchedAhead->result = result;
+        },
+        ticket);
+}
+
+std::optional<CDNRouteDispatch::Result>
+CDNDispatchAhead::take(const CDNRouteDispatch::Input &input) {
+    if (!gDispatchedAhead)
+        return std::nullopt;
+    DispatchedAhead ahead = std::move(*gDispatchedAhead);
+    gDispatchedAhead.reset();
+    if (ahead.ticket)
+        CDNDispatchQueue::stop(ahead.ticket);
+    if (!ahead.result || !isFreshDispatch(ahead) || !sameDispatch(ahead.input, input))
+        return std::nullopt;
+    return ahead.result;
+}
+
+void CDNDispatchAhead::drop() {
+    if (gDispatchedAhead && gDispatchedAhead->ticket)
+        CDNDispatchQueue::stop(gDispatchedAhead->ticket);
+    gDispatchedAhead.reset();
+}
+
+bool CDNDispatchAhead::holds(const CDNRouteDispatch::Input &input) {
+    return gDispatchedAhead && sameDispatch(gDispatchedAhead->input, input);
+}
+
+void CDNDispatchAhead::setFreshMs(int ms) {
+    gDispatchFreshMs = ms;
+}
