@@ -7,6 +7,7 @@
 #include "app/ContentViewController.h"
 #include "app/MainWindow.h"
 #include "browse/VideoAssembleViewController.h"
+#include "player/CDNDispatchQueue.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerLayerView.h"
@@ -225,6 +226,8 @@ private slots:
         pointAt(poster());
         QVERIFY(m_service.waitForRequest(path));
         QVERIFY(m_service.waitForRequest(kDispatchPath));
+        // Its result is in (a dispatch's work ends once its result reached the main thread).
+        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
         QTest::qWait(100);
         clickAt(poster());
 

@@ -404,10 +404,9 @@ private slots:
         script(ahead);
         CDNDispatchAhead::setFreshMs(freshMs);
         CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()));
+        // A dispatch's work ends once its result reached the main thread.
         QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
         QCOMPARE(asked().size(), int(ahead.size()));
-        // The result reaches the main thread.
-        QTest::qWait(50);
 
         m_fake->clearLog();
         script("S");
