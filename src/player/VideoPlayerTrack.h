@@ -31,7 +31,8 @@ public:
     ~VideoPlayerTrack() override;
 
     // What a new track of `object` dispatches first: the source of the preferred
-    // definition, from the first domain. Nothing is read or reported on the way.
+    // definition, from the first domain. No resume position is read and nothing is
+    // reported or recorded on the way.
     static CDNRouteDispatch::Input
     firstDispatchOf(const std::shared_ptr<VideoAuthentication> &object);
 
