@@ -303,8 +303,17 @@ private slots:
         shot();
         command("click 播放记录");
         QTest::qWait(500);
-        command("hover PlayRecordCell");
-        command("click PlayRecordDelete");
+        // The popover lays its rows out anew when a record changes (the video that just
+        // started writes its own, late on a loaded machine), which takes the pointer's hover
+        // off the row: the row is pointed at again until its delete button takes the click.
+        if (!QTest::qWaitFor(
+                [&] {
+                    return m_walk->command("hover PlayRecordCell", 2000).has_value() &&
+                           m_walk->command("click PlayRecordDelete", 1000).has_value();
+                },
+                DemoWalk::kStepTimeoutMs))
+            problem("the record's delete button never took a click (the client answered: " +
+                    m_walk->lastAnswer() + ")");
         QTest::qWait(500);
         shot();
         command("click 播放记录");
