@@ -20,21 +20,13 @@ std::optional<DispatchedAhead> gDispatchedAhead;
 quint64 gDispatchGeneration = 0;
 int gDispatchFreshMs = CDNDispatchAhead::kFreshMs;
 
-bool sameDispatch(const CDNRouteDispatch::Input &a, const CDNRouteDispatch::Input &b) {
-    return a.domains == b.domains && a.sourcePath == b.sourcePath && a.guid == b.guid &&
-           a.nextDomainIndex == b.nextDomainIndex && a.excludedHosts == b.excludedHosts &&
-           a.readsNodeInfo == b.readsNodeInfo && a.videoId == b.videoId &&
-           a.videoName == b.videoName;
-}
-
 bool isFreshDispatch(const DispatchedAhead &ahead) {
     return ahead.asked.isValid() && ahead.asked.elapsed() < gDispatchFreshMs;
 }
 } // namespace
 
 void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input) {
-    if (gDispatchedAhead && sameDispatch(gDispatchedAhead->input, input) &&
-        isFreshDispatch(*gDispatchedAhead))
+    if (gDispatchedAhead && gDispatchedAhead->input == input && isFreshDispatch(*gDispatchedAhead))
         return;
     drop();
     DispatchedAhead ahead;
@@ -70,7 +62,7 @@ CDNDispatchAhead::take(const CDNRouteDispatch::Input &input) {
     gDispatchedAhead.reset();
     if (ahead.ticket)
         CDNDispatchQueue::stop(ahead.ticket);
-    if (!ahead.result || !isFreshDispatch(ahead) || !sameDispatch(ahead.input, input))
+    if (!ahead.result || !isFreshDispatch(ahead) || ahead.input != input)
         return std::nullopt;
     return ahead.result;
 }
@@ -82,7 +74,7 @@ void CDNDispatchAhead::drop() {
 }
 
 bool CDNDispatchAhead::holds(const CDNRouteDispatch::Input &input) {
-    return gDispatchedAhead && sameDispatch(gDispatchedAhead->input, input);
+    return gDispatchedAhead && gDispatchedAhead->input == input;
 }
 
 void CDNDispatchAhead::setFreshMs(int ms) {

@@ -25,6 +25,9 @@ public:
         bool readsNodeInfo = false; // takes "isothercdn", the node and the "uuid=" pair
         QString videoId;            // passed along to the dispatch client only
         QString videoName;
+
+        // The same dispatch: every field alike.
+        friend bool operator==(const Input &, const Input &) = default;
     };
     struct Result {
         QString routeURL; // the route of the last attempt
