@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 class Item : public MacRestAutoMappingObject {
     VYRO_MODEL(Item, MacRestAutoMappingObject)
@@ -161,7 +162,14 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the benchmarks run interleaved in a random order, so that a machine
+    // whose speed drifts during the run (other tenants, clock changes) slows both sides of
+    // the ratio alike instead of whichever ran later. A flag given on the command line wins.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     std::printf("answer: %.2f MB, 200 rows of 8 items\n", answerBytes().size() / 1048576.0);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
