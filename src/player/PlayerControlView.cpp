@@ -143,6 +143,8 @@ void PlayerControlView::layoutControls() {
 void PlayerControlView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     layoutControls();
+    // A screen shows its spinner while it is still being built, before the bar has its size.
+    centreSpinner(size());
 }
 
 void PlayerControlView::paintEvent(QPaintEvent *) {

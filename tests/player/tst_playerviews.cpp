@@ -219,6 +219,21 @@ private slots:
         QCOMPARE(::spinner(live.controlView()) != nullptr, liveSpinner);
     }
 
+    // A screen shows its spinner while it is built, before the window gives it its size.
+    void theLoadingSpinnerStaysCentredAsTheScreenTakesItsSize() {
+        QWidget window;
+        window.resize(1280, 800);
+        auto *view = new VideoPlayerView(&window);
+        view->freshPlayerState(QKVideoPlayerStateUnknown, QKVideoPlayerStateLoading);
+        view->setGeometry(0, 56, 1280, 744);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        VideoControlView *bar = view->controlView();
+        QVERIFY(::spinner(bar));
+        QCOMPARE(bar->size(), QSize(1280, 744));
+        QCOMPARE(::spinner(bar)->geometry(), QRect(624, 356, 32, 32));
+    }
+
     void timeDisplayAndSliderFollowPlaying() {
         VideoPlayerView view;
         Owner owner;
