@@ -165,10 +165,11 @@ int main(int argc, char **argv) {
     // The repetitions of the benchmarks run interleaved in a random order, so that a machine
     // whose speed drifts during the run (other tenants, clock changes) slows both sides of
     // the ratio alike instead of whichever ran later. A flag given on the command line wins.
-    std::vector<char *> args(argv, argv + argc);
+    // The copy ends in a null pointer, as argv does.
+    std::vector<char *> args(argv, argv + argc + 1);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
-    int count = int(args.size());
+    int count = argc + 1;
     benchmark::Initialize(&count, args.data());
     std::printf("answer: %.2f MB, 200 rows of 8 items\n", answerBytes().size() / 1048576.0);
     MedianReporter reporter;
