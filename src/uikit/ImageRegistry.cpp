@@ -37,8 +37,12 @@ QSize ImageRegistry::sizeOfImage(const QString &name) {
     const QString path = resourcePath(name);
     if (path.isEmpty())
         return {};
+    if (auto it = m_sizes.constFind(path); it != m_sizes.constEnd())
+        return *it;
     QSvgRenderer renderer(path);
-    return renderer.isValid() ? renderer.defaultSize() : QSize();
+    const QSize size = renderer.isValid() ? renderer.defaultSize() : QSize();
+    m_sizes.insert(path, size);
+    return size;
 }
 
 QPixmap ImageRegistry::imageNamed(const QString &name, qreal devicePixelRatio) {

@@ -23,7 +23,8 @@ public:
     // Drops the large images (placeholders, not icons) that nobody but the registry holds;
     // they are drawn again when next asked for.
     void releaseUnused();
-    // Size in points, invalid when the name is unknown.
+    // Size in points, invalid when the name is unknown. Read once per image: screens ask
+    // for their icons' sizes each time they are built.
     QSize sizeOfImage(const QString &name);
 
     // A copy of the named image that callers may change freely (null when unknown).
@@ -34,4 +35,6 @@ public:
 private:
     ImageRegistry() = default;
     QHash<QString, QPixmap> m_cache;
+    // By resource path, so only the images there are (a fixed set) are kept.
+    QHash<QString, QSize> m_sizes;
 };
