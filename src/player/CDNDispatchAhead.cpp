@@ -25,7 +25,8 @@ bool isFreshDispatch(const DispatchedAhead &ahead) {
 }
 } // namespace
 
-void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input) {
+void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input,
+                           std::function<void(const CDNRouteDispatch::Result &)> succeeded) {
     if (gDispatchedAhead && gDispatchedAhead->input == input && isFreshDispatch(*gDispatchedAhead))
         return;
     drop();
@@ -39,7 +40,7 @@ void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input) {
     gDispatchedAhead = std::move(ahead);
     CDNRouteDispatch::start(
         input,
-        [generation](const CDNRouteDispatch::Result &result) {
+        [generation, succeeded = std::move(succeeded)](const CDNRouteDispatch::Result &result) {
             // Dropped or superseded meanwhile: the result goes nowhere.
             if (!gDispatchedAhead || gDispatchedAhead->generation != generation)
                 return;
@@ -50,6 +51,8 @@ void CDNDispatchAhead::ask(const CDNRouteDispatch::Input &input) {
                 return;
             }
             gDispatchedAhead->result = result;
+            if (succeeded)
+                succeeded(result);
         },
         ticket);
 }

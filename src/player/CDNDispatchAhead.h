@@ -11,6 +11,7 @@
 
 #include "player/CDNRouteDispatch.h"
 
+#include <functional>
 #include <optional>
 
 namespace CDNDispatchAhead {
@@ -18,8 +19,10 @@ namespace CDNDispatchAhead {
 constexpr int kFreshMs = 30000;
 
 // Dispatches `input` on a dispatch thread, unless a fresh dispatch of the same input is
-// under way or in; a dispatch of another input under way is stopped.
-void ask(const CDNRouteDispatch::Input &input);
+// under way or in; a dispatch of another input under way is stopped. `succeeded`, when
+// given, hears of a successful result as it comes in (the result is still handed out).
+void ask(const CDNRouteDispatch::Input &input,
+         std::function<void(const CDNRouteDispatch::Result &)> succeeded = {});
 // The fresh, successful result of a dispatch of the same input as `input`; nothing
 // otherwise. Either way nothing is kept any more.
 std::optional<CDNRouteDispatch::Result> take(const CDNRouteDispatch::Input &input);

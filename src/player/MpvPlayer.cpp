@@ -106,6 +106,8 @@ struct Ahead {
     // Waits for the library, then for the core's start (a few milliseconds apart).
     QPointer<QTimer> watch;
     int ms = MpvPlayer::kAheadMs;
+    // A stream to load in the core once its renderer is made.
+    std::optional<std::pair<QUrl, double>> load;
 };
 
 Ahead &ahead() {
@@ -318,6 +320,8 @@ void MpvPlayer::prepareAhead(QObject *owner, std::function<void(QKPlayer *)> rea
             return;
         delete kept.watch.data();
         readyCore(kept.core.get());
+        if (const auto load = std::exchange(kept.load, std::nullopt); load && kept.core)
+            kept.core->loadInAdvance(load->first, load->second);
     });
     kept.watch->start();
 }
@@ -327,7 +331,18 @@ void MpvPlayer::dropAhead() {
     delete kept.watch.data();
     if (kept.expiry)
         kept.expiry->stop();
+    kept.load.reset();
     kept.core.reset();
+}
+
+void MpvPlayer::loadAhead(const QUrl &url, double startSeconds) {
+    Ahead &kept = ahead();
+    if (kept.watch) {
+        kept.load.emplace(url, startSeconds);
+        return;
+    }
+    if (kept.core)
+        kept.core->loadInAdvance(url, startSeconds);
 }
 
 void MpvPlayer::setAheadMs(int ms) {
@@ -429,10 +444,10 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     // any core's threads run, since changing it under running threads is unsafe.
     // Without a core every asset fails with the error (see openAsset).
     if (!MpvLibrary::instance())
-        return {nullptr, MpvLibrary::errorString()};
+        return {nullptr, MpvLibrary::errorString(), {}};
     mpv_handle *mpv = lib().mpv_create();
     if (!mpv)
-        return {nullptr, QString::fromLatin1(kNoCoreMessage)};
+        return {nullptr, QString::fromLatin1(kNoCoreMessage), {}};
 
     auto set = [mpv](const char *name, const QString &value) {
         lib().mpv_set_option_string(mpv, name, value.toUtf8().constData());
@@ -474,7 +489,12 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     if (const int error = lib().mpv_initialize(mpv); error < 0) {
         const QString why = errorText(error);
         lib().mpv_terminate_destroy(mpv);
-        return {nullptr, why};
+        return {nullptr, why, {}};
+    }
+    QByteArray readAheadBytes;
+    if (char *bytes = lib().mpv_get_property_string(mpv, "demuxer-max-bytes")) {
+        readAheadBytes = bytes;
+        lib().mpv_free(bytes);
     }
 
     // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
@@ -490,7 +510,7 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     lib().mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
     lib().mpv_observe_property(mpv, DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     lib().mpv_observe_property(mpv, CacheSpeed, "cache-speed", MPV_FORMAT_INT64);
-    return {mpv, QString()};
+    return {mpv, QString(), readAheadBytes};
 }
 
 mpv_handle *MpvPlayer::core() const {
@@ -499,6 +519,7 @@ mpv_handle *MpvPlayer::core() const {
         start->done.wait(lock, [&start] { return start->finished; });
         m_mpv = std::exchange(start->result.handle, nullptr);
         m_coreError = start->result.error;
+        m_readAheadBytes = start->result.readAheadBytes;
         lock.unlock();
         // Drains on our thread: scheduleDrain only queues a call to it. Set here, not on
         // the start's thread, as the core may have gone by then; what mpv queued before
@@ -612,7 +633,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.
-    if (m_entryId != -1 && !m_ready && !m_fileEnded) {
+    if ((m_entryId != -1 || m_loadAhead) && !m_ready && !m_fileEnded) {
         m_outputSwitchPending = true;
         return renderer;
     }
@@ -657,7 +678,55 @@ void MpvPlayer::resetItem() {
     }
 }
 
+void MpvPlayer::loadInAdvance(const QUrl &url, double startSeconds) {
+    if (m_loadAhead && m_loadAhead->url == url && m_loadAhead->startSeconds == startSeconds)
+        return;
+    // Only the core kept ahead loads so, before any engine opens anything in it.
+    if (!core() || (!m_loadAhead && m_entryId != -1))
+        return;
+    // A pointer resting on a poster reads no more than the start of its stream.
+    if (!m_loadAhead)
+        setAsync("demuxer-max-bytes", kAheadReadBytes);
+    resetItem();
+    setPause(true);
+    const quint64 reply = loadReplyFor(m_generation);
+    m_loadAhead = LoadAhead{url, startSeconds, reply};
+    if (int e = issueLoad(url, startSeconds, reply); e < 0) {
+        dropLoadAhead();
+    }
+}
+
+std::optional<MpvPlayer::LoadAhead> MpvPlayer::takeLoadAhead() {
+    if (m_loadAhead && !m_readAheadBytes.isEmpty())
+        setAsync("demuxer-max-bytes", m_readAheadBytes.constData());
+    return std::exchange(m_loadAhead, std::nullopt);
+}
+
+void MpvPlayer::dropLoadAhead() {
+    if (!takeLoadAhead())
+        return;
+    resetItem();
+    // What the load said goes unheard, up to the reply to its stop.
+    const quint64 reply = loadReplyFor(m_generation);
+    const char *stop[] = {"stop", nullptr};
+    m_skipUntilReply = lib().mpv_command_async(core(), reply, stop) >= 0 ? reply : 0;
+    scheduleDrain();
+}
+
 void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
+    if (m_loadAhead && m_loadAhead->url == url && m_loadAhead->startSeconds == startSeconds) {
+        // Loaded ahead: nothing was heard of the load yet, and the item is as a new load's.
+        // What mpv said of it is read from its reply on, as of a load of this engine's.
+        m_skipUntilReply = takeLoadAhead()->reply;
+        m_url = url;
+        setPause(true);
+        m_entryId = kAwaitingEntry;
+        scheduleDrain();
+        return;
+    }
+    // Another stream, or from elsewhere: what mpv says of the load ahead, or of a load ahead
+    // dropped whose stop is not answered yet, goes unheard, up to the reply to this load.
+    const bool passOver = takeLoadAhead() || m_skipUntilReply;
     resetItem();
     m_url = url;
     // Loaded paused: the engine starts playback once the first frame is decoded.
@@ -677,6 +746,30 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
         return;
     }
 
+    // Not waited for (see setAsync): the entry's id comes with the reply, or with the first
+    // START_FILE when that comes first; a refused load fails from the reply.
+    m_entryId = kAwaitingEntry;
+    const quint64 reply = loadReplyFor(m_generation);
+    const int error = issueLoad(url, startSeconds, reply);
+    if (passOver) {
+        m_skipUntilReply = error < 0 ? 0 : reply;
+        scheduleDrain();
+    }
+    if (error < 0) {
+        m_entryId = -1;
+        // Reported from the event loop, as a load failure would be.
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, url, error] {
+                if (generation == m_generation && observer())
+                    observer()->playerAssetDidFail(url, errorText(error));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+int MpvPlayer::issueLoad(const QUrl &url, double startSeconds, quint64 tag) {
     const QByteArray urlText = url.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray start = QByteArray::number(qint64(startSeconds));
     // Only a real resume position is passed: a start at 0 would make mpv seek in a
@@ -705,23 +798,7 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &argList;
-
-    // Not waited for (see setAsync): the entry's id comes with the reply, or with the first
-    // START_FILE when that comes first; a refused load fails from the reply.
-    m_entryId = kAwaitingEntry;
-    const int error = lib().mpv_command_node_async(core(), loadReplyFor(m_generation), &command);
-    if (error < 0) {
-        m_entryId = -1;
-        // Reported from the event loop, as a load failure would be.
-        const quint64 generation = m_generation;
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, url, error] {
-                if (generation == m_generation && observer())
-                    observer()->playerAssetDidFail(url, errorText(error));
-            },
-            Qt::QueuedConnection);
-    }
+    return lib().mpv_command_node_async(core(), tag, &command);
 }
 
 quint64 MpvPlayer::loadReplyFor(quint64 generation) {
@@ -752,6 +829,10 @@ void MpvPlayer::cancelAsset() {
 }
 
 void MpvPlayer::close() {
+    // Nothing of an engine's is open while a load ahead is held: it stays for the engine's
+    // open that may follow (an engine closes its core before it opens a stream).
+    if (m_loadAhead)
+        return;
     const bool open = m_entryId != -1;
     resetItem();
     m_entryId = -1;
@@ -871,11 +952,21 @@ void MpvPlayer::scheduleDrain() {
 }
 
 void MpvPlayer::drainEvents() {
+    // mpv keeps what it says of a load ahead until the load is taken or dropped (property
+    // changes are not queued but read as they stand then).
+    if (m_loadAhead)
+        return;
     QPointer<QObject> self(this);
     while (self && core()) {
         mpv_event *event = lib().mpv_wait_event(core(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
+        if (m_skipUntilReply) {
+            if (event->event_id != MPV_EVENT_COMMAND_REPLY ||
+                event->reply_userdata != m_skipUntilReply)
+                continue;
+            m_skipUntilReply = 0;
+        }
         handleEvent(*event);
     }
 }

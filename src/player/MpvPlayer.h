@@ -5,6 +5,7 @@
 
 #include "player/QKPlayer.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -56,6 +57,16 @@ public:
     static constexpr int kAheadMs = 30000;
     // Another time for the core kept ahead, for tests (kAheadMs is the client's).
     static void setAheadMs(int ms);
+
+    // The stream a click on the poster pointed at would open, from `startSeconds`: the core
+    // kept ahead loads it paused (once the core's renderer is made), reads no more than
+    // kAheadReadBytes of it, and holds back what it hears of it. An engine that takes that
+    // core and opens the same stream from the same start goes on from there, hearing it all
+    // as of a load of its own; any other open replaces it (a close before the open leaves it
+    // be: an engine closes its core before it opens a stream). Another stream loaded ahead
+    // replaces it too. Nothing happens while no core is kept or started ahead.
+    static void loadAhead(const QUrl &url, double startSeconds);
+    static constexpr char kAheadReadBytes[] = "2MiB";
 
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
@@ -121,6 +132,7 @@ private:
     struct StartedCore {
         mpv_handle *handle = nullptr;
         QString error; // why there is no handle
+        QByteArray readAheadBytes; // its demuxer-max-bytes
     };
     // What a core and its start's thread share.
     struct Start;
@@ -129,6 +141,16 @@ private:
     // The core, once its start is over (the first call waits for it); null when it failed
     // (m_coreError says why).
     mpv_handle *core() const;
+
+    // The load ahead on this core (see loadAhead); its stop, when mpv refused it.
+    void loadInAdvance(const QUrl &url, double startSeconds);
+    void dropLoadAhead();
+    // Ends the load ahead's hold, its read-ahead bound lifted; what it was, if any.
+    struct LoadAhead;
+    std::optional<LoadAhead> takeLoadAhead();
+    // Issues the paused load of `url` from `startSeconds`, its reply tagged `tag`; mpv's
+    // error when it refuses.
+    int issueLoad(const QUrl &url, double startSeconds, quint64 tag);
 
     void scheduleDrain();
     void drainEvents();
@@ -171,6 +193,19 @@ private:
     mutable mpv_handle *m_mpv = nullptr;
     mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
+
+    // A load issued ahead and not taken: what mpv says goes unread meanwhile. Once it is
+    // taken or dropped, what mpv said before the reply tagged m_skipUntilReply (to the taken
+    // load or to what replaced it) is passed over.
+    struct LoadAhead {
+        QUrl url;
+        double startSeconds = 0;
+        quint64 reply = 0;
+    };
+    std::optional<LoadAhead> m_loadAhead;
+    quint64 m_skipUntilReply = 0;
+    // mpv's own read-ahead bound, lowered while a load ahead is not taken.
+    mutable QByteArray m_readAheadBytes;
 
     // The asset: its playlist entry in mpv, and how far it got.
     QUrl m_url;

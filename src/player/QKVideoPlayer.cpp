@@ -38,11 +38,19 @@ int timerMilliseconds(quint64 seconds) {
                                                          : int(ms);
 }
 
-bool isWebUrl(const QUrl &url) {
+} // namespace
+
+bool QKVideoPlayer::isStreamUrl(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
-} // namespace
+
+double QKVideoPlayer::startSecondsFor(std::optional<double> saved) {
+    double start = saved && std::isfinite(*saved) ? *saved : 0;
+    if (start > 5)
+        start -= 5;
+    return start > 0 ? std::trunc(start) : 0;
+}
 
 QKVideoPlayer::QKVideoPlayer(QObject *parent) : QKVideoPlayer(nullptr, parent) {}
 
@@ -344,7 +352,7 @@ void QKVideoPlayer::playVideoTrack(QKVideoPlayerTrackDelegate *track) {
                                   QString::fromLatin1(kUrlIsNilMessage));
             return;
         }
-        if (!isWebUrl(url)) {
+        if (!isStreamUrl(url)) {
             self->handleErrorCode(QKVideoPlayerErrorLoading, requested,
                                   QString::fromLatin1(kUrlNotAllowedMessage));
             return;
@@ -363,15 +371,7 @@ void QKVideoPlayer::playOnAVPlayer(const QUrl &url, QKVideoPlayerLayerView *laye
         return;
     if (m_view)
         m_view->initVideoView(track);
-    // Whole seconds, never negative: a saved position that is not a number starts at 0.
-    double start = 0;
-    if (track) {
-        const double saved = track->lastDurationWatchedInSeconds().value_or(0);
-        start = std::isfinite(saved) ? saved : 0;
-        if (start > 5)
-            start -= 5;
-        start = start > 0 ? std::trunc(start) : 0;
-    }
+    const double start = track ? startSecondsFor(track->lastDurationWatchedInSeconds()) : 0;
     m_assetUrl = url;
     m_assetTrack = track;
     m_assetLayerView = layerView;

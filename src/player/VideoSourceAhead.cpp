@@ -1,8 +1,11 @@
 #include "player/VideoSourceAhead.h"
 
 #include "player/CDNDispatchAhead.h"
+#include "player/MpvPlayer.h"
+#include "player/QKVideoPlayer.h"
 #include "player/Video.h"
 #include "player/VideoPlayerTrack.h"
+#include "player/VyroTVWatchedStartTimes.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 
@@ -96,8 +99,18 @@ void VideoSourceAhead::didDownloadedJsonData(JsonHttpOperation *operation, const
     }
     m_ahead->answered = true;
     m_ahead->object = object;
-    // The stream URL is dispatched ahead too, as the click's track would dispatch it.
+    // The stream URL is dispatched ahead too, as the click's track would dispatch it, and
+    // the stream loaded ahead from where the click's engine would open it.
     const auto video = std::dynamic_pointer_cast<Video>(object.value<ArchivablePtr>());
-    if (video && video->err_code().integer() == MacJsonData::SuccessCode && video->videoData())
-        CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()));
+    if (!video || video->err_code().integer() != MacJsonData::SuccessCode || !video->videoData())
+        return;
+    const double start =
+        QKVideoPlayer::startSecondsFor(VyroTVWatchedStartTimes::singleton().startTimeForVideoId(
+            QString::number(m_ahead->videoId)));
+    CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()),
+                          [start](const CDNRouteDispatch::Result &result) {
+                              const QUrl url = result.answeredURL();
+                              if (QKVideoPlayer::isStreamUrl(url))
+                                  MpvPlayer::loadAhead(url, start);
+                          });
 }

@@ -7,7 +7,6 @@
 #include "app/ContentViewController.h"
 #include "app/MainWindow.h"
 #include "browse/VideoAssembleViewController.h"
-#include "player/CDNDispatchQueue.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerLayerView.h"
@@ -219,15 +218,18 @@ private slots:
         const QString path = QStringLiteral("/v2/video/getSource");
         QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
         // The pointer rests on the poster before the click, as a person's does: the click
-        // plays what was asked for and dispatched meanwhile and asks the service nothing
-        // more for it.
+        // plays what was asked for, dispatched and loaded meanwhile, and asks the service
+        // and the stream's server nothing more for it.
+        // The stream may be loading ahead already, since an earlier rest on the poster: it is
+        // asked for once in all.
+        const QString stream = QStringLiteral("/media/clip.mp4");
+        const int streamAsked = m_service.requestCount(stream);
         VideoSourceAhead::shared().drop();
         m_service.clearLog();
         pointAt(poster());
         QVERIFY(m_service.waitForRequest(path));
         QVERIFY(m_service.waitForRequest(kDispatchPath));
-        // Its result is in (a dispatch's work ends once its result reached the main thread).
-        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(streamAsked + m_service.requestCount(stream), 1, 10000);
         QTest::qWait(100);
         clickAt(poster());
 
@@ -246,6 +248,7 @@ private slots:
         QCOMPARE(m_service.requestCount(path), 1);
         QCOMPARE(m_service.requestCount(kDispatchPath), 1);
         QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), screen->videoId());
+        QCOMPARE(streamAsked + m_service.requestCount(stream), 1);
 
         // The bar's panel button opens the related videos, marked on the playing one.
         BaseButton *panelButton = video->playerView()->controlView()->assemble();

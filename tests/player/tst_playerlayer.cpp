@@ -10,6 +10,7 @@
 #include "platform/MallocArenas.h"
 #include "player/LivePlayerView.h"
 #include "player/LiveViewController.h"
+#include "player/MpvLibrary.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
 #include "uikit/MaskImageView.h"
@@ -226,6 +227,7 @@ class tst_PlayerLayer : public QObject {
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
     QByteArray m_longRed;        // a red picture long enough to play on under a loaded machine
+    QByteArray m_noise;          // 10 s of noise: megabytes a second
 
     // Starts `play` on the long red clip, to its first frame drawn.
     void startWatched(WatchedPlay &play) {
@@ -323,6 +325,38 @@ class tst_PlayerLayer : public QObject {
         }
     };
 
+    // A window whose poster was pointed at: its core started ahead, the core's renderer made
+    // in the spare view. A screen made in it takes the spare, and its engine the core.
+    struct AheadWindow : PointedWindow {
+        QPointer<QKPlayer> core;
+        AheadWindow() : PointedWindow([](QWidget *window) { return new QWidget(window); }) {}
+        bool ready() {
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+            pointAtThePoster();
+            if (!QTest::qWaitFor([this] { return spare() && spare()->hasRenderer(); }, 20000))
+                return false;
+            core = spare()->player();
+            return core != nullptr;
+        }
+        PlacedView *newScreen() {
+            auto *screen = new PlacedView;
+            screen->setParent(&window);
+            screen->setGeometry(0, 40, 640, 360);
+            screen->show();
+            return screen;
+        }
+    };
+
+    // How many seconds of the stream the core holds read ahead of its position.
+    static double secondsReadAhead(QKPlayer *core) {
+        double seconds = -1;
+        MpvLibrary::instance()->mpv_get_property(static_cast<MpvPlayer *>(core)->handle(),
+                                                 "demuxer-cache-duration", MPV_FORMAT_DOUBLE,
+                                                 &seconds);
+        return seconds;
+    }
+
 private slots:
     void initTestCase() {
         MpvPlayer::Options options;
@@ -339,6 +373,8 @@ private slots:
         }
         m_longRed = makeClip("red-long", "color=c=red:size=320x240:rate=25", 20);
         QVERIFY(!m_longRed.isEmpty());
+        m_noise = makeClip("noise", "testsrc=size=640x480:rate=25,noise=alls=100:allf=t", 10);
+        QVERIFY(m_noise.size() > 8 * 1024 * 1024);
     }
 
     void cleanupTestCase() { QVERIFY(keepGlDriverMapped()); }
@@ -668,6 +704,121 @@ private slots:
         QCOMPARE(readied->context(), context);
         QCOMPARE(readied->defaultFramebufferObject(), frameBuffer);
         QCOMPARE(window.winId(), native);
+    }
+
+    // The stream of the poster pointed at loads ahead in the core started for it: the
+    // click's engine, opening the same stream from the same start, goes on with that load
+    // (no second request for it) and hears of it all as of its own load. While the pointer
+    // rests, no more than the start of the stream is read.
+    void theClickPlaysTheStreamLoadedAhead() {
+        FakeService server;
+        server.route("GET", "/noise.mp4", FakeResponse::bytes(m_noise, "video/mp4"));
+        QVERIFY(server.start());
+        AheadWindow pointed;
+        QVERIFY(pointed.ready());
+
+        MpvPlayer::loadAhead(server.url("/noise.mp4"), 0);
+        QVERIFY(server.waitForRequest("/noise.mp4"));
+        // Over loopback the whole clip would be read in this while.
+        QTest::qWait(1500);
+        const double heldAhead = secondsReadAhead(pointed.core);
+        QVERIFY2(heldAhead >= 0 && heldAhead < 4, qPrintable(QString::number(heldAhead)));
+
+        PlacedView *screen = pointed.newScreen();
+        QStringList log;
+        RecordingTrack track(&log);
+        track.url = server.url("/noise.mp4");
+        QKVideoPlayer engine(screen);
+        RecordingDelegate delegate(&log);
+        engine.setDelegate(&delegate);
+        bool drawn = false;
+        connect(screen->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
+                [&] { drawn = true; });
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
+        QCOMPARE(screen->playerLayerView()->player(), pointed.core.data());
+        QCOMPARE(server.requestCount("/noise.mp4"), 1);
+        // The engine went through loading as for a load of its own, and the read-ahead bound
+        // went with the click.
+        QVERIFY(log.join(',').contains("will 1"));
+        QVERIFY(!log.join(',').contains("error"));
+        QTRY_VERIFY_WITH_TIMEOUT(secondsReadAhead(pointed.core) > heldAhead + 4, 10000);
+    }
+
+    // A load ahead that is not the click's goes unheard: another stream loaded ahead after
+    // it, one that failed, one from another start. The click's own stream plays, from its
+    // own start.
+    void aLoadAheadThatIsNotTheClicksGoesUnheard_data() {
+        QTest::addColumn<QStringList>("ahead"); // loaded ahead in turn, each from 0
+        QTest::addColumn<double>("saved");      // the track's saved position
+        QTest::addColumn<int>("redRequests");   // requests for the click's stream
+        QTest::newRow("replaced by the click's")
+            << QStringList{"/blue.mp4", "/red.mp4"} << 0.0 << 1;
+        QTest::newRow("another, replaced at the click") << QStringList{"/blue.mp4"} << 0.0 << 1;
+        QTest::newRow("a stream that failed") << QStringList{"/missing.mp4"} << 0.0 << 1;
+        QTest::newRow("from another start") << QStringList{"/red.mp4"} << 9.0 << 2;
+    }
+    void aLoadAheadThatIsNotTheClicksGoesUnheard() {
+        QFETCH(QStringList, ahead);
+        QFETCH(double, saved);
+        QFETCH(int, redRequests);
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        server.route("GET", "/blue.mp4", FakeResponse::bytes(m_colours[2], "video/mp4"));
+        QVERIFY(server.start());
+        AheadWindow pointed;
+        QVERIFY(pointed.ready());
+        for (const QString &path : ahead) {
+            MpvPlayer::loadAhead(server.url(path), 0);
+            QVERIFY(server.waitForRequest(path));
+        }
+        // What the loads ahead have to say is said meanwhile (a failure, a first frame).
+        QTest::qWait(500);
+
+        PlacedView *screen = pointed.newScreen();
+        QStringList log;
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        if (saved > 0)
+            track.QKVideoPlayerTrack::setLastDurationWatchedInSeconds(saved);
+        QKVideoPlayer engine(screen);
+        RecordingDelegate delegate(&log);
+        engine.setDelegate(&delegate);
+        engine.loadVideoWithTrack(&track);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(screen->playerLayerView()->grabFramebuffer()), 0,
+                                  5000);
+        QCOMPARE(screen->playerLayerView()->player(), pointed.core.data());
+        QCOMPARE(server.requestCount("/red.mp4"), redRequests);
+        QVERIFY(!log.join(',').contains("error"));
+        // From the track's own start: five seconds before its saved position.
+        QVERIFY2(engine.currentTime() >= (saved > 0 ? saved - 5 : 0) &&
+                     engine.currentTime() < (saved > 0 ? saved - 5 : 0) + 3,
+                 qPrintable(QString::number(engine.currentTime())));
+    }
+
+    // A stream loaded ahead that failed fails the click's load of it, as the engine's own
+    // load would have.
+    void aFailedLoadAheadFailsTheClick() {
+        FakeService server;
+        QVERIFY(server.start());
+        AheadWindow pointed;
+        QVERIFY(pointed.ready());
+        MpvPlayer::loadAhead(server.url("/missing.mp4"), 0);
+        QVERIFY(server.waitForRequest("/missing.mp4"));
+        QTest::qWait(500);
+
+        PlacedView *screen = pointed.newScreen();
+        QStringList log;
+        RecordingTrack track(&log);
+        track.url = server.url("/missing.mp4");
+        QKVideoPlayer engine(screen);
+        RecordingDelegate delegate(&log);
+        engine.setDelegate(&delegate);
+        engine.loadVideoWithTrack(&track);
+        QTRY_VERIFY_WITH_TIMEOUT(log.join(QLatin1Char(',')).contains("error 903"), 10000);
+        QCOMPARE(server.requestCount("/missing.mp4"), 1);
     }
 
     // A core started ahead that no screen takes goes, its renderer with it, once the pointer
