@@ -38,12 +38,11 @@ int timerMilliseconds(quint64 seconds) {
                                                          : int(ms);
 }
 
-} // namespace
-
-bool QKVideoPlayer::isStreamUrl(const QUrl &url) {
+bool isWebUrl(const QUrl &url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
+} // namespace
 
 double QKVideoPlayer::startSecondsFor(std::optional<double> saved) {
     double start = saved && std::isfinite(*saved) ? *saved : 0;
@@ -352,7 +351,7 @@ void QKVideoPlayer::playVideoTrack(QKVideoPlayerTrackDelegate *track) {
                                   QString::fromLatin1(kUrlIsNilMessage));
             return;
         }
-        if (!isStreamUrl(url)) {
+        if (!isWebUrl(url)) {
             self->handleErrorCode(QKVideoPlayerErrorLoading, requested,
                                   QString::fromLatin1(kUrlNotAllowedMessage));
             return;

@@ -49,8 +49,6 @@ public:
     // Where a track's stream opens, its saved position being `saved`: five seconds before
     // it, in whole seconds, never negative (0 for a position that is not a number).
     static double startSecondsFor(std::optional<double> saved);
-    // A stream URL an engine opens: http or https, with a host.
-    static bool isStreamUrl(const QUrl &url);
 
     QKVideoPlayerDelegate *delegate() const;
     void setDelegate(QKVideoPlayerDelegate *delegate);

@@ -109,8 +109,7 @@ void VideoSourceAhead::didDownloadedJsonData(JsonHttpOperation *operation, const
             QString::number(m_ahead->videoId)));
     CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()),
                           [start](const CDNRouteDispatch::Result &result) {
-                              const QUrl url = result.answeredURL();
-                              if (QKVideoPlayer::isStreamUrl(url))
-                                  MpvPlayer::loadAhead(url, start);
+                              // A web address: the dispatch takes no other.
+                              MpvPlayer::loadAhead(result.answeredURL(), start);
                           });
 }
