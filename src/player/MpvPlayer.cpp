@@ -117,6 +117,8 @@ Ahead &ahead() {
 
 // How often the core ahead is looked at while its start runs.
 constexpr int kAheadWatchMs = 4;
+// How long a load ahead waits to be taken.
+int gLoadAheadMs = MpvPlayer::kLoadAheadMs;
 
 void waitForStartsAtQuit() {
     if (!MpvPlayer::waitForStarts(kQuitWaitMs))
@@ -347,6 +349,10 @@ void MpvPlayer::loadAhead(const QUrl &url, double startSeconds) {
 
 void MpvPlayer::setAheadMs(int ms) {
     ahead().ms = ms;
+}
+
+void MpvPlayer::setLoadAheadMs(int ms) {
+    gLoadAheadMs = ms;
 }
 
 std::unique_ptr<MpvPlayer> MpvPlayer::make(const Options &options) {
@@ -691,9 +697,14 @@ void MpvPlayer::loadInAdvance(const QUrl &url, double startSeconds) {
     setPause(true);
     const quint64 reply = loadReplyFor(m_generation);
     m_loadAhead = LoadAhead{url, startSeconds, reply};
-    if (int e = issueLoad(url, startSeconds, reply); e < 0) {
+    if (issueLoad(url, startSeconds, reply) < 0) {
         dropLoadAhead();
+        return;
     }
+    QTimer::singleShot(gLoadAheadMs, this, [this, reply] {
+        if (m_loadAhead && m_loadAhead->reply == reply)
+            dropLoadAhead();
+    });
 }
 
 std::optional<MpvPlayer::LoadAhead> MpvPlayer::takeLoadAhead() {

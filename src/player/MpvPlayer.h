@@ -64,9 +64,14 @@ public:
     // core and opens the same stream from the same start goes on from there, hearing it all
     // as of a load of its own; any other open replaces it (a close before the open leaves it
     // be: an engine closes its core before it opens a stream). Another stream loaded ahead
-    // replaces it too. Nothing happens while no core is kept or started ahead.
+    // replaces it too. Nothing happens while no core is kept or started ahead. A load ahead
+    // not taken within kLoadAheadMs is stopped: its server may have dropped the connection
+    // it stopped reading, and the click then loads the stream afresh.
     static void loadAhead(const QUrl &url, double startSeconds);
     static constexpr char kAheadReadBytes[] = "2MiB";
+    static constexpr int kLoadAheadMs = 10000;
+    // Another time for loads ahead, for tests (kLoadAheadMs is the client's).
+    static void setLoadAheadMs(int ms);
 
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
@@ -142,7 +147,7 @@ private:
     // (m_coreError says why).
     mpv_handle *core() const;
 
-    // The load ahead on this core (see loadAhead); its stop, when mpv refused it.
+    // The load ahead on this core (see loadAhead), and its stop.
     void loadInAdvance(const QUrl &url, double startSeconds);
     void dropLoadAhead();
     // Ends the load ahead's hold, its read-ahead bound lifted; what it was, if any.

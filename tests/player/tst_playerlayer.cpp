@@ -747,22 +747,30 @@ private slots:
     }
 
     // A load ahead that is not the click's goes unheard: another stream loaded ahead after
-    // it, one that failed, one from another start. The click's own stream plays, from its
-    // own start.
+    // it, one that failed, one from another start, one not taken in time (stopped, its
+    // connection let go). The click's own stream plays, from its own start.
     void aLoadAheadThatIsNotTheClicksGoesUnheard_data() {
         QTest::addColumn<QStringList>("ahead"); // loaded ahead in turn, each from 0
         QTest::addColumn<double>("saved");      // the track's saved position
         QTest::addColumn<int>("redRequests");   // requests for the click's stream
+        QTest::addColumn<int>("loadAheadMs");   // how long a load ahead waits to be taken
+        const int wait = MpvPlayer::kLoadAheadMs;
         QTest::newRow("replaced by the click's")
-            << QStringList{"/blue.mp4", "/red.mp4"} << 0.0 << 1;
-        QTest::newRow("another, replaced at the click") << QStringList{"/blue.mp4"} << 0.0 << 1;
-        QTest::newRow("a stream that failed") << QStringList{"/missing.mp4"} << 0.0 << 1;
-        QTest::newRow("from another start") << QStringList{"/red.mp4"} << 9.0 << 2;
+            << QStringList{"/blue.mp4", "/red.mp4"} << 0.0 << 1 << wait;
+        QTest::newRow("another, replaced at the click")
+            << QStringList{"/blue.mp4"} << 0.0 << 1 << wait;
+        QTest::newRow("a stream that failed") << QStringList{"/missing.mp4"} << 0.0 << 1 << wait;
+        QTest::newRow("from another start") << QStringList{"/red.mp4"} << 9.0 << 2 << wait;
+        QTest::newRow("not taken in time") << QStringList{"/red.mp4"} << 0.0 << 2 << 200;
     }
     void aLoadAheadThatIsNotTheClicksGoesUnheard() {
         QFETCH(QStringList, ahead);
         QFETCH(double, saved);
         QFETCH(int, redRequests);
+        QFETCH(int, loadAheadMs);
+        MpvPlayer::setLoadAheadMs(loadAheadMs);
+        const auto restore =
+            qScopeGuard([] { MpvPlayer::setLoadAheadMs(MpvPlayer::kLoadAheadMs); });
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         server.route("GET", "/blue.mp4", FakeResponse::bytes(m_colours[2], "video/mp4"));
