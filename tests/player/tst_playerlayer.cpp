@@ -346,6 +346,31 @@ class tst_PlayerLayer : public QObject {
             screen->show();
             return screen;
         }
+        // The stream at `path` on `server` loaded ahead in the core, the server asked for it.
+        bool loadsAhead(const FakeService &server, const QString &path) const {
+            MpvPlayer::loadAhead(server.url(path), 0);
+            return server.waitForRequest(path).has_value();
+        }
+    };
+
+    // The screen a click makes in a window whose poster was pointed at: its engine (the
+    // core's), told to play `url` from `saved` once play() is called; what its track and
+    // delegate hear goes to `log`.
+    struct ClickedScreen {
+        QStringList log;
+        RecordingTrack track{&log};
+        RecordingDelegate delegate{&log};
+        PlacedView *view;
+        QKVideoPlayer engine;
+        ClickedScreen(AheadWindow &pointed, const QUrl &url, double saved = 0)
+            : view(pointed.newScreen()), engine(view) {
+            track.url = url;
+            if (saved > 0)
+                track.QKVideoPlayerTrack::setLastDurationWatchedInSeconds(saved);
+            engine.setDelegate(&delegate);
+        }
+        void play() { engine.loadVideoWithTrack(&track); }
+        bool heardAnError() const { return log.join(QLatin1Char(',')).contains("error"); }
     };
 
     // How many seconds of the stream the core holds read ahead of its position.
@@ -717,38 +742,32 @@ private slots:
         AheadWindow pointed;
         QVERIFY(pointed.ready());
 
-        MpvPlayer::loadAhead(server.url("/noise.mp4"), 0);
-        QVERIFY(server.waitForRequest("/noise.mp4"));
+        QVERIFY(pointed.loadsAhead(server, "/noise.mp4"));
         // Over loopback the whole clip would be read in this while.
         QTest::qWait(1500);
         const double heldAhead = secondsReadAhead(pointed.core);
         QVERIFY2(heldAhead >= 0 && heldAhead < 4, qPrintable(QString::number(heldAhead)));
 
-        PlacedView *screen = pointed.newScreen();
-        QStringList log;
-        RecordingTrack track(&log);
-        track.url = server.url("/noise.mp4");
-        QKVideoPlayer engine(screen);
-        RecordingDelegate delegate(&log);
-        engine.setDelegate(&delegate);
+        ClickedScreen screen(pointed, server.url("/noise.mp4"));
         bool drawn = false;
-        connect(screen->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
+        connect(screen.view->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
                 [&] { drawn = true; });
-        engine.loadVideoWithTrack(&track);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        screen.play();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.engine.state(), int(QKVideoPlayerStatePlaying), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
-        QCOMPARE(screen->playerLayerView()->player(), pointed.core.data());
+        QCOMPARE(screen.view->playerLayerView()->player(), pointed.core.data());
         QCOMPARE(server.requestCount("/noise.mp4"), 1);
         // The engine went through loading as for a load of its own, and the read-ahead bound
         // went with the click.
-        QVERIFY(log.join(',').contains("will 1"));
-        QVERIFY(!log.join(',').contains("error"));
+        QVERIFY(screen.log.join(',').contains("will 1"));
+        QVERIFY(!screen.heardAnError());
         QTRY_VERIFY_WITH_TIMEOUT(secondsReadAhead(pointed.core) > heldAhead + 4, 10000);
     }
 
     // A load ahead that is not the click's goes unheard: another stream loaded ahead after
-    // it, one that failed, one from another start, one not taken in time (stopped, its
-    // connection let go). The click's own stream plays, from its own start.
+    // it, one that failed, one whose server never answers, one from another start, one not
+    // taken in time (stopped, its connection let go). The click's own stream plays, from its own
+    // start.
     void aLoadAheadThatIsNotTheClicksGoesUnheard_data() {
         QTest::addColumn<QStringList>("ahead"); // loaded ahead in turn, each from 0
         QTest::addColumn<double>("saved");      // the track's saved position
@@ -760,6 +779,8 @@ private slots:
         QTest::newRow("another, replaced at the click")
             << QStringList{"/blue.mp4"} << 0.0 << 1 << wait;
         QTest::newRow("a stream that failed") << QStringList{"/missing.mp4"} << 0.0 << 1 << wait;
+        QTest::newRow("a stream whose server never answers")
+            << QStringList{"/hang.mp4"} << 0.0 << 1 << wait;
         QTest::newRow("from another start") << QStringList{"/red.mp4"} << 9.0 << 2 << wait;
         QTest::newRow("not taken in time") << QStringList{"/red.mp4"} << 0.0 << 2 << 200;
     }
@@ -774,36 +795,27 @@ private slots:
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         server.route("GET", "/blue.mp4", FakeResponse::bytes(m_colours[2], "video/mp4"));
+        server.route("GET", "/hang.mp4", FakeResponse::hanging());
         QVERIFY(server.start());
         AheadWindow pointed;
         QVERIFY(pointed.ready());
-        for (const QString &path : ahead) {
-            MpvPlayer::loadAhead(server.url(path), 0);
-            QVERIFY(server.waitForRequest(path));
-        }
+        for (const QString &path : ahead)
+            QVERIFY(pointed.loadsAhead(server, path));
         // What the loads ahead have to say is said meanwhile (a failure, a first frame).
         QTest::qWait(500);
 
-        PlacedView *screen = pointed.newScreen();
-        QStringList log;
-        RecordingTrack track(&log);
-        track.url = server.url("/red.mp4");
-        if (saved > 0)
-            track.QKVideoPlayerTrack::setLastDurationWatchedInSeconds(saved);
-        QKVideoPlayer engine(screen);
-        RecordingDelegate delegate(&log);
-        engine.setDelegate(&delegate);
-        engine.loadVideoWithTrack(&track);
-        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(screen->playerLayerView()->grabFramebuffer()), 0,
+        ClickedScreen screen(pointed, server.url("/red.mp4"), saved);
+        screen.play();
+        QTRY_COMPARE_WITH_TIMEOUT(screen.engine.state(), int(QKVideoPlayerStatePlaying), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(fillColour(screen.view->playerLayerView()->grabFramebuffer()), 0,
                                   5000);
-        QCOMPARE(screen->playerLayerView()->player(), pointed.core.data());
+        QCOMPARE(screen.view->playerLayerView()->player(), pointed.core.data());
         QCOMPARE(server.requestCount("/red.mp4"), redRequests);
-        QVERIFY(!log.join(',').contains("error"));
+        QVERIFY(!screen.heardAnError());
         // From the track's own start: five seconds before its saved position.
-        QVERIFY2(engine.currentTime() >= (saved > 0 ? saved - 5 : 0) &&
-                     engine.currentTime() < (saved > 0 ? saved - 5 : 0) + 3,
-                 qPrintable(QString::number(engine.currentTime())));
+        const double at = screen.engine.currentTime();
+        const double start = saved > 0 ? saved - 5 : 0;
+        QVERIFY2(at >= start && at < start + 3, qPrintable(QString::number(at)));
     }
 
     // A stream loaded ahead that failed fails the click's load of it, as the engine's own
@@ -813,19 +825,12 @@ private slots:
         QVERIFY(server.start());
         AheadWindow pointed;
         QVERIFY(pointed.ready());
-        MpvPlayer::loadAhead(server.url("/missing.mp4"), 0);
-        QVERIFY(server.waitForRequest("/missing.mp4"));
+        QVERIFY(pointed.loadsAhead(server, "/missing.mp4"));
         QTest::qWait(500);
 
-        PlacedView *screen = pointed.newScreen();
-        QStringList log;
-        RecordingTrack track(&log);
-        track.url = server.url("/missing.mp4");
-        QKVideoPlayer engine(screen);
-        RecordingDelegate delegate(&log);
-        engine.setDelegate(&delegate);
-        engine.loadVideoWithTrack(&track);
-        QTRY_VERIFY_WITH_TIMEOUT(log.join(QLatin1Char(',')).contains("error 903"), 10000);
+        ClickedScreen screen(pointed, server.url("/missing.mp4"));
+        screen.play();
+        QTRY_VERIFY_WITH_TIMEOUT(screen.log.join(QLatin1Char(',')).contains("error 903"), 10000);
         QCOMPARE(server.requestCount("/missing.mp4"), 1);
     }
 
