@@ -25,6 +25,7 @@
 #include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
 #include "player/QKVideoPlayerLayerView.h"
+#include "player/VideoShaderWarmup.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
 #include "uikit/AutoresizingMask.h"
@@ -126,6 +127,10 @@ void MainWindowController::windowDidLoad() {
         ContentViewController *content = contentViewController();
         QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
     }, [](QKPlayer *core) { QKVideoPlayerLayerView::lendSpareTo(core); });
+    // The GL driver's shaders for the video, compiled by a helper process of its own once
+    // the window is up, so the first video's picture does not wait for them.
+    QMetaObject::invokeMethod(
+        w, [w] { VideoShaderWarmup::startAside(w); }, Qt::QueuedConnection);
 }
 
 MainViewController *MainWindowController::mainViewController() const {
