@@ -126,35 +126,8 @@ void drawOnce(const Entry &e) {
     gl.deleteShader(fs);
 }
 
-// The files of the libraries loaded now. Nothing is allocated while the loader's list is
-// walked: the walk holds the loader's lock, and an allocator that looks at the loaded
-// libraries itself (a heap profiler unwinding the stack) would wait for that lock in
-// another thread while holding its own.
-std::set<std::string> loadedLibraries() {
-    // The names, each ended by a zero, copied into room made beforehand (a library may go
-    // once the walk ends, and its name with it).
-    std::vector<char> room;
-    room.reserve(256 * 1024);
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *data) {
-            auto *into = static_cast<std::vector<char> *>(data);
-            if (!info->dlpi_name || !*info->dlpi_name)
-                return 0;
-            const size_t length = std::strlen(info->dlpi_name) + 1;
-            if (into->size() + length > into->capacity())
-                return 1;
-            into->insert(into->end(), info->dlpi_name, info->dlpi_name + length);
-            return 0;
-        },
-        &room);
-    std::set<std::string> names;
-    for (size_t at = 0; at < room.size(); at += std::strlen(room.data() + at) + 1)
-        names.insert(room.data() + at);
-    return names;
-}
-
 void load() {
-    const std::set<std::string> before = loadedLibraries();
+    const std::set<std::string> before = GraphicsDriver::loadedLibraries();
     // Both libraries are loaded already (Qt's X11 support links them): opening them only
     // takes a reference, which is kept, as the driver they bring in stays for the window.
     LazyLibrary x11("libX11.so.6");
@@ -198,12 +171,39 @@ void load() {
         e.free(configs);
     // Closing the last connection that used it unloads the driver: every library the
     // context brought in gets a reference of ours first, which is kept.
-    for (const std::string &name : loadedLibraries())
+    for (const std::string &name : GraphicsDriver::loadedLibraries())
         if (!before.count(name))
             dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
     e.closeDisplay(display);
 }
 } // namespace
+
+// The files of the libraries loaded now. Nothing is allocated while the loader's list is
+// walked: the walk holds the loader's lock, and an allocator that looks at the loaded
+// libraries itself (a heap profiler unwinding the stack) would wait for that lock in
+// another thread while holding its own.
+std::set<std::string> GraphicsDriver::loadedLibraries() {
+    // The names, each ended by a zero, copied into room made beforehand (a library may go
+    // once the walk ends, and its name with it).
+    std::vector<char> room;
+    room.reserve(256 * 1024);
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *into = static_cast<std::vector<char> *>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            const size_t length = std::strlen(info->dlpi_name) + 1;
+            if (into->size() + length > into->capacity())
+                return 1;
+            into->insert(into->end(), info->dlpi_name, info->dlpi_name + length);
+            return 0;
+        },
+        &room);
+    std::set<std::string> names;
+    for (size_t at = 0; at < room.size(); at += std::strlen(room.data() + at) + 1)
+        names.insert(room.data() + at);
+    return names;
+}
 
 void GraphicsDriver::loadAside() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))

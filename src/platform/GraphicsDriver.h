@@ -5,6 +5,9 @@
 // its window to OpenGL.
 #pragma once
 
+#include <set>
+#include <string>
+
 namespace GraphicsDriver {
 // Once per process, on a thread of its own, and only under X11 (the display Qt uses): opens
 // a connection of its own, makes a small off-screen context, draws once with a shader and
@@ -14,4 +17,6 @@ void loadAside();
 // The load has begun / is over.
 bool isLoadStarted();
 bool isSettled();
+// The files of the libraries loaded in the process now, as the loader names them.
+std::set<std::string> loadedLibraries();
 } // namespace GraphicsDriver

@@ -1,6 +1,6 @@
 #include "player/VideoShaderWarmup.h"
 
-#include "player/MpvLibrary.h"
+#include "platform/GraphicsDriver.h"
 #include "player/MpvPlayer.h"
 #include "player/QKPlayerObserver.h"
 #include "player/QKPlayerRenderer.h"
@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <clocale>
@@ -29,6 +28,7 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 QString gProgram;
@@ -62,26 +62,65 @@ bool writeBlackFrame(const QString &path) {
     return file.write(data) == data.size();
 }
 
-// What the frame was drawn with: the GL driver and the media library.
-QByteArray drawnWith(const MpvPlayer &core) {
-    QByteArray with;
-    for (GLenum name : {GL_VENDOR, GL_RENDERER, GL_VERSION})
-        with += QByteArray(reinterpret_cast<const char *>(
-                    QOpenGLContext::currentContext()->functions()->glGetString(name))) +
-                '\n';
-    const MpvLibrary *mpv = MpvLibrary::instance();
-    mpv_handle *handle = core.handle();
-    if (mpv && handle)
-        if (char *version = mpv->mpv_get_property_string(handle, "mpv-version")) {
-            with += version;
-            mpv->mpv_free(version);
-        }
-    return with + '\n';
+// The libraries whose change changes what the driver compiles for the frame: the GL
+// driver's (its own, its compiler's, its dispatch's) and the media library's.
+bool isDrawingLibrary(const QString &path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.startsWith(QLatin1String("libmpv.")) || name.contains(QLatin1String("_dri.")) ||
+           name.startsWith(QLatin1String("libgallium")) ||
+           name.startsWith(QLatin1String("libLLVM")) || name.startsWith(QLatin1String("libGLX_")) ||
+           name.startsWith(QLatin1String("libglapi."));
 }
+bool isMediaLibrary(const QString &path) {
+    return QFileInfo(path).fileName().startsWith(QLatin1String("libmpv."));
+}
+
+// A library's line of the stamp: its file as the loader names it, its size and the time it
+// was last changed.
+QByteArray stampLine(const QString &path) {
+    const QFileInfo file(path);
+    return QFile::encodeName(path) + '\t' + QByteArray::number(file.size()) + '\t' +
+           QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n';
+}
+
+// What the frame was drawn with, once drawn: a line for each drawing library loaded.
+QByteArray drawnWith() {
+    QByteArray with;
+    for (const std::string &name : GraphicsDriver::loadedLibraries()) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(name));
+        if (isDrawingLibrary(path))
+            with += stampLine(path);
+    }
+    return with;
+}
+
+// At most this much of a stamp is read.
+constexpr qint64 kStampLimit = 64 * 1024;
 
 QString stampPath() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/') +
            QLatin1String(VideoShaderWarmup::kStampName);
+}
+
+// The stamp names the media library and a GL driver, each file as it was when the frame was
+// drawn: the driver's cache holds the frame's shaders still (a stamp cut short, or changed
+// by hand, reads as not current).
+bool stampIsCurrent() {
+    QFile stamp(stampPath());
+    if (!stamp.open(QIODevice::ReadOnly) || stamp.size() > kStampLimit)
+        return false;
+    bool media = false;
+    bool driver = false;
+    for (const QByteArray &line : stamp.read(kStampLimit).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QString path = QFile::decodeName(line.left(qMax(0, int(line.indexOf('\t')))));
+        if (path.isEmpty() || !isDrawingLibrary(path) || stampLine(path) != line + '\n')
+            return false;
+        media = media || isMediaLibrary(path);
+        driver = driver || !isMediaLibrary(path);
+    }
+    return media && driver;
 }
 
 // Only a failure to load ends the wait early.
@@ -149,6 +188,8 @@ void VideoShaderWarmup::startAside(QObject *owner) {
     if (!gDue || !owner || !isX11())
         return;
     gDue = false;
+    if (stampIsCurrent())
+        return;
     auto *process = new QProcess(owner);
     process->setProgram(gProgram);
     process->setArguments(gArguments);
@@ -188,8 +229,8 @@ int VideoShaderWarmup::helperMain(int argc, char **argv) {
     std::setlocale(LC_NUMERIC, "C");
     if (!isX11())
         return 0;
-    // A driver or core that hangs does not keep the helper.
-    QTimer::singleShot(kHelperLimitMs, [] { std::_Exit(1); });
+    // A driver or core that hangs does not keep the helper: the alarm's signal ends it.
+    ::alarm(unsigned(kHelperLimitMs / 1000));
     QOffscreenSurface surface;
     surface.create();
     QOpenGLContext context;
@@ -200,13 +241,9 @@ int VideoShaderWarmup::helperMain(int argc, char **argv) {
     if (!folder.isValid() || !writeBlackFrame(framePath))
         return 1;
     MpvPlayer core;
-    const QByteArray with = drawnWith(core);
-    QFile stamp(stampPath());
-    if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == with)
-        return 0;
-    stamp.close();
     if (!drawFrame(core, framePath))
         return 1;
+    const QByteArray with = drawnWith();
     QDir().mkpath(QFileInfo(stampPath()).path());
     QSaveFile out(stampPath());
     if (out.open(QIODevice::WriteOnly) && out.write(with) == with.size())

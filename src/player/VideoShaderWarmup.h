@@ -11,8 +11,9 @@
 // are (8-bit 4:2:0, 1280x720) through a media core made as the client makes its cores, into
 // a frame buffer made as the video's view makes its own, and ends. The client's process loads
 // no GL driver and no media library for it, so what it holds at rest stays as it was. The
-// helper leaves a stamp in the client's cache folder naming the GL driver and the media
-// library it drew with; a later helper that finds both unchanged ends without drawing.
+// helper leaves a stamp in the client's cache folder naming the GL driver's and the media
+// library's files as they were (size, time of change); a client that finds them unchanged
+// starts no helper.
 #pragma once
 
 #include <QString>
@@ -33,15 +34,15 @@ constexpr char kStampName[] = "video-shaders";
 // startAside then starts once. Nothing is started while none is set.
 void setHelper(const QString &program, const QStringList &arguments);
 
-// Starts the helper set, once, under X11 only (the display the driver draws on), at
-// the lowest priority, and returns at once. The helper is killed when `owner` goes, or when
-// the client's process ends; what it prints goes nowhere.
+// Starts the helper set, once, under X11 only (the display the driver draws on), unless
+// the stamp is current, at the lowest priority, and returns at once. The helper is killed when
+// `owner` goes, or when the client's process ends; what it prints goes nowhere.
 void startAside(QObject *owner);
 // The helper started and still running or not yet reaped; null otherwise (for tests).
 QProcess *runningHelper();
 
-// The helper's whole life, from its program's main: makes its own application object and
-// draws the frame unless the stamp says it was drawn already. 0 when the frame was drawn or
-// needs no drawing; 1 when it could not be.
+// The helper's whole life, from its program's main: makes its own application object,
+// draws the frame and stamps it. 0 once drawn (or on a platform other than X11); 1 when it
+// could not draw, and nothing is stamped then.
 int helperMain(int argc, char **argv);
 } // namespace VideoShaderWarmup

@@ -48,6 +48,11 @@ class TestShaderWarmup : public QObject {
     QString m_driverCache;
     QString m_stamp;
 
+    QByteArray readStamp() {
+        QFile stamp(m_stamp);
+        return stamp.open(QIODevice::ReadOnly) ? stamp.readAll() : QByteArray();
+    }
+
     // Runs the helper as the client's start does and waits for its end; its exit code.
     int runAsTheClientDoes() {
         VideoShaderWarmup::setHelper(helperProgram(),
@@ -82,47 +87,62 @@ private slots:
     void theHelperFillsTheDriversCacheOnceForADriverAndLibrary() {
         QCOMPARE(runAsTheClientDoes(), 0);
         QVERIFY(driverCacheFiles(m_driverCache) > 0);
-        QFile stamp(m_stamp);
-        QVERIFY(stamp.open(QIODevice::ReadOnly));
-        const QByteArray drawnWith = stamp.readAll();
-        stamp.close();
-        // The driver's vendor, renderer and version, then the media library's version.
-        const QList<QByteArray> lines = drawnWith.trimmed().split('\n');
-        QCOMPARE(lines.size(), 4);
-        QVERIFY2(lines[3].startsWith("mpv "), lines[3].constData());
+        // The media library's and the GL driver's files, each with its size and time.
+        const QByteArray drawnWith = readStamp();
+        QVERIFY2(drawnWith.contains("libmpv."), drawnWith.constData());
+        QVERIFY2(drawnWith.contains("_dri.") || drawnWith.contains("libgallium"),
+                 drawnWith.constData());
+        for (const QByteArray &line : drawnWith.trimmed().split('\n'))
+            QCOMPARE(line.split('\t').size(), 3);
 
         // Started once per helper set.
         QObject owner;
         VideoShaderWarmup::startAside(&owner);
         QVERIFY(!VideoShaderWarmup::runningHelper());
 
-        // The same driver and library: nothing is drawn, so nothing enters an emptied cache.
-        QVERIFY(QDir(m_driverCache).removeRecursively());
-        QCOMPARE(runAsTheClientDoes(), 0);
-        QCOMPARE(driverCacheFiles(m_driverCache), 0);
-
-        // A stamp of another driver (an update, say): drawn again, and stamped anew.
-        QVERIFY(stamp.open(QIODevice::WriteOnly));
-        stamp.write("Other\nOther renderer\n1.0 Other\nmpv 0.1\n");
-        stamp.close();
-        QCOMPARE(runAsTheClientDoes(), 0);
-        QVERIFY(driverCacheFiles(m_driverCache) > 0);
-        QVERIFY(stamp.open(QIODevice::ReadOnly));
-        QCOMPARE(stamp.readAll(), drawnWith);
+        // The same driver and library: no helper.
+        VideoShaderWarmup::setHelper(helperProgram(),
+                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        VideoShaderWarmup::startAside(&owner);
+        QVERIFY(!VideoShaderWarmup::runningHelper());
     }
 
-    // A stamp that cannot be read as one (cut short, not text) is drawn over.
-    void aDamagedStampIsDrawnOver() {
-        QDir().mkpath(QFileInfo(m_stamp).path());
-        QFile stamp(m_stamp);
-        QVERIFY(stamp.open(QIODevice::WriteOnly));
-        stamp.write(QByteArray("\0\xff\n", 3));
-        stamp.close();
+    // A stamp that does not name the files as they are now (a library updated since, one
+    // gone, a stamp cut short or not text, one naming no driver) has the frame drawn again
+    // and stamped anew.
+    void aStampNotCurrentHasTheFrameDrawnAgain_data() {
+        QTest::addColumn<QByteArray>("stamp");
+        QVERIFY(QFileInfo::exists(m_stamp) || runAsTheClientDoes() == 0);
+        const QByteArray current = readStamp();
+        const QList<QByteArray> lines = current.trimmed().split('\n');
+        QByteArray updated = current;
+        const QByteArray size = lines[0].split('\t')[1];
+        updated.replace("\t" + size + "\t",
+                        "\t" + QByteArray::number(size.toLongLong() + 1) + "\t");
+        QTest::newRow("a library updated") << updated;
+        QTest::newRow("a library gone") << current + "/nonexistent/libmpv.so.2\t1\t1\n";
+        QTest::newRow("cut short") << current.left(current.size() / 2);
+        QTest::newRow("not text") << QByteArray("\0\xff\n", 3);
+        QTest::newRow("empty") << QByteArray();
+        QByteArray mediaOnly;
+        for (const QByteArray &line : lines)
+            if (line.contains("libmpv."))
+                mediaOnly += line + '\n';
+        QTest::newRow("no driver") << mediaOnly;
+        QTest::newRow("another file") << QByteArray("/etc/passwd\t1\t1\n") + current;
+    }
+    void aStampNotCurrentHasTheFrameDrawnAgain() {
+        QFETCH(QByteArray, stamp);
+        QFile file(m_stamp);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stamp);
+        file.close();
         QDir(m_driverCache).removeRecursively();
         QCOMPARE(runAsTheClientDoes(), 0);
         QVERIFY(driverCacheFiles(m_driverCache) > 0);
-        QVERIFY(stamp.open(QIODevice::ReadOnly));
-        QVERIFY(stamp.readAll().trimmed().split('\n').size() == 4);
+        const QByteArray drawnWith = readStamp();
+        QVERIFY(drawnWith.contains("libmpv."));
+        QVERIFY(drawnWith != stamp);
     }
 
     // Without the media library (a machine without it): the helper ends without drawing,
