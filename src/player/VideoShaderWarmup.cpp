@@ -24,7 +24,6 @@
 #include <atomic>
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
