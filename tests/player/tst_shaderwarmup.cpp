@@ -95,14 +95,15 @@ private slots:
         for (const QByteArray &line : drawnWith.trimmed().split('\n'))
             QCOMPARE(line.split('\t').size(), 3);
 
-        // Started once per helper set.
+        // The same driver and library: no helper.
         QObject owner;
+        VideoShaderWarmup::setHelper(helperProgram(),
+                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
         VideoShaderWarmup::startAside(&owner);
         QVERIFY(!VideoShaderWarmup::runningHelper());
 
-        // The same driver and library: no helper.
-        VideoShaderWarmup::setHelper(helperProgram(),
-                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        // Started once per helper set, even with the stamp gone.
+        QVERIFY(QFile::remove(m_stamp));
         VideoShaderWarmup::startAside(&owner);
         QVERIFY(!VideoShaderWarmup::runningHelper());
     }
