@@ -16,6 +16,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 namespace {
 // The shaders the driver keeps in its cache: its files but the index it makes as it opens.
 int driverCacheFiles(const QString &folder) {
@@ -155,6 +158,25 @@ private slots:
         qunsetenv("VYRO_MPV_LIBRARY");
         QCOMPARE(exitCode, 1);
         QVERIFY(!QFileInfo::exists(m_stamp));
+    }
+
+    // The client killed outright: its helper goes with it. (This test takes in the helper,
+    // orphaned, so it can see how it ended.)
+    void theHelperGoesWithAClientThatIsKilled() {
+        QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+        QProcess client;
+        client.start(ProcessRunner::helperPath(QStringLiteral("player_helper_warmupparent")),
+                     {QStringLiteral("/bin/sleep"), QStringLiteral("30")});
+        QVERIFY(client.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(client.canReadLine() || client.waitForReadyRead(100), 20000);
+        const pid_t helper = pid_t(client.readLine().trimmed().toLongLong());
+        QVERIFY(helper > 0);
+        client.kill();
+        QVERIFY(client.waitForFinished(10000));
+        int status = 0;
+        QCOMPARE(::waitpid(helper, &status, 0), helper);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
     }
 
     // The client going (its window, the helper's owner) ends a helper still at work.
