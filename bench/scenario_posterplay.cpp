@@ -693,8 +693,7 @@ int main(int argc, char *argv[]) {
         QApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         setPlayerOptions();
-        VideoShaderWarmup::setHelper(QCoreApplication::applicationFilePath(),
-                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        VideoShaderWarmup::setHelperToThisProgram();
         return runClient(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])));
     }
     // The parent draws nothing (the demo catalogue's pictures are made off-screen).

@@ -48,8 +48,7 @@ int main(int argc, char *argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
-    VideoShaderWarmup::setHelper(QCoreApplication::applicationFilePath(),
-                                 {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+    VideoShaderWarmup::setHelperToThisProgram();
     // Closing the window leaves the client running; the menu's quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,7 +6,6 @@
 #include "player/QKPlayerRenderer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -159,10 +158,9 @@ bool drawFrame(MpvPlayer &core, const QString &framePath) {
     LoadWatch watch;
     core.setObserver(&watch);
     core.openAsset(QUrl::fromLocalFile(framePath), 0);
+    // Until drawn or failed: a core that never draws is ended by the helper's alarm.
     bool drawn = false;
-    QElapsedTimer waited;
-    waited.start();
-    while (!drawn && !watch.failed && waited.elapsed() < VideoShaderWarmup::kHelperLimitMs) {
+    while (!drawn && !watch.failed) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (update.exchange(false))
             drawn = renderer->render(target.handle(), kTargetWidth, kTargetHeight);
@@ -181,6 +179,10 @@ void VideoShaderWarmup::setHelper(const QString &program, const QStringList &arg
     gProgram = program;
     gArguments = arguments;
     gDue = !program.isEmpty();
+}
+
+void VideoShaderWarmup::setHelperToThisProgram() {
+    setHelper(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kArgument)});
 }
 
 void VideoShaderWarmup::startAside(QObject *owner) {

@@ -33,6 +33,8 @@ constexpr char kStampName[] = "video-shaders";
 // The helper's program and arguments (the client: its own program and kArgument), which
 // startAside then starts once. Nothing is started while none is set.
 void setHelper(const QString &program, const QStringList &arguments);
+// The helper is the running program with kArgument (what the client sets).
+void setHelperToThisProgram();
 
 // Starts the helper set, once, under X11 only (the display the driver draws on), unless
 // the stamp is current, at the lowest priority, and returns at once. The helper is killed when

@@ -40,8 +40,11 @@ int niceOf(qint64 pid) {
     return fields.size() > 16 ? fields[16].toInt() : -100;
 }
 
-QString helperProgram() {
-    return ProcessRunner::helperPath(QStringLiteral("player_helper_shaderwarmup"));
+// The helper, as the client sets its own program.
+void setTestHelper() {
+    VideoShaderWarmup::setHelper(
+        ProcessRunner::helperPath(QStringLiteral("player_helper_shaderwarmup")),
+        {QString::fromLatin1(VideoShaderWarmup::kArgument)});
 }
 } // namespace
 
@@ -58,8 +61,7 @@ class TestShaderWarmup : public QObject {
 
     // Runs the helper as the client's start does and waits for its end; its exit code.
     int runAsTheClientDoes() {
-        VideoShaderWarmup::setHelper(helperProgram(),
-                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        setTestHelper();
         QObject owner;
         VideoShaderWarmup::startAside(&owner);
         QProcess *helper = VideoShaderWarmup::runningHelper();
@@ -100,8 +102,7 @@ private slots:
 
         // The same driver and library: no helper.
         QObject owner;
-        VideoShaderWarmup::setHelper(helperProgram(),
-                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        setTestHelper();
         VideoShaderWarmup::startAside(&owner);
         QVERIFY(!VideoShaderWarmup::runningHelper());
 
@@ -179,12 +180,21 @@ private slots:
         QCOMPARE(WTERMSIG(status), SIGKILL);
     }
 
-    // The client going (its window, the helper's owner) ends a helper still at work.
+    // The client going (its window, the helper's owner) ends a helper still at work, or one
+    // that would never end; the start itself never waits for the helper.
+    void theHelperGoesWithItsOwner_data() {
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("at work") << false;
+        QTest::newRow("never ending") << true;
+    }
     void theHelperGoesWithItsOwner() {
+        QFETCH(bool, hangs);
         QFile::remove(m_stamp);
         QDir(m_driverCache).removeRecursively();
-        VideoShaderWarmup::setHelper(helperProgram(),
-                                     {QString::fromLatin1(VideoShaderWarmup::kArgument)});
+        if (hangs)
+            VideoShaderWarmup::setHelper(QStringLiteral("/bin/sleep"), {QStringLiteral("3600")});
+        else
+            setTestHelper();
         auto *owner = new QObject;
         VideoShaderWarmup::startAside(owner);
         QProcess *helper = VideoShaderWarmup::runningHelper();
