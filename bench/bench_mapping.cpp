@@ -1,8 +1,9 @@
 // Mapping speed: a 1 MB catalogue-shaped answer (200 rows of 8 items) parsed with
-// QJsonDocument alone, and parsed and mapped onto model objects. Prints both medians
-// and their ratio (target: parse and map together at most 1.5x the parse alone), and
-// where the time beyond the parse goes: mapping an already parsed document (the key
-// lookups, values and the model tree), and freeing the mapped tree.
+// QJsonDocument alone (a plain Qt program's whole road), and read and mapped onto model
+// objects as the client does (mapData: the answer read onto a tape, then mapped). Prints
+// both medians and their ratio (target: the client's read and map together at most 1.5x
+// the parse alone), and where the client's time beyond reading the tape goes: mapping a
+// tape read already (the key lookups, values and the model tree), and freeing the tree.
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 
 #include <QJsonArray>
@@ -115,12 +116,13 @@ void BM_ParseAndMap(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
-// Mapping alone: the document is parsed once; each repetition maps it and frees the tree.
+// Mapping alone: the answer is read onto its tape once; each repetition maps the tape and
+// frees the tree.
 void BM_MapParsed(benchmark::State &state) {
-    const QJsonObject document = QJsonDocument::fromJson(answerBytes()).object();
+    const auto tape = JsonTape::read(answerBytes());
     auto table = CatalogueAnswer::restObjectMapping();
     for (auto _ : state) {
-        MappingResult result = table->_processObject(document);
+        MappingResult result = table->mapTape(tape);
         if (result.failed())
             state.SkipWithError("mapping failed");
         benchmark::DoNotOptimize(result);
@@ -180,7 +182,7 @@ int main(int argc, char **argv) {
         std::printf(
             "median parse: %.3f ms, median parse+map: %.3f ms, ratio: %.2f (target <= 1.50)\n",
             parse, mapped, mapped / parse);
-        std::printf("beyond the parse: mapping a parsed document %.3f ms (its tree freed "
+        std::printf("beyond reading the tape: mapping a tape read already %.3f ms (its tree freed "
                     "within it: %.3f ms)\n",
                     reporter.medians["BM_MapParsed"], reporter.medians["BM_FreeTree"]);
     }

@@ -111,8 +111,7 @@ std::shared_ptr<MacJsonHttpOperation> makeOperation(QObject *delegate, const QSt
 }
 
 QVariant mapped(const QByteArray &bytes) {
-    const MappingResult result =
-        ProgrammeList::restObjectMapping()->_processObject(QJsonDocument::fromJson(bytes).object());
+    const MappingResult result = ProgrammeList::restObjectMapping()->mapData(bytes);
     return QVariant::fromValue(ArchivablePtr(result.object));
 }
 
@@ -170,8 +169,7 @@ void BM_ParseAndMap(benchmark::State &state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const MappingResult result =
-            table->_processObject(QJsonDocument::fromJson(answerBytes()).object());
+        const MappingResult result = table->mapData(answerBytes());
         if (result.failed())
             state.SkipWithError("mapping failed");
         benchmark::DoNotOptimize(result);
