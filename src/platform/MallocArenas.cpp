@@ -25,6 +25,7 @@ constexpr int kKeptTop = 2 * kHeapBlockLimit;
 
 int gGivenBack = 0;
 int gQuietMs = MallocArenas::kQuietMs;
+int gStartedMs = MallocArenas::kStartedMs;
 
 struct Release {
     QPointer<QObject> owner;
@@ -117,6 +118,21 @@ void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {
         releases().push_back({owner, std::move(release)});
 }
 
+void MallocArenas::started() {
+#if defined(__GLIBC__)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+    }
+    timer->start(gStartedMs);
+#endif
+}
+
 void MallocArenas::busy() {
     holdLargeBlocks();
     if (QTimer *timer = quietTimer())
@@ -129,4 +145,8 @@ int MallocArenas::givenBackCount() {
 
 void MallocArenas::setQuietMs(int ms) {
     gQuietMs = ms;
+}
+
+void MallocArenas::setStartedMs(int ms) {
+    gStartedMs = ms;
 }

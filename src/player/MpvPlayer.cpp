@@ -1083,6 +1083,7 @@ void MpvPlayer::handleRestart() {
     if (!m_ready) {
         // The first frame after loading: item and player are ready together.
         m_ready = true;
+        MallocArenas::started();
         if (std::exchange(m_outputSwitchPending, false)) {
             useRendererOutput();
             showCurrentPicture();

@@ -537,9 +537,10 @@ private slots:
         QTest::qWait(kQuiet * 2);
         QCOMPARE(MallocArenas::givenBackCount(), before);
 #if !defined(__SANITIZE_ADDRESS__)
-        // 64 MiB in blocks small enough for the heap, written, then freed: the heap keeps it.
+        // 32 MiB in blocks small enough for the heap, written, then freed: the heap keeps it
+        // (its free top is trimmed by itself only past 64 MiB).
         std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 1024; ++i) {
+        for (int i = 0; i < 512; ++i) {
             blocks.emplace_back(new char[64 * 1024]);
             std::memset(blocks.back().get(), i, 64 * 1024);
         }
@@ -550,12 +551,44 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(MallocArenas::givenBackCount(), before + 1, 10000);
 #if !defined(__SANITIZE_ADDRESS__)
         QVERIFY2(
-            residentKiB() < kept - 32 * 1024,
+            residentKiB() < kept - 16 * 1024,
             qPrintable(
                 QStringLiteral("%1 KiB resident before, %2 after").arg(kept).arg(residentKiB())));
 #endif
         QTest::qWait(kQuiet * 2);
         QCOMPARE(MallocArenas::givenBackCount(), before + 1);
+    }
+
+    // A moment after a video's first frame, what the heap holds free goes back while the
+    // video plays on (its core alive, so no quiet give-back is due).
+    void theHeapIsGivenBackOnceAVideoHasStarted() {
+        constexpr int kStarted = 1500;
+        MallocArenas::setStartedMs(kStarted);
+        const auto restore =
+            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        MpvRig rig(server->url("/clip.mp4"));
+        const int before = MallocArenas::givenBackCount();
+        rig.engine.loadVideoWithTrack(&rig.track);
+        rig.waitForState(QKVideoPlayerStatePlaying);
+#if !defined(__SANITIZE_ADDRESS__)
+        // Freed while the start's wait runs: the heap keeps it until the wait ends.
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 512; ++i) {
+            blocks.emplace_back(new char[64 * 1024]);
+            std::memset(blocks.back().get(), i, 64 * 1024);
+        }
+        blocks.clear();
+        const qint64 kept = residentKiB();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            residentKiB() < kept - 16 * 1024,
+            qPrintable(
+                QStringLiteral("%1 KiB resident before, %2 after").arg(kept).arg(residentKiB())),
+            kStarted * 4);
+#endif
+        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
+        QCOMPARE(MallocArenas::givenBackCount(), before);
     }
 
     // Once a core is made, a video's large blocks (the core's 10 MiB probe buffer, decoded
