@@ -61,6 +61,22 @@ QTimer *quietTimer() {
     }
     return timer;
 }
+// The wait after a video's first frame, owned by the application object like the quiet one.
+QTimer *startedTimer() {
+    static QPointer<QTimer> timer;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+#if defined(__GLIBC__)
+        QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+#endif
+    }
+    return timer;
+}
+
 // The heap's limits for videos, set once for good (see busy).
 void holdLargeBlocks() {
 #if defined(__GLIBC__)
@@ -108,6 +124,9 @@ void MallocArenas::giveBackWhenQuiet() {
     QTimer *timer = quietTimer();
     if (!timer)
         return;
+    // A video that ended right after its start: its top is faulted in for the next one below,
+    // not given back.
+    startedTimer()->stop();
     timer->start(gQuietMs);
     // Not in the middle of the teardown that called this: after the events waiting already.
     QMetaObject::invokeMethod(timer, &readyTop, Qt::QueuedConnection);
@@ -119,18 +138,8 @@ void MallocArenas::releaseFirst(QObject *owner, std::function<void()> release) {
 }
 
 void MallocArenas::started() {
-#if defined(__GLIBC__)
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
-    }
-    timer->start(gStartedMs);
-#endif
+    if (QTimer *timer = startedTimer())
+        timer->start(gStartedMs);
 }
 
 void MallocArenas::busy() {

@@ -51,13 +51,14 @@ void giveBackWhenQuiet();
 // next video only (a spare view's OpenGL context and frame buffer, say) lets go then, and
 // its pages go back with the rest.
 void releaseFirst(QObject *owner, std::function<void()> release);
-// A video's first frame is in: a moment later (kStartedMs), once its start's work is done,
-// what that start freed goes back to the system (the heap's free pages: the free top faulted
-// in ahead for it, the media core's probe buffer). The next video's start has the top faulted
-// in again as this one ends (giveBackWhenQuiet).
+// A video plays its first frame (not one loaded ahead, paused): a moment later (kStartedMs),
+// once its start's work is done, what that start freed goes back to the system (the heap's
+// free pages: the free top faulted in ahead for it, the media core's probe buffer). The next
+// video's start has the top faulted in again as this one ends (giveBackWhenQuiet), which also
+// ends a wait still running.
 void started();
 constexpr int kStartedMs = 250;
-// Another wait after the first frame, for tests (kStartedMs is the client's).
+// Another wait after a video starts playing, for tests (kStartedMs is the client's).
 void setStartedMs(int ms);
 // Heavy work starts again: nothing is given back until the next giveBackWhenQuiet(). The
 // first call sets the heap's limits for videos, for good: blocks up to 32 MiB come from the

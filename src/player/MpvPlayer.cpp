@@ -661,6 +661,7 @@ void MpvPlayer::resetItem() {
     m_restartWhileQuerying = false;
     m_endWhileQuerying.reset();
     m_ready = false;
+    m_playingReported = false;
     m_ended = false;
     m_fileEnded = false;
     m_live = false;
@@ -862,6 +863,14 @@ void MpvPlayer::setPause(bool pause) {
 void MpvPlayer::play() {
     m_stalled = false;
     setPause(false);
+    reportPlaying();
+}
+
+void MpvPlayer::reportPlaying() {
+    // Once per item, as its first frame plays (an item loaded ahead waits paused for its
+    // click): what its start freed goes back a moment later.
+    if (m_ready && !m_pause && !std::exchange(m_playingReported, true))
+        MallocArenas::started();
 }
 
 void MpvPlayer::pause() {
@@ -1083,7 +1092,7 @@ void MpvPlayer::handleRestart() {
     if (!m_ready) {
         // The first frame after loading: item and player are ready together.
         m_ready = true;
-        MallocArenas::started();
+        reportPlaying();
         if (std::exchange(m_outputSwitchPending, false)) {
             useRendererOutput();
             showCurrentPicture();

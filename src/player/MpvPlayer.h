@@ -175,6 +175,7 @@ private:
     void finishSeek(bool finished);
     void resetItem();
     void setPause(bool pause);
+    void reportPlaying();
     // A restart (the load's first frame, a seek's) is handled once its position is in.
     void askRestartPosition();
     void takeRestartPosition(const mpv_event &event);
@@ -219,6 +220,7 @@ private:
     bool m_started = false;
     bool m_loaded = false;
     bool m_ready = false;
+    bool m_playingReported = false; // MallocArenas::started, once per item
     bool m_ended = false;
     bool m_fileEnded = false;
     // Loaded without a fixed duration: its end is never the end of the item.

@@ -591,6 +591,27 @@ private slots:
         QCOMPARE(MallocArenas::givenBackCount(), before);
     }
 
+    // A video that ends within that wait gives nothing back then: the heap's top, faulted in
+    // for the next video as the core goes, stays.
+    void aVideoEndedRightAfterItsStartKeepsTheTopForTheNext() {
+        constexpr int kStarted = 1500;
+        MallocArenas::setStartedMs(kStarted);
+        const auto restore =
+            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        {
+            MpvRig rig(server->url("/clip.mp4"));
+            rig.engine.loadVideoWithTrack(&rig.track);
+            rig.waitForState(QKVideoPlayerStatePlaying);
+        }
+        QTest::qWait(kStarted * 2);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(mallinfo2().keepcost >= 16 * 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes free at the top").arg(mallinfo2().keepcost)));
+#endif
+    }
+
     // Once a core is made, a video's large blocks (the core's 10 MiB probe buffer, decoded
     // frames) come from the heap, and what one video freed the next takes again without
     // faulting its pages in anew. Left to glibc's own rule, a block this large is mapped
