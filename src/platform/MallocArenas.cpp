@@ -36,45 +36,46 @@ std::vector<Release> &releases() {
     return all;
 }
 
-// The wait, owned by the application object (none without one, nor off the main thread).
-QTimer *quietTimer() {
-    static QPointer<QTimer> timer;
+// A one-shot wait in `timer`, made on first use and owned by the application object (none
+// without one, nor off the main thread); `done` runs when it ends.
+QTimer *mainThreadTimer(QPointer<QTimer> &timer, void (*done)()) {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread())
         return nullptr;
     if (!timer) {
         timer = new QTimer(app);
         timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] {
-            // Over a copy: a release may register another.
-            for (const Release &r : std::vector<Release>(releases()))
-                if (r.owner)
-                    r.run();
-            std::erase_if(releases(), [](const Release &r) { return !r.owner; });
-#if defined(__GLIBC__)
-            // Returns every whole free page of the heap, not only its top; a few
-            // milliseconds for a heap of some 100 MiB.
-            malloc_trim(0);
-#endif
-            ++gGivenBack;
-        });
+        QObject::connect(timer, &QTimer::timeout, done);
     }
     return timer;
 }
-// The wait after a video's first frame, owned by the application object like the quiet one.
+
+// The quiet wait.
+QTimer *quietTimer() {
+    static QPointer<QTimer> timer;
+    return mainThreadTimer(timer, [] {
+        // Over a copy: a release may register another.
+        for (const Release &r : std::vector<Release>(releases()))
+            if (r.owner)
+                r.run();
+        std::erase_if(releases(), [](const Release &r) { return !r.owner; });
+#if defined(__GLIBC__)
+        // Returns every whole free page of the heap, not only its top; a few
+        // milliseconds for a heap of some 100 MiB.
+        malloc_trim(0);
+#endif
+        ++gGivenBack;
+    });
+}
+
+// The wait after a video starts playing.
 QTimer *startedTimer() {
     static QPointer<QTimer> timer;
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return nullptr;
-    if (!timer) {
-        timer = new QTimer(app);
-        timer->setSingleShot(true);
+    return mainThreadTimer(timer, [] {
 #if defined(__GLIBC__)
-        QObject::connect(timer, &QTimer::timeout, [] { malloc_trim(0); });
+        malloc_trim(0);
 #endif
-    }
-    return timer;
+    });
 }
 
 // The heap's limits for videos, set once for good (see busy).
@@ -126,7 +127,8 @@ void MallocArenas::giveBackWhenQuiet() {
         return;
     // A video that ended right after its start: its top is faulted in for the next one below,
     // not given back.
-    startedTimer()->stop();
+    if (QTimer *started = startedTimer())
+        started->stop();
     timer->start(gQuietMs);
     // Not in the middle of the teardown that called this: after the events waiting already.
     QMetaObject::invokeMethod(timer, &readyTop, Qt::QueuedConnection);

@@ -70,6 +70,17 @@ private:
         return true;
     }
 
+    // After an element or a member: the container's `close` (`closed` set), or a comma and
+    // the space before the next.
+    bool readSeparator(char close, bool &closed) {
+        skipSpace();
+        if (m_p == m_end || (*m_p != close && *m_p != ','))
+            return false;
+        closed = *m_p++ == close;
+        skipSpace();
+        return true;
+    }
+
     bool readArray(int depth) {
         if (depth > kMaxDepth)
             return false;
@@ -84,17 +95,11 @@ private:
                 if (!readValue(depth))
                     return false;
                 ++count;
-                skipSpace();
-                if (m_p == m_end)
+                bool closed = false;
+                if (!readSeparator(']', closed))
                     return false;
-                if (*m_p == ']') {
-                    ++m_p;
+                if (closed)
                     break;
-                }
-                if (*m_p != ',')
-                    return false;
-                ++m_p;
-                skipSpace();
             }
         }
         node(at).count = count;
@@ -128,17 +133,11 @@ private:
                 if (!readValue(depth))
                     return false;
                 ++count;
-                skipSpace();
-                if (m_p == m_end)
+                bool closed = false;
+                if (!readSeparator('}', closed))
                     return false;
-                if (*m_p == '}') {
-                    ++m_p;
+                if (closed)
                     break;
-                }
-                if (*m_p != ',')
-                    return false;
-                ++m_p;
-                skipSpace();
             }
         }
         // A key twice: Qt's parser keeps the last; such an answer is left to it.
