@@ -22,6 +22,8 @@ constexpr int kArenas = 1;
 // and the free top it keeps before trimming, twice that, as the same rule sets it.
 constexpr int kHeapBlockLimit = 32 * 1024 * 1024;
 constexpr int kKeptTop = 2 * kHeapBlockLimit;
+// While a video plays, blocks of this size or more are mapped apart again (see started).
+constexpr int kPlayingBlockLimit = 1024 * 1024;
 
 int gGivenBack = 0;
 int gQuietMs = MallocArenas::kQuietMs;
@@ -74,19 +76,16 @@ QTimer *startedTimer() {
     return mainThreadTimer(timer, [] {
 #if defined(__GLIBC__)
         malloc_trim(0);
+        mallopt(M_MMAP_THRESHOLD, kPlayingBlockLimit);
 #endif
     });
 }
 
-// The heap's limits for videos, set once for good (see busy).
+// The heap's limits for a video's start, and for the home page between videos (see busy).
 void holdLargeBlocks() {
 #if defined(__GLIBC__)
-    static const bool held = [] {
-        mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
-        mallopt(M_TRIM_THRESHOLD, kKeptTop);
-        return true;
-    }();
-    Q_UNUSED(held);
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockLimit);
+    mallopt(M_TRIM_THRESHOLD, kKeptTop);
 #endif
 }
 
@@ -97,7 +96,6 @@ void holdLargeBlocks() {
 // without the call leaves the pages to be faulted in as they are written, as before.
 void readyTop() {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE) && !defined(__SANITIZE_ADDRESS__)
-    holdLargeBlocks();
     // What a video's start takes from the heap's top at once, the media core's 10 MiB probe
     // buffer among it.
     constexpr size_t kReadyTop = 16 * 1024 * 1024;
@@ -129,6 +127,7 @@ void MallocArenas::giveBackWhenQuiet() {
     // not given back.
     if (QTimer *started = startedTimer())
         started->stop();
+    holdLargeBlocks();
     timer->start(gQuietMs);
     // Not in the middle of the teardown that called this: after the events waiting already.
     QMetaObject::invokeMethod(timer, &readyTop, Qt::QueuedConnection);

@@ -56,13 +56,21 @@ void releaseFirst(QObject *owner, std::function<void()> release);
 // free pages: the free top faulted in ahead for it, the media core's probe buffer). The next
 // video's start has the top faulted in again as this one ends (giveBackWhenQuiet), which also
 // ends a wait still running.
+// From then on until the next start (busy) or the video's end (giveBackWhenQuiet), blocks of
+// 1 MiB or more are mapped apart and unmapped as they are freed. While a video plays, such
+// blocks are the copies of the window's pixels the window's OpenGL composition makes as its
+// widgets repaint (the controls, the time), 4 MiB each at 1280 x 800, freed right after; held
+// in the heap they stayed resident as free pages, some 8 MiB while a video played. A repaint
+// while a video plays pays some 2 ms more for faulting its copy in; the decoder's frames,
+// taken at the start, stay in the heap.
 void started();
 constexpr int kStartedMs = 250;
 // Another wait after a video starts playing, for tests (kStartedMs is the client's).
 void setStartedMs(int ms);
-// Heavy work starts again: nothing is given back until the next giveBackWhenQuiet(). The
-// first call sets the heap's limits for videos, for good: blocks up to 32 MiB come from the
-// heap, and its free top is trimmed only beyond 64 MiB (the most glibc's own rule reaches).
+// Heavy work starts again: nothing is given back until the next giveBackWhenQuiet(). Sets the
+// heap's limits for a video's start: blocks up to 32 MiB come from the heap, and its free top
+// is trimmed only beyond 64 MiB (the most glibc's own rule reaches). giveBackWhenQuiet sets
+// them again for the home page, whose repaints take the window's copies from the heap.
 void busy();
 // The heap's give-backs so far.
 int givenBackCount();

@@ -58,6 +58,16 @@ long faultsOfABlock(size_t bytes) {
     std::free(block);
     return minorFaults() - before;
 }
+
+// Whether malloc maps a block of `bytes` apart from its heap (unmapped as it is freed).
+bool mappedApart(size_t bytes) {
+    const size_t before = mallinfo2().hblkhd;
+    void *block = std::malloc(bytes);
+    keep(block);
+    const bool apart = mallinfo2().hblkhd >= before + bytes;
+    std::free(block);
+    return apart;
+}
 #endif
 
 // The calls of a normal start, from the load to Playing.
@@ -589,6 +599,47 @@ private slots:
 #endif
         QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
         QCOMPARE(MallocArenas::givenBackCount(), before);
+    }
+
+    // While a video plays, a large block (the window's composition copying its pixels as the
+    // controls repaint) goes back as it is freed; the next video's start, and the home page
+    // after the video, take such blocks from the heap again.
+    void largeBlocksGoBackAsTheyAreFreedWhileAVideoPlays() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+        constexpr int kStarted = 100;
+        MallocArenas::setStartedMs(kStarted);
+        const auto restore =
+            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        constexpr size_t kCopy = 4 * 1024 * 1024;
+        const auto server = serve(m_short);
+        QVERIFY(server);
+        const auto play = [&](const std::function<void()> &meanwhile) {
+            MpvRig rig(server->url("/clip.mp4"));
+            QVERIFY(!mappedApart(kCopy));
+            rig.engine.loadVideoWithTrack(&rig.track);
+            rig.waitForState(QKVideoPlayerStatePlaying);
+            QTRY_VERIFY_WITH_TIMEOUT(mappedApart(kCopy), kStarted * 20);
+            meanwhile();
+        };
+        // The home page after the video.
+        play([]{});
+        QTRY_VERIFY(!mappedApart(kCopy));
+        // The next video's start.
+        play([&] {
+            MpvPlayer next;
+            QVERIFY(!mappedApart(kCopy));
+        });
+        // A video that ended before its wait did: nothing is mapped apart after it either.
+        {
+            MpvRig rig(server->url("/clip.mp4"));
+            rig.engine.loadVideoWithTrack(&rig.track);
+            rig.waitForState(QKVideoPlayerStatePlaying);
+        }
+        QTest::qWait(kStarted * 3);
+        QVERIFY(!mappedApart(kCopy));
+#else
+        QSKIP("glibc's malloc only (the sanitizers bring their own)");
+#endif
     }
 
     // A video that ends within that wait gives nothing back then: the heap's top, faulted in
