@@ -623,12 +623,16 @@ private slots:
         };
         // The home page after the video.
         play([]{});
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(!mappedApart(kCopy));
         // The next video's start.
         play([&] {
             MpvPlayer next;
             QVERIFY(!mappedApart(kCopy));
         });
+        if (QTest::currentTestFailed())
+            return;
         // A video that ended before its wait did: nothing is mapped apart after it either.
         {
             MpvRig rig(server->url("/clip.mp4"));
