@@ -70,6 +70,24 @@ bool mappedApart(size_t bytes) {
 }
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Takes 32 MiB in blocks small enough for the heap, writes them, and frees them: the heap
+// keeps the pages (its free top is trimmed by itself only past 64 MiB).
+void freeWrittenHeap() {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 512; ++i) {
+        blocks.emplace_back(new char[64 * 1024]);
+        std::memset(blocks.back().get(), i, 64 * 1024);
+    }
+}
+#endif
+
+// The wait after a video starts set to `ms` until the returned guard goes.
+[[nodiscard]] auto startedWaitOf(int ms) {
+    MallocArenas::setStartedMs(ms);
+    return qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+}
+
 // The calls of a normal start, from the load to Playing.
 const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
                               "initVideoView", "view 1>3",   "did 1",      "will 2",
@@ -134,6 +152,11 @@ struct MpvRig {
         track.url = url;
     }
     void waitForState(int state) { QTRY_COMPARE_WITH_TIMEOUT(engine.state(), state, 10000); }
+    // Loads the track and waits for it to play.
+    void play() {
+        engine.loadVideoWithTrack(&track);
+        waitForState(QKVideoPlayerStatePlaying);
+    }
     bool logged(const QString &line) const { return log.contains(line); }
 };
 
@@ -239,8 +262,7 @@ private slots:
         int urlNotes = 0;
         NotificationBus::shared().subscribe(kNotifyPlayerGetURL, &rig.engine,
                                             [&](const Notification &) { ++urlNotes; });
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         QCOMPARE(stateCalls(rig.log), kStartCalls);
         QCOMPARE(urlNotes, 1);
         QVERIFY(!rig.track.isLiving());
@@ -270,8 +292,7 @@ private slots:
         LogRedaction::setTicketProvider([] { return QStringLiteral("T1CK3T5ECRET"); });
         qputenv("VYRO_MPV_LOG", "v");
         MpvRig rig(server->url("/clip.mp4?ticket=T1CK3T5ECRET&n=1"));
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         QVERIFY(!lines.filter("clip.mp4").isEmpty()); // the URL was logged
         QCOMPARE(lines.filter("T1CK3T5ECRET"), QStringList());
     }
@@ -281,8 +302,7 @@ private slots:
         QVERIFY(server);
         MpvRig rig(server->url("/clip.mp4"));
         rig.track.setLastDurationWatchedInSeconds(9.6);
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         const double t = rig.engine.currentTime();
         QVERIFY2(t >= 4 && t < 4.5, qPrintable(QString::number(t)));
     }
@@ -291,8 +311,7 @@ private slots:
         const auto server = serve(m_long);
         QVERIFY(server);
         MpvRig rig(server->url("/clip.mp4"));
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         rig.log.clear();
         rig.engine.seekTime(5.4f); // whole seconds: 5, far from the key frame at 0
         QCOMPARE(rig.engine.state(), int(QKVideoPlayerStateSeeking));
@@ -366,8 +385,7 @@ private slots:
             const auto server = serve(m_short);
             QVERIFY(server);
             MpvRig rig(server->url("/live.m3u8"));
-            rig.engine.loadVideoWithTrack(&rig.track);
-            rig.waitForState(QKVideoPlayerStatePlaying);
+            rig.play();
             QVERIFY(rig.track.isLiving());
             QCOMPARE(rig.track.totalVideoDuration(), std::optional<double>(0));
             rig.engine.stop();
@@ -376,8 +394,7 @@ private slots:
             const auto server = serve(m_short);
             QVERIFY(server);
             MpvRig rig(server->url("/norange.mp4"));
-            rig.engine.loadVideoWithTrack(&rig.track);
-            rig.waitForState(QKVideoPlayerStatePlaying);
+            rig.play();
             QVERIFY(!rig.track.isLiving());
             QVERIFY(qAbs(rig.track.totalVideoDuration().value_or(0) - 4) < 0.1);
         }
@@ -390,8 +407,7 @@ private slots:
         QVERIFY(server);
         MpvRig rig(server->url("/raw.h264"));
         rig.view.awakeFromNib();
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         QTRY_VERIFY(rig.log.filter("tick").size() >= 2);
         QVERIFY(std::isnan(rig.engine.mediaPlayer()->currentItemDuration()));
         QVERIFY(rig.track.isLiving());
@@ -525,8 +541,7 @@ private slots:
         const auto server = serve(m_short);
         QVERIFY(server);
         MpvRig rig(server->url("/clip.mp4"));
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
         QCOMPARE(stateCalls(rig.log), kStartCalls);
     }
 
@@ -547,14 +562,8 @@ private slots:
         QTest::qWait(kQuiet * 2);
         QCOMPARE(MallocArenas::givenBackCount(), before);
 #if !defined(__SANITIZE_ADDRESS__)
-        // 32 MiB in blocks small enough for the heap, written, then freed: the heap keeps it
-        // (its free top is trimmed by itself only past 64 MiB).
-        std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 512; ++i) {
-            blocks.emplace_back(new char[64 * 1024]);
-            std::memset(blocks.back().get(), i, 64 * 1024);
-        }
-        blocks.clear();
+        // 32 MiB freed: the heap keeps it.
+        freeWrittenHeap();
         const qint64 kept = residentKiB();
 #endif
         third.reset();
@@ -573,23 +582,15 @@ private slots:
     // video plays on (its core alive, so no quiet give-back is due).
     void theHeapIsGivenBackOnceAVideoHasStarted() {
         constexpr int kStarted = 1500;
-        MallocArenas::setStartedMs(kStarted);
-        const auto restore =
-            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        const auto restore = startedWaitOf(kStarted);
         const auto server = serve(m_short);
         QVERIFY(server);
         MpvRig rig(server->url("/clip.mp4"));
         const int before = MallocArenas::givenBackCount();
-        rig.engine.loadVideoWithTrack(&rig.track);
-        rig.waitForState(QKVideoPlayerStatePlaying);
+        rig.play();
 #if !defined(__SANITIZE_ADDRESS__)
         // Freed while the start's wait runs: the heap keeps it until the wait ends.
-        std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 512; ++i) {
-            blocks.emplace_back(new char[64 * 1024]);
-            std::memset(blocks.back().get(), i, 64 * 1024);
-        }
-        blocks.clear();
+        freeWrittenHeap();
         const qint64 kept = residentKiB();
         QTRY_VERIFY2_WITH_TIMEOUT(
             residentKiB() < kept - 16 * 1024,
@@ -607,17 +608,14 @@ private slots:
     void largeBlocksGoBackAsTheyAreFreedWhileAVideoPlays() {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
         constexpr int kStarted = 100;
-        MallocArenas::setStartedMs(kStarted);
-        const auto restore =
-            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        const auto restore = startedWaitOf(kStarted);
         constexpr size_t kCopy = 4 * 1024 * 1024;
         const auto server = serve(m_short);
         QVERIFY(server);
         const auto play = [&](const std::function<void()> &meanwhile) {
             MpvRig rig(server->url("/clip.mp4"));
             QVERIFY(!mappedApart(kCopy));
-            rig.engine.loadVideoWithTrack(&rig.track);
-            rig.waitForState(QKVideoPlayerStatePlaying);
+            rig.play();
             QTRY_VERIFY_WITH_TIMEOUT(mappedApart(kCopy), kStarted * 20);
             meanwhile();
         };
@@ -636,8 +634,7 @@ private slots:
         // A video that ended before its wait did: nothing is mapped apart after it either.
         {
             MpvRig rig(server->url("/clip.mp4"));
-            rig.engine.loadVideoWithTrack(&rig.track);
-            rig.waitForState(QKVideoPlayerStatePlaying);
+            rig.play();
         }
         QTest::qWait(kStarted * 3);
         QVERIFY(!mappedApart(kCopy));
@@ -650,15 +647,12 @@ private slots:
     // for the next video as the core goes, stays.
     void aVideoEndedRightAfterItsStartKeepsTheTopForTheNext() {
         constexpr int kStarted = 1500;
-        MallocArenas::setStartedMs(kStarted);
-        const auto restore =
-            qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
+        const auto restore = startedWaitOf(kStarted);
         const auto server = serve(m_short);
         QVERIFY(server);
         {
             MpvRig rig(server->url("/clip.mp4"));
-            rig.engine.loadVideoWithTrack(&rig.track);
-            rig.waitForState(QKVideoPlayerStatePlaying);
+            rig.play();
         }
         QTest::qWait(kStarted * 2);
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
