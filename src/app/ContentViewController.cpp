@@ -79,6 +79,7 @@ void ContentViewController::switchController(CocoaBaseViewController *controller
                 // No poster is in sight now: the pictures cut for them and the
                 // placeholders none shows are drawn again when a page shows.
                 PosterPictureView::releaseKeptCuts();
+                PosterPictureView::letGoOfPicturesIn(currentView);
                 ImageRegistry::shared().releaseUnused();
             }
     }

@@ -1,5 +1,6 @@
 #include "browse/PosterPictureView.h"
 
+#include "uikit/PictureDecoder.h"
 #include "uikit/WebCacheImageView.h"
 
 #include <QCache>
@@ -76,6 +77,8 @@ void PosterPictureView::setImage(const QPixmap &image) {
     m_fade = 1.0;
     m_image = image;
     m_imageKey = givenKey(image);
+    m_imageBytes.clear();
+    m_letGo = false;
     update();
     emit displayChanged();
 }
@@ -98,6 +101,46 @@ qsizetype PosterPictureView::keptCutBytes() {
 
 void PosterPictureView::releaseKeptCuts() {
     cutPictures().clear();
+}
+
+QPixmap PosterPictureView::image() const {
+    if (m_letGo)
+        return QPixmap::fromImage(PictureDecoder::decode(m_imageBytes));
+    return m_image;
+}
+
+void PosterPictureView::letGoOfPicturesIn(QWidget *page) {
+    if (!page)
+        return;
+    const auto views = page->findChildren<PosterPictureView *>();
+    for (PosterPictureView *view : views)
+        view->letGoOfPicture();
+    PictureDecoder::releaseUnused();
+}
+
+void PosterPictureView::letGoOfPicture() {
+    if (m_letGo || m_imageBytes.isEmpty() || m_image.isNull())
+        return;
+    // A fade under way ends: the picture that was fading in is the one kept.
+    if (m_fadeAnimation.state() == QAbstractAnimation::Running)
+        m_fadeAnimation.stop();
+    m_previous = QPixmap();
+    m_previousKey = 0;
+    m_fade = 1.0;
+    m_image = QPixmap();
+    m_imageKey = 0;
+    m_loader->setImage(QImage());
+    m_letGo = true;
+}
+
+void PosterPictureView::takePictureBack() {
+    m_letGo = false;
+    const QImage image = PictureDecoder::decode(m_imageBytes);
+    if (image.isNull())
+        return;
+    m_image = QPixmap::fromImage(image);
+    m_imageKey = image.cacheKey() & ~kGivenPixmap;
+    m_loader->setImage(image);
 }
 
 QUrl PosterPictureView::escapedURL(const QString &text) {
@@ -133,7 +176,7 @@ void PosterPictureView::cancelWebImageLoad() {
 }
 
 void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, const QImage &image,
-                                                        const QByteArray &) {
+                                                        const QByteArray &data) {
     if (image.isNull()) {
         emit imageLoaded(false);
         return;
@@ -143,6 +186,8 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
     m_previousKey = m_fadesIn ? m_imageKey : 0;
     m_image = QPixmap::fromImage(image);
     m_imageKey = image.cacheKey() & ~kGivenPixmap;
+    m_imageBytes = data;
+    m_letGo = false;
     m_fade = m_fadesIn ? 0.0 : 1.0;
     if (m_fadesIn)
         m_fadeAnimation.start();
@@ -216,6 +261,9 @@ QPixmap PosterPictureView::cut(const QPixmap &picture, qint64 key) const {
 }
 
 void PosterPictureView::paintEvent(QPaintEvent *) {
+    // A view that let go of its picture while out of sight decodes it again first.
+    if (m_letGo)
+        takePictureBack();
     QPainter painter(this);
     if (m_circle) {
         painter.setRenderHint(QPainter::Antialiasing);

@@ -23,7 +23,8 @@ public:
     ~PosterPictureView() override;
 
     void setImage(const QPixmap &image);
-    QPixmap image() const { return m_image; }
+    // The picture shown (decoded again if the view has let go of it).
+    QPixmap image() const;
 
     // Whether a picture that arrives fades in (the default) or shows at once.
     void setFadesIn(bool fades) { m_fadesIn = fades; }
@@ -54,6 +55,13 @@ public:
     // Empties that cache, for when no poster is in sight (a page hidden behind another or
     // the player): each view cuts its picture again when it is next drawn.
     static void releaseKeptCuts();
+    // For a page out of sight (behind another page or the player): each view in `page`
+    // lets go of the pixels of the picture it loaded and keeps its bytes, and the decoded
+    // pictures no view holds any more go. A view decodes its picture again when it is next
+    // drawn. Pictures given as pixmaps (placeholders) stay.
+    static void letGoOfPicturesIn(QWidget *page);
+    // Whether the view holds its loaded picture's bytes only, to decode when next drawn.
+    bool hasLetGoOfPicture() const { return m_letGo; }
 
 signals:
     void imageLoaded(bool success);
@@ -69,8 +77,15 @@ private:
                                          const QByteArray &data) override;
     void imageViewDownloadImageFailed(WebCacheImageView *imageView) override;
 
+    void letGoOfPicture();
+    void takePictureBack();
+
     QPixmap m_image;
     QPixmap m_previous;
+    // The bytes m_image was decoded from; empty for a picture given as a pixmap.
+    QByteArray m_imageBytes;
+    // Whether m_image was let go of, to be decoded again from m_imageBytes.
+    bool m_letGo = false;
     // What names each picture in the cache of cut pictures: a loaded picture by its decoded
     // image, which views showing the same picture share; a picture given by its pixmap.
     qint64 m_imageKey = 0;

@@ -125,3 +125,17 @@ void PictureDecoder::loadReadersAside() {
     }();
     (void)started;
 }
+
+void PictureDecoder::releaseUnused() {
+    QMutexLocker locker(&decodedLock());
+    auto &kept = decodedPictures();
+    const QList<QByteArray> keys = kept.keys();
+    for (const QByteArray &key : keys)
+        if (const QImage *image = kept.object(key); image && image->isDetached())
+            kept.remove(key);
+}
+
+qint64 PictureDecoder::keptBytes() {
+    QMutexLocker locker(&decodedLock());
+    return decodedPictures().totalCost();
+}

@@ -35,4 +35,9 @@ public:
     // Loads Qt's readers of those formats on a worker thread, once, so that the first
     // picture decoded on the main thread does not wait for them to load.
     static void loadReadersAside();
+    // Lets go of the kept pictures that nothing else holds any more (a hidden page's views
+    // have let go of theirs): a picture shown again is decoded again.
+    static void releaseUnused();
+    // The bytes of the kept pictures.
+    static qint64 keptBytes();
 };

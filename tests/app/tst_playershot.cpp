@@ -6,6 +6,12 @@
 
 #include "app/ContentViewController.h"
 #include "app/MainWindow.h"
+#include "app/TopSwitchView.h"
+#include "app/TopViewController.h"
+#include "browse/CoverFlowCell.h"
+#include "browse/CoverFlowItemView.h"
+#include "browse/PosterPictureView.h"
+#include "browse/TemplateViewController.h"
 #include "browse/VideoAssembleViewController.h"
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayer.h"
@@ -28,6 +34,7 @@
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/MaskImageView.h"
+#include "uikit/PictureDecoder.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -299,6 +306,72 @@ private slots:
                                   20000);
         QCOMPARE(m_service.lastRequest(path)->queryItem("vid"), screen->videoId());
         QCOMPARE(m_service.requestCount(path), 1);
+    }
+
+    // While a video plays over the home page, the page's posters hold their pictures' bytes
+    // only; back on the page (the bar's browse button), every poster is drawn as it was.
+    void theHomePagePicturesGoWhileAVideoPlaysAndComeBackAsTheyWere() {
+        QWidget *window = mwc()->mainWindow();
+        BaseButton *browse = mwc()->topViewController()->topSwitchView()->buttonByType(0);
+        if (mwc()->contentViewController()->currentViewController() !=
+            ContentViewController::Home) {
+            clickAt(browse);
+            QTRY_COMPARE(mwc()->contentViewController()->currentViewController(),
+                         ContentViewController::Home);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
+        auto *page = qobject_cast<TemplateViewController *>(mwc()->templateViewController());
+        QWidget *home =
+            mwc()->contentViewController()->controllerInSlot(ContentViewController::Home)->view();
+        // The posters on screen, their pictures arrived and faded in.
+        QList<PosterPictureView *> shown;
+        for (auto *picture : page->view()->findChildren<PosterPictureView *>())
+            if (picture->isVisible() &&
+                picture->visibleRegion().boundingRect().size() == picture->size())
+                shown << picture;
+        QVERIFY(shown.size() >= 6);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shown.begin(), shown.end(),
+                                             [](auto *p) { return p->imageURL().isEmpty(); }),
+                                 10000);
+        QTest::qWait(PosterPictureView::kFadeMilliseconds + 200);
+        QList<QImage> before;
+        for (auto *picture : shown)
+            before << picture->grab().toImage();
+        const qint64 keptBefore = PictureDecoder::keptBytes();
+
+        pointAt(poster());
+        QTest::qWait(100);
+        clickAt(poster());
+        VideoView *video = mwc()->videoViewController()->videoView();
+        QTRY_COMPARE_WITH_TIMEOUT(video->videoPlayer()->state(), int(QKVideoPlayerStatePlaying),
+                                  20000);
+        QVERIFY(!home->isVisible());
+        const auto pictures = home->findChildren<PosterPictureView *>();
+        QVERIFY(std::count_if(pictures.begin(), pictures.end(),
+                              [](auto *p) { return p->hasLetGoOfPicture(); }) >= 6);
+        QVERIFY2(PictureDecoder::keptBytes() < keptBefore,
+                 qPrintable(QStringLiteral("%1 -> %2 bytes kept")
+                                .arg(keptBefore)
+                                .arg(PictureDecoder::keptBytes())));
+
+        pointAway(window);
+        clickAt(browse);
+        QTRY_COMPARE(mwc()->contentViewController()->currentViewController(),
+                     ContentViewController::Home);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        (void)window->grab(); // the window is drawn once, as on screen
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(!shown[i]->hasLetGoOfPicture(), qPrintable(QString::number(i)));
+            QVERIFY2(shown[i]->grab().toImage() == before[i], qPrintable(QString::number(i)));
+        }
+        // The carousel's banners in sight are drawn from their pictures again too.
+        int banners = 0;
+        for (auto *carousel : home->findChildren<CoverFlowCell *>())
+            for (QWidget *item : carousel->coverFlowView()->visibleItemViews()) {
+                QVERIFY(!qobject_cast<CoverFlowItemView *>(item)->pic()->hasLetGoOfPicture());
+                ++banners;
+            }
+        QVERIFY(banners > 0);
     }
 };
 

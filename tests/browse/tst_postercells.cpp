@@ -364,6 +364,49 @@ private slots:
         QVERIFY(PosterPictureView::keptCutBytes() > 0);
     }
 
+    // A cell out of sight lets go of the pictures it loaded and draws them again, whole,
+    // when it shows; a placeholder stays, and a picture that arrives meanwhile is kept.
+    void hiddenPicturesAreLetGoAndDrawnAgain() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route(
+            "GET", "/red.png",
+            FakeResponse::bytes(PosterRenderer::solidPng({64, 36}, Qt::red), "image/png"));
+        service.route("GET", "/late.png",
+                      FakeResponse::bytes(PosterRenderer::solidPng({64, 36}, Qt::blue), "image/png")
+                          .delayed(400));
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        cell->setContent(list({item("a", "", service.url("/red.png").toString()), item("b", ""),
+                               item("c", "", service.url("/late.png").toString())}),
+                         {});
+        auto *loaded = cell->itemViews()[0]->pic();
+        auto *placeholder = cell->itemViews()[1]->pic();
+        auto *late = cell->itemViews()[2]->pic();
+        QTRY_VERIFY_WITH_TIMEOUT(loaded->imageURL().isEmpty(), 3000);
+        QVERIFY(!late->imageURL().isEmpty());
+        const QImage placeholderImage = placeholder->image().toImage();
+        QTest::qWait(PosterPictureView::kFadeMilliseconds / 5); // mid-fade
+
+        cell->hide();
+        PosterPictureView::letGoOfPicturesIn(cell.get());
+        QVERIFY(loaded->hasLetGoOfPicture());
+        QVERIFY(!placeholder->hasLetGoOfPicture());
+        QCOMPARE(placeholder->image().toImage(), placeholderImage);
+        QCOMPARE(loaded->image().toImage().pixelColor(5, 5), QColor(Qt::red));
+        QTRY_VERIFY_WITH_TIMEOUT(late->imageURL().isEmpty(), 3000);
+        QVERIFY(!late->hasLetGoOfPicture());
+
+        // Back in sight: the first picture drawn is whole, the fade it was in is over.
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        QCOMPARE(centreColour(loaded), QColor(Qt::red));
+        QVERIFY(!loaded->hasLetGoOfPicture());
+        QCOMPARE(placeholder->image().toImage(), placeholderImage);
+        QTRY_COMPARE_WITH_TIMEOUT(centreColour(late), QColor(Qt::blue), 2000);
+    }
+
     void pictureOfAnEarlierItemNeverReachesAReusedView() {
         FakeService service;
         QVERIFY(service.start());

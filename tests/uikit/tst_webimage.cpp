@@ -3,6 +3,7 @@
 #include "BaseKit/utils/OTFileCacheManager.h"
 #include "uikit/ModalRunner.h"
 #include "uikit/OTWebImageDownloadRequest.h"
+#include "uikit/PictureDecoder.h"
 
 #include "platform/HttpTask.h"
 
@@ -239,6 +240,26 @@ private slots:
         WebCacheImageView again;
         again.setImageURL(service.url("/p/changing.png"));
         QTRY_COMPARE(centre(again), QColor(Qt::green));
+    }
+
+    // A hidden page's views let go of their pictures: the kept pictures that nothing holds
+    // go with them, those still shown stay, and a picture let go is decoded again.
+    void keptPicturesNobodyHoldsGoOnRelease() {
+        const QByteArray shownBytes = png(QColor(10, 20, 30), {200, 100});
+        const QByteArray hiddenBytes = png(QColor(40, 50, 60), {200, 100});
+        const QImage shown = PictureDecoder::decode(shownBytes);
+        QImage hidden = PictureDecoder::decode(hiddenBytes);
+        const qint64 hiddenKey = hidden.cacheKey();
+        const qint64 kept = PictureDecoder::keptBytes();
+        QVERIFY(kept >= shown.sizeInBytes() + hidden.sizeInBytes());
+        hidden = QImage();
+
+        PictureDecoder::releaseUnused();
+        QVERIFY(PictureDecoder::keptBytes() <= kept - 200 * 100 * 4);
+        QCOMPARE(PictureDecoder::decode(shownBytes).cacheKey(), shown.cacheKey());
+        const QImage again = PictureDecoder::decode(hiddenBytes);
+        QVERIFY(again.cacheKey() != hiddenKey);
+        QCOMPARE(again.pixelColor(5, 5), QColor(40, 50, 60));
     }
 
     void cancelledLoadReportsNothing() {
