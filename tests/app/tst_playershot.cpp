@@ -358,20 +358,19 @@ private slots:
         clickAt(browse);
         QTRY_COMPARE(mwc()->contentViewController()->currentViewController(),
                      ContentViewController::Home);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        (void)window->grab(); // the window is drawn once, as on screen
-        for (qsizetype i = 0; i < shown.size(); ++i) {
-            QVERIFY2(!shown[i]->hasLetGoOfPicture(), qPrintable(QString::number(i)));
-            QVERIFY2(shown[i]->grab().toImage() == before[i], qPrintable(QString::number(i)));
-        }
-        // The carousel's banners in sight are drawn from their pictures again too.
-        int banners = 0;
+        // The window's repaint takes the pictures back, the carousel's banners in sight too.
+        QList<PosterPictureView *> banners;
         for (auto *carousel : home->findChildren<CoverFlowCell *>())
-            for (QWidget *item : carousel->coverFlowView()->visibleItemViews()) {
-                QVERIFY(!qobject_cast<CoverFlowItemView *>(item)->pic()->hasLetGoOfPicture());
-                ++banners;
-            }
-        QVERIFY(banners > 0);
+            for (QWidget *item : carousel->coverFlowView()->visibleItemViews())
+                banners << qobject_cast<CoverFlowItemView *>(item)->pic();
+        QVERIFY(!banners.isEmpty());
+        const auto drawn = [](const QList<PosterPictureView *> &views) {
+            return std::none_of(views.begin(), views.end(),
+                                [](auto *p) { return p->hasLetGoOfPicture(); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(shown) && drawn(banners), 3000);
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown[i]->grab().toImage() == before[i], qPrintable(QString::number(i)));
     }
 };
 
