@@ -39,7 +39,10 @@ std::pair<double, long> engineRun(const QUrl &url) {
     auto *engine = new QKVideoPlayer;
     engine->setDelegate(&watch);
     engine->loadVideoWithTrack(&track);
-    if (!QTest::qWaitFor([&] { return watch.playingAt >= 0; }, 10000))
+    // Asleep in the event loop until the engine's state comes, as the client's own loop is
+    // (QTest::qWaitFor sleeps 10 ms between its passes, which the engine would pay and
+    // libmpv's own wait below does not).
+    if (!bench::waitInEventLoop([&] { return watch.playingAt >= 0; }, 10000))
         std::fprintf(stderr, "engine did not reach Playing\n");
     QTest::qWait(1000);
     const long added = bench::residentKiB() - before;
