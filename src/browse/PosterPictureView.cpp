@@ -58,9 +58,7 @@ PosterPictureView::PosterPictureView(QWidget *parent) : QWidget(parent) {
         emit displayChanged();
     });
     connect(&m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
-        m_previous = QPixmap();
-        m_previousKey = 0;
-        m_fade = 1.0;
+        endFade();
         update();
         emit displayChanged();
     });
@@ -70,11 +68,15 @@ PosterPictureView::~PosterPictureView() {
     cancelWebImageLoad();
 }
 
-void PosterPictureView::setImage(const QPixmap &image) {
+void PosterPictureView::endFade() {
     m_fadeAnimation.stop();
     m_previous = QPixmap();
     m_previousKey = 0;
     m_fade = 1.0;
+}
+
+void PosterPictureView::setImage(const QPixmap &image) {
+    endFade();
     m_image = image;
     m_imageKey = givenKey(image);
     m_imageBytes.clear();
@@ -122,11 +124,7 @@ void PosterPictureView::letGoOfPicture() {
     if (m_letGo || m_imageBytes.isEmpty() || m_image.isNull())
         return;
     // A fade under way ends: the picture that was fading in is the one kept.
-    if (m_fadeAnimation.state() == QAbstractAnimation::Running)
-        m_fadeAnimation.stop();
-    m_previous = QPixmap();
-    m_previousKey = 0;
-    m_fade = 1.0;
+    endFade();
     m_image = QPixmap();
     m_imageKey = 0;
     m_loader->setImage(QImage());

@@ -77,6 +77,8 @@ private:
                                          const QByteArray &data) override;
     void imageViewDownloadImageFailed(WebCacheImageView *imageView) override;
 
+    // Stops a fade and drops the picture it faded from.
+    void endFade();
     void letGoOfPicture();
     void takePictureBack();
 
