@@ -372,6 +372,7 @@ private slots:
         service.route(
             "GET", "/red.png",
             FakeResponse::bytes(PosterRenderer::solidPng({64, 36}, Qt::red), "image/png"));
+        service.route("GET", "/broken.png", FakeResponse::withStatus(500));
         service.route("GET", "/late.png",
                       FakeResponse::bytes(PosterRenderer::solidPng({64, 36}, Qt::blue), "image/png")
                           .delayed(400));
@@ -397,6 +398,12 @@ private slots:
         QCOMPARE(loaded->image().toImage().pixelColor(5, 5), QColor(Qt::red));
         QTRY_VERIFY_WITH_TIMEOUT(late->imageURL().isEmpty(), 3000);
         QVERIFY(!late->hasLetGoOfPicture());
+        // A new load that fails meanwhile keeps the picture let go, as it keeps any picture.
+        QSignalSpy failed(loaded, &PosterPictureView::imageLoaded);
+        loaded->setImageURL(service.url("/broken.png"));
+        QVERIFY(failed.wait(3000));
+        QCOMPARE(failed.first().first().toBool(), false);
+        QVERIFY(loaded->hasLetGoOfPicture());
 
         // Back in sight: the first picture drawn is whole, the fade it was in is over.
         cell->show();
