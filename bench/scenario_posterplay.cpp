@@ -43,7 +43,6 @@
 #include "player/QKVideoPlayerLayerView.h"
 #include "player/VideoPlayerTrack.h"
 #include "player/VideoPlayerView.h"
-#include "player/VideoShaderWarmup.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
 #include "player/VyroTVWatchedStartTimes.h"
@@ -684,8 +683,6 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "no display, and xvfb-run cannot be started\n");
         return 1;
     }
-    if (argc == 2 && std::strcmp(argv[1], VideoShaderWarmup::kArgument) == 0)
-        return VideoShaderWarmup::helperMain(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "client") == 0) {
         // As the client's main does.
         MallocArenas::limit();
@@ -693,7 +690,6 @@ int main(int argc, char *argv[]) {
         QApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         setPlayerOptions();
-        VideoShaderWarmup::setHelperToThisProgram();
         return runClient(QString::fromLocal8Bit(argv[2]), std::max(1, std::atoi(argv[3])));
     }
     // The parent draws nothing (the demo catalogue's pictures are made off-screen).

@@ -10,7 +10,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
-#include "player/VideoShaderWarmup.h"
 #ifdef VYRO_TEST_HOOKS
 #include "testhooks/HeadlessPlayer.h"
 #include "testhooks/ReachabilityControlFile.h"
@@ -22,12 +21,8 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char *argv[]) {
-    // The helper the client starts to have the GL driver compile the video's shaders.
-    if (argc == 2 && std::strcmp(argv[1], VideoShaderWarmup::kArgument) == 0)
-        return VideoShaderWarmup::helperMain(argc, argv);
     // Before any thread allocates: freed memory then goes back to few heaps.
     MallocArenas::limit();
     StartupTrace::mark("main");
@@ -48,7 +43,6 @@ int main(int argc, char *argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
-    VideoShaderWarmup::setHelperToThisProgram();
     // Closing the window leaves the client running; the menu's quit ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 

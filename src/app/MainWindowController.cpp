@@ -25,7 +25,6 @@
 #include "player/MpvPlayer.h"
 #include "player/PlayerViewController.h"
 #include "player/QKVideoPlayerLayerView.h"
-#include "player/VideoShaderWarmup.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
 #include "uikit/AutoresizingMask.h"
@@ -122,15 +121,14 @@ void MainWindowController::windowDidLoad() {
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
     // the media library, the window's OpenGL composition with a spare view for the video, and
     // a media core started ahead, its renderer made in the spare.
-    MpvPlayer::loadLibraryWhenPostersArePointedAt(w, [this, w] {
-        // Screens show in the content's place.
-        ContentViewController *content = contentViewController();
-        QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
-    }, [](QKPlayer *core) { QKVideoPlayerLayerView::lendSpareTo(core); });
-    // The GL driver's shaders for the video, compiled by a helper process of its own once
-    // the window is up, so the first video's picture does not wait for them.
-    QMetaObject::invokeMethod(
-        w, [w] { VideoShaderWarmup::startAside(w); }, Qt::QueuedConnection);
+    MpvPlayer::loadLibraryWhenPostersArePointedAt(
+        w,
+        [this, w] {
+            // Screens show in the content's place.
+            ContentViewController *content = contentViewController();
+            QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
+        },
+        [](QKPlayer *core) { QKVideoPlayerLayerView::lendSpareTo(core); });
 }
 
 MainViewController *MainWindowController::mainViewController() const {

@@ -9,11 +9,8 @@
 #include "app/TopViewController.h"
 #include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
-#include "player/VideoSourceAhead.h"
 #include "search/SearchViewController.h"
 #include "search/SearchViewTextField.h"
-
-#include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
 
 #include <functional>
 
@@ -109,10 +106,6 @@ qint64 MainWindowControllerAccess::userWindowModalCode() const {
 void MainWindowControllerAccess::playVideo(const QString &videoId) {
     playInPlayerTab(
         [&videoId](PlayerViewController &tab) { tab.switchVideoViewController(videoId); });
-}
-
-void MainWindowControllerAccess::readyVideo(const QString &videoId) {
-    VideoSourceAhead::shared().ask(ModelValue::leadingInteger(videoId));
 }
 
 void MainWindowControllerAccess::playLive(qint64 liveId, qint64 cameraId) {

@@ -25,7 +25,6 @@ public:
     qint64 userWindowModalCode() const override;
 
     void playVideo(const QString &videoId) override;
-    void readyVideo(const QString &videoId) override;
     void playLive(qint64 liveId, qint64 cameraId) override;
     void showLibrary(int libId) override;
     void switchTemplateViewController() override;

@@ -119,10 +119,6 @@ void CoverFlowCell::clickAction(MaskImageView *) {
     tap(item);
 }
 
-void CoverFlowCell::pointerRests(MaskImageView *) {
-    rest(itemAt(m_coverFlowView->currentItemIndex()));
-}
-
 void CoverFlowCell::resizeEvent(QResizeEvent *) {
     layoutParts();
 }

@@ -46,7 +46,6 @@ public:
     void currentItemIndexDidChange(CoverFlowView *carousel) override;
     void coverFlowPageView(CoverFlowPageView *pageView, qint64 didSelectIndex) override;
     void clickAction(MaskImageView *maskView) override;
-    void pointerRests(MaskImageView *maskView) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

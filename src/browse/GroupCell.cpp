@@ -81,11 +81,6 @@ void GroupCell::clickAction(MaskImageView *maskView) {
     tap(itemAt(index));
 }
 
-void GroupCell::pointerRests(MaskImageView *maskView) {
-    rest(itemAt(maskView ? m_groups.indexOf(qobject_cast<GroupItemView *>(maskView->parentWidget()))
-                         : -1));
-}
-
 void GroupCell::groupItemView(GroupItemView *group, const QVariant &headline) {
     tap(itemAt(m_groups.indexOf(group)), headline);
 }

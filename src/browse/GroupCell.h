@@ -23,7 +23,6 @@ public:
     void setContent(const std::shared_ptr<LHSafeMutableArray> &datas, TapBlock tapBlock) override;
 
     void clickAction(MaskImageView *maskView) override;
-    void pointerRests(MaskImageView *maskView) override;
     void groupItemView(GroupItemView *group, const QVariant &clickSwichWithData) override;
 
     const QList<GroupItemView *> &groups() const { return m_groups; }

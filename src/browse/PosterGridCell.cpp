@@ -113,10 +113,6 @@ void PosterGridCell::clickAction(MaskImageView *maskView) {
     tap(itemAt(index));
 }
 
-void PosterGridCell::pointerRests(MaskImageView *maskView) {
-    rest(itemAt(maskView ? indexOfItemView(maskView->parentWidget()) : -1));
-}
-
 void PosterGridCell::descBtnAction(BaseButton *button) {
     const int index = button ? indexOfItemView(button->parentWidget()) : -1;
     if (index < 0 || index >= m_buttonActive.size() || !m_buttonActive[index])

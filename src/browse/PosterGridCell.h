@@ -53,7 +53,6 @@ public:
 
     // Click handlers of the item views' controls.
     void clickAction(MaskImageView *maskView) override;
-    void pointerRests(MaskImageView *maskView) override;
     void descBtnAction(BaseButton *button);
     bool answersItemClickAction() const override { return m_takesDescriptionClicks; }
     void itemClickAction(TitleItemView *view) override;

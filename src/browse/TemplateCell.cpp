@@ -2,6 +2,8 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 
+#include <utility>
+
 TemplateCell::TemplateCell(QWidget *parent) : CocoaXIBCell(parent) {}
 
 void TemplateCell::setContent(const std::shared_ptr<LHSafeMutableArray> &datas, TapBlock tapBlock) {
@@ -16,9 +18,4 @@ QVariant TemplateCell::itemAt(qint64 index) const {
 void TemplateCell::tap(const QVariant &data, const QVariant &ext) const {
     if (m_tapBlock)
         m_tapBlock(data, ext);
-}
-
-void TemplateCell::rest(const QVariant &data) const {
-    if (m_restBlock && data.isValid())
-        m_restBlock(data);
 }

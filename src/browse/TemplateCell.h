@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class LHSafeMutableArray;
 
@@ -17,8 +16,6 @@ class TemplateCell : public CocoaXIBCell {
     Q_OBJECT
 public:
     using TapBlock = std::function<void(const QVariant &data, const QVariant &ext)>;
-    // Told of the item the pointer rests on (it is likely to be tapped next).
-    using RestBlock = std::function<void(const QVariant &data)>;
 
     explicit TemplateCell(QWidget *parent = nullptr);
 
@@ -27,18 +24,14 @@ public:
 
     std::shared_ptr<LHSafeMutableArray> datas() const { return m_datas; }
     const TapBlock &tapBlock() const { return m_tapBlock; }
-    void setRestBlock(RestBlock restBlock) { m_restBlock = std::move(restBlock); }
 
 protected:
     // The item at `index`, null when out of range; reports it with no ext when there is a
     // callback.
     QVariant itemAt(qint64 index) const;
     void tap(const QVariant &data, const QVariant &ext = {}) const;
-    // Reports the item the pointer rests on when there is an item and a callback.
-    void rest(const QVariant &data) const;
 
 private:
     std::shared_ptr<LHSafeMutableArray> m_datas;
     TapBlock m_tapBlock;
-    RestBlock m_restBlock;
 };

@@ -125,10 +125,6 @@ QWidget *TemplateViewController::viewForRow(RowListView *list, int row) {
                          if (self)
                              self->jumpHandle(data, ext);
                      });
-    cell->setRestBlock([self](const QVariant &data) {
-        if (self)
-            self->restHandle(data);
-    });
     return cell;
 }
 
@@ -162,12 +158,6 @@ void TemplateViewController::jumpHandle(const QVariant &data, const QVariant &ex
         jumpToBrowser(target);
     else if (is(kJumpLivePlayer))
         jumpToLivePlayer(target);
-}
-
-void TemplateViewController::restHandle(const QVariant &data) {
-    const auto target = std::dynamic_pointer_cast<TemplateData>(data.value<ArchivablePtr>());
-    if (target && isJumpType(jumpTypeOf(*target), kJumpVideoPlayer))
-        MainWindowAccess::shared()->readyVideo(QString::number(target->commonId().integer()));
 }
 
 void TemplateViewController::jumpToVideoPlayer(const std::shared_ptr<TemplateData> &target) {

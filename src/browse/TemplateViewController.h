@@ -57,8 +57,6 @@ public:
 
     // A tap of a row cell: `ext` is the tapped sub-entry, when there is one.
     void jumpHandle(const QVariant &data, const QVariant &ext);
-    // The pointer rests on an item: a video it would play is readied.
-    void restHandle(const QVariant &data);
     void jumpToVideoPlayer(const std::shared_ptr<TemplateData> &target);
     void jumpToVideolibrary(const std::shared_ptr<TemplateData> &target);
     void jumpToLivePlayer(const std::shared_ptr<TemplateData> &target);

@@ -150,21 +150,6 @@ bool CDNDispatchQueue::wait(int ms) {
     return !stoppedHere();
 }
 
-void CDNDispatchQueue::postToMainThread(std::function<void()> work) {
-    if (!QCoreApplication::instance()) {
-        work();
-        return;
-    }
-    QObject *receiver = hopReceiver();
-    if (!receiver)
-        return;
-    QCoreApplication::postEvent(receiver, new HopEvent([work = std::move(work)] {
-                                    if (!gQuitting)
-                                        work();
-                                }),
-                                Qt::HighEventPriority);
-}
-
 bool CDNDispatchQueue::runOnMainThread(std::function<void()> work) {
     if (onMainThread()) {
         work();

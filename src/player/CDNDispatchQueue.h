@@ -34,10 +34,6 @@ public:
     // waiting there already, and waits until it has run. False when the quit released the
     // wait; `work` then never runs.
     static bool runOnMainThread(std::function<void()> work);
-    // Runs `work` on the main thread, ahead of the events waiting there already, as a hop
-    // does, without waiting for it (from the main thread too: after the event under way).
-    // Dropped once the application is quitting.
-    static void postToMainThread(std::function<void()> work);
     // Sends `request` from the calling thread and waits for its end; the quit cancels it
     // (-999).
     static HttpResponse send(const HttpRequest &request);

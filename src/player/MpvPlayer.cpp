@@ -106,8 +106,6 @@ struct Ahead {
     // Waits for the library, then for the core's start (a few milliseconds apart).
     QPointer<QTimer> watch;
     int ms = MpvPlayer::kAheadMs;
-    // A stream to load in the core once its renderer is made.
-    std::optional<std::pair<QUrl, double>> load;
 };
 
 Ahead &ahead() {
@@ -117,8 +115,6 @@ Ahead &ahead() {
 
 // How often the core ahead is looked at while its start runs.
 constexpr int kAheadWatchMs = 4;
-// How long a load ahead waits to be taken.
-int gLoadAheadMs = MpvPlayer::kLoadAheadMs;
 
 void waitForStartsAtQuit() {
     if (!MpvPlayer::waitForStarts(kQuitWaitMs))
@@ -274,8 +270,7 @@ private:
 
 // ---- Core
 
-void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner,
-                                                   std::function<void()> readyView,
+void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner, std::function<void()> readyView,
                                                    std::function<void(QKPlayer *)> readyCore) {
     NotificationBus::shared().subscribe(
         QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
@@ -322,8 +317,6 @@ void MpvPlayer::prepareAhead(QObject *owner, std::function<void(QKPlayer *)> rea
             return;
         delete kept.watch.data();
         readyCore(kept.core.get());
-        if (const auto load = std::exchange(kept.load, std::nullopt); load && kept.core)
-            kept.core->loadInAdvance(load->first, load->second);
     });
     kept.watch->start();
 }
@@ -333,26 +326,11 @@ void MpvPlayer::dropAhead() {
     delete kept.watch.data();
     if (kept.expiry)
         kept.expiry->stop();
-    kept.load.reset();
     kept.core.reset();
-}
-
-void MpvPlayer::loadAhead(const QUrl &url, double startSeconds) {
-    Ahead &kept = ahead();
-    if (kept.watch) {
-        kept.load.emplace(url, startSeconds);
-        return;
-    }
-    if (kept.core)
-        kept.core->loadInAdvance(url, startSeconds);
 }
 
 void MpvPlayer::setAheadMs(int ms) {
     ahead().ms = ms;
-}
-
-void MpvPlayer::setLoadAheadMs(int ms) {
-    gLoadAheadMs = ms;
 }
 
 std::unique_ptr<MpvPlayer> MpvPlayer::make(const Options &options) {
@@ -450,10 +428,10 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     // any core's threads run, since changing it under running threads is unsafe.
     // Without a core every asset fails with the error (see openAsset).
     if (!MpvLibrary::instance())
-        return {nullptr, MpvLibrary::errorString(), {}};
+        return {nullptr, MpvLibrary::errorString()};
     mpv_handle *mpv = lib().mpv_create();
     if (!mpv)
-        return {nullptr, QString::fromLatin1(kNoCoreMessage), {}};
+        return {nullptr, QString::fromLatin1(kNoCoreMessage)};
 
     auto set = [mpv](const char *name, const QString &value) {
         lib().mpv_set_option_string(mpv, name, value.toUtf8().constData());
@@ -495,12 +473,7 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     if (const int error = lib().mpv_initialize(mpv); error < 0) {
         const QString why = errorText(error);
         lib().mpv_terminate_destroy(mpv);
-        return {nullptr, why, {}};
-    }
-    QByteArray readAheadBytes;
-    if (char *bytes = lib().mpv_get_property_string(mpv, "demuxer-max-bytes")) {
-        readAheadBytes = bytes;
-        lib().mpv_free(bytes);
+        return {nullptr, why};
     }
 
     // VYRO_MPV_LOG=<mpv log level> shows mpv's own messages while debugging playback.
@@ -516,7 +489,7 @@ MpvPlayer::StartedCore MpvPlayer::startCore(const Options &options) {
     lib().mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
     lib().mpv_observe_property(mpv, DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
     lib().mpv_observe_property(mpv, CacheSpeed, "cache-speed", MPV_FORMAT_INT64);
-    return {mpv, QString(), readAheadBytes};
+    return {mpv, QString()};
 }
 
 mpv_handle *MpvPlayer::core() const {
@@ -525,7 +498,6 @@ mpv_handle *MpvPlayer::core() const {
         start->done.wait(lock, [&start] { return start->finished; });
         m_mpv = std::exchange(start->result.handle, nullptr);
         m_coreError = start->result.error;
-        m_readAheadBytes = start->result.readAheadBytes;
         lock.unlock();
         // Drains on our thread: scheduleDrain only queues a call to it. Set here, not on
         // the start's thread, as the core may have gone by then; what mpv queued before
@@ -639,7 +611,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.
-    if ((m_entryId != -1 || m_loadAhead) && !m_ready && !m_fileEnded) {
+    if (m_entryId != -1 && !m_ready && !m_fileEnded) {
         m_outputSwitchPending = true;
         return renderer;
     }
@@ -661,7 +633,6 @@ void MpvPlayer::resetItem() {
     m_restartWhileQuerying = false;
     m_endWhileQuerying.reset();
     m_ready = false;
-    m_playingReported = false;
     m_ended = false;
     m_fileEnded = false;
     m_live = false;
@@ -685,60 +656,7 @@ void MpvPlayer::resetItem() {
     }
 }
 
-void MpvPlayer::loadInAdvance(const QUrl &url, double startSeconds) {
-    if (m_loadAhead && m_loadAhead->url == url && m_loadAhead->startSeconds == startSeconds)
-        return;
-    // Only the core kept ahead loads so, before any engine opens anything in it.
-    if (!core() || (!m_loadAhead && m_entryId != -1))
-        return;
-    // A pointer resting on a poster reads no more than the start of its stream.
-    if (!m_loadAhead)
-        setAsync("demuxer-max-bytes", kAheadReadBytes);
-    resetItem();
-    setPause(true);
-    const quint64 reply = loadReplyFor(m_generation);
-    m_loadAhead = LoadAhead{url, startSeconds, reply};
-    if (issueLoad(url, startSeconds, reply) < 0) {
-        dropLoadAhead();
-        return;
-    }
-    QTimer::singleShot(gLoadAheadMs, this, [this, reply] {
-        if (m_loadAhead && m_loadAhead->reply == reply)
-            dropLoadAhead();
-    });
-}
-
-std::optional<MpvPlayer::LoadAhead> MpvPlayer::takeLoadAhead() {
-    if (m_loadAhead && !m_readAheadBytes.isEmpty())
-        setAsync("demuxer-max-bytes", m_readAheadBytes.constData());
-    return std::exchange(m_loadAhead, std::nullopt);
-}
-
-void MpvPlayer::dropLoadAhead() {
-    if (!takeLoadAhead())
-        return;
-    resetItem();
-    // What the load said goes unheard, up to the reply to its stop.
-    const quint64 reply = loadReplyFor(m_generation);
-    const char *stop[] = {"stop", nullptr};
-    m_skipUntilReply = lib().mpv_command_async(core(), reply, stop) >= 0 ? reply : 0;
-    scheduleDrain();
-}
-
 void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
-    if (m_loadAhead && m_loadAhead->url == url && m_loadAhead->startSeconds == startSeconds) {
-        // Loaded ahead: nothing was heard of the load yet, and the item is as a new load's.
-        // What mpv said of it is read from its reply on, as of a load of this engine's.
-        m_skipUntilReply = takeLoadAhead()->reply;
-        m_url = url;
-        setPause(true);
-        m_entryId = kAwaitingEntry;
-        scheduleDrain();
-        return;
-    }
-    // Another stream, or from elsewhere: what mpv says of the load ahead, or of a load ahead
-    // dropped whose stop is not answered yet, goes unheard, up to the reply to this load.
-    const bool passOver = takeLoadAhead() || m_skipUntilReply;
     resetItem();
     m_url = url;
     // Loaded paused: the engine starts playback once the first frame is decoded.
@@ -763,10 +681,6 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     m_entryId = kAwaitingEntry;
     const quint64 reply = loadReplyFor(m_generation);
     const int error = issueLoad(url, startSeconds, reply);
-    if (passOver) {
-        m_skipUntilReply = error < 0 ? 0 : reply;
-        scheduleDrain();
-    }
     if (error < 0) {
         m_entryId = -1;
         // Reported from the event loop, as a load failure would be.
@@ -841,10 +755,6 @@ void MpvPlayer::cancelAsset() {
 }
 
 void MpvPlayer::close() {
-    // Nothing of an engine's is open while a load ahead is held: it stays for the engine's
-    // open that may follow (an engine closes its core before it opens a stream).
-    if (m_loadAhead)
-        return;
     const bool open = m_entryId != -1;
     resetItem();
     m_entryId = -1;
@@ -863,14 +773,6 @@ void MpvPlayer::setPause(bool pause) {
 void MpvPlayer::play() {
     m_stalled = false;
     setPause(false);
-    reportPlaying();
-}
-
-void MpvPlayer::reportPlaying() {
-    // Once per item, as its first frame plays (an item loaded ahead waits paused for its
-    // click): what its start freed goes back a moment later.
-    if (m_ready && !m_pause && !std::exchange(m_playingReported, true))
-        MallocArenas::started();
 }
 
 void MpvPlayer::pause() {
@@ -972,21 +874,11 @@ void MpvPlayer::scheduleDrain() {
 }
 
 void MpvPlayer::drainEvents() {
-    // mpv keeps what it says of a load ahead until the load is taken or dropped (property
-    // changes are not queued but read as they stand then).
-    if (m_loadAhead)
-        return;
     QPointer<QObject> self(this);
     while (self && core()) {
         mpv_event *event = lib().mpv_wait_event(core(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
-        if (m_skipUntilReply) {
-            if (event->event_id != MPV_EVENT_COMMAND_REPLY ||
-                event->reply_userdata != m_skipUntilReply)
-                continue;
-            m_skipUntilReply = 0;
-        }
         handleEvent(*event);
     }
 }
@@ -1092,7 +984,6 @@ void MpvPlayer::handleRestart() {
     if (!m_ready) {
         // The first frame after loading: item and player are ready together.
         m_ready = true;
-        reportPlaying();
         if (std::exchange(m_outputSwitchPending, false)) {
             useRendererOutput();
             showCurrentPicture();

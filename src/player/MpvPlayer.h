@@ -58,21 +58,6 @@ public:
     // Another time for the core kept ahead, for tests (kAheadMs is the client's).
     static void setAheadMs(int ms);
 
-    // The stream a click on the poster pointed at would open, from `startSeconds`: the core
-    // kept ahead loads it paused (once the core's renderer is made), reads no more than
-    // kAheadReadBytes of it, and holds back what it hears of it. An engine that takes that
-    // core and opens the same stream from the same start goes on from there, hearing it all
-    // as of a load of its own; any other open replaces it (a close before the open leaves it
-    // be: an engine closes its core before it opens a stream). Another stream loaded ahead
-    // replaces it too. Nothing happens while no core is kept or started ahead. A load ahead
-    // not taken within kLoadAheadMs is stopped: its server may have dropped the connection
-    // it stopped reading, and the click then loads the stream afresh.
-    static void loadAhead(const QUrl &url, double startSeconds);
-    static constexpr char kAheadReadBytes[] = "2MiB";
-    static constexpr int kLoadAheadMs = 10000;
-    // Another time for loads ahead, for tests (kLoadAheadMs is the client's).
-    static void setLoadAheadMs(int ms);
-
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
     static Options defaultOptions();
@@ -137,7 +122,6 @@ private:
     struct StartedCore {
         mpv_handle *handle = nullptr;
         QString error; // why there is no handle
-        QByteArray readAheadBytes; // its demuxer-max-bytes
     };
     // What a core and its start's thread share.
     struct Start;
@@ -147,12 +131,6 @@ private:
     // (m_coreError says why).
     mpv_handle *core() const;
 
-    // The load ahead on this core (see loadAhead), and its stop.
-    void loadInAdvance(const QUrl &url, double startSeconds);
-    void dropLoadAhead();
-    // Ends the load ahead's hold, its read-ahead bound lifted; what it was, if any.
-    struct LoadAhead;
-    std::optional<LoadAhead> takeLoadAhead();
     // Issues the paused load of `url` from `startSeconds`, its reply tagged `tag`; mpv's
     // error when it refuses.
     int issueLoad(const QUrl &url, double startSeconds, quint64 tag);
@@ -175,7 +153,6 @@ private:
     void finishSeek(bool finished);
     void resetItem();
     void setPause(bool pause);
-    void reportPlaying();
     // A restart (the load's first frame, a seek's) is handled once its position is in.
     void askRestartPosition();
     void takeRestartPosition(const mpv_event &event);
@@ -200,19 +177,6 @@ private:
     mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
 
-    // A load issued ahead and not taken: what mpv says goes unread meanwhile. Once it is
-    // taken or dropped, what mpv said before the reply tagged m_skipUntilReply (to the taken
-    // load or to what replaced it) is passed over.
-    struct LoadAhead {
-        QUrl url;
-        double startSeconds = 0;
-        quint64 reply = 0;
-    };
-    std::optional<LoadAhead> m_loadAhead;
-    quint64 m_skipUntilReply = 0;
-    // mpv's own read-ahead bound, lowered while a load ahead is not taken.
-    mutable QByteArray m_readAheadBytes;
-
     // The asset: its playlist entry in mpv, and how far it got.
     QUrl m_url;
     qint64 m_entryId = -1;
@@ -220,7 +184,6 @@ private:
     bool m_started = false;
     bool m_loaded = false;
     bool m_ready = false;
-    bool m_playingReported = false; // MallocArenas::started, once per item
     bool m_ended = false;
     bool m_fileEnded = false;
     // Loaded without a fixed duration: its end is never the end of the item.

@@ -9,9 +9,9 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QTimer>
 #include <QWindow>
 
-#include <mutex>
 #include <utility>
 
 namespace {
@@ -66,9 +66,14 @@ bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
 
 void QKVideoPlayerLayerView::keepUntilQuiet(QKVideoPlayerLayerView *view) {
     s_spare = view;
-    static std::once_flag hooked;
-    std::call_once(
-        hooked, [] { MallocArenas::releaseFirst(QCoreApplication::instance(), &dropIdleSpare); });
+    // Let go after the same quiet while the heap waits for before it is trimmed.
+    static QPointer<QTimer> quiet;
+    if (!quiet) {
+        quiet = new QTimer(QCoreApplication::instance());
+        quiet->setSingleShot(true);
+        QObject::connect(quiet, &QTimer::timeout, &dropIdleSpare);
+    }
+    quiet->start(MallocArenas::kQuietMs);
 }
 
 void QKVideoPlayerLayerView::dropIdleSpare() {

@@ -1,6 +1,5 @@
 #include "player/SourcePlayerTrack.h"
 
-#include "player/CDNDispatchAhead.h"
 #include "player/VideoSource.h"
 #include "player/VyroPlayer.h"
 
@@ -90,25 +89,9 @@ void SourcePlayerTrack::getTruthUrl(TruthUrlCallback callback) {
         return;
     }
     QPointer<SourcePlayerTrack> self(this);
-    CDNRouteDispatch::Input input = dispatchInput();
-    // Dispatched ahead, while the pointer rested on the poster: taken over as this
-    // dispatch's own result, as soon as the event under way (the click) has ended, ahead of
-    // the new screen's paints, as a dispatch's result is.
-    if (auto ahead = CDNDispatchAhead::take(input)) {
-        CDNDispatchQueue::postToMainThread(
-            [self, callback, generation, result = std::move(*ahead)] {
-                if (!self || generation != self->m_dispatchGeneration)
-                    return;
-                self->applyDispatchResult(result);
-                self->dispatchDidEnd();
-                if (callback)
-                    callback(result.answeredURL());
-            });
-        return;
-    }
     m_dispatchTicket = std::make_shared<CDNDispatchQueue::Ticket>();
     CDNRouteDispatch::start(
-        std::move(input),
+        dispatchInput(),
         [self, callback, generation](const CDNRouteDispatch::Result &r) {
             // A track that went away meanwhile has nobody left to play its stream.
             if (!self || generation != self->m_dispatchGeneration)

@@ -56,14 +56,6 @@ void VideoPlayerTrack::setVideoObject(const std::shared_ptr<VideoAuthentication>
     OriginalURL(defineType());
 }
 
-CDNRouteDispatch::Input
-VideoPlayerTrack::firstDispatchOf(const std::shared_ptr<VideoAuthentication> &object) {
-    VideoPlayerTrack track;
-    track.m_videoObject = object;
-    track.OriginalURL(track.defineType());
-    return track.dispatchInput();
-}
-
 ModelValue VideoPlayerTrack::answerSources() const {
     return m_videoObject ? m_videoObject->videoSources() : ModelValue();
 }

@@ -30,12 +30,6 @@ public:
     // Sends the offline report.
     ~VideoPlayerTrack() override;
 
-    // What a new track of `object` dispatches first: the source of the preferred
-    // definition, from the first domain. No resume position is read and nothing is
-    // reported or recorded on the way.
-    static CDNRouteDispatch::Input
-    firstDispatchOf(const std::shared_ptr<VideoAuthentication> &object);
-
     std::shared_ptr<VideoAuthentication> videoObject() const { return m_videoObject; }
     // Takes the answer: the video id, the resume position, then the source of the
     // chosen definition.

@@ -8,7 +8,6 @@
 #include "player/VideoPlayerTrack.h"
 #include "player/VideoPlayerView.h"
 #include "player/VideoSource.h"
-#include "player/VideoSourceAhead.h"
 
 #include "BaseKit/utils/VyroReachability.h"
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
@@ -84,34 +83,16 @@ void VideoView::applyNet() {
     m_heartbeat = 0;
     startOperation();
     initStatisticData();
-    // An answer that came ahead starts the video now, the click's screen still being made:
-    // its dispatch runs meanwhile.
-    takeAnswerAhead();
 }
 
 void VideoView::startOperation() {
     cancelOperation();
     // As the play record reads it: "42abc" and "42.0" are video 42.
-    const qint64 id = ModelValue::leadingInteger(videoID());
-    // Asked for already while the pointer rested on the poster, most likely.
-    VideoSourceAhead::Taken ahead = VideoSourceAhead::shared().take(id, this);
-    if (ahead.operation) {
-        m_videoOperation = std::move(ahead.operation);
-        m_answerAhead = std::move(ahead.answer);
-        return;
-    }
-    m_videoOperation = Video::getSourceWithVideoId(id, this);
+    m_videoOperation = Video::getSourceWithVideoId(ModelValue::leadingInteger(videoID()), this);
     m_videoOperation->startOperation();
 }
 
-void VideoView::takeAnswerAhead() {
-    if (m_answerAhead.isValid() && m_videoOperation)
-        didDownloadedJsonData(m_videoOperation.get(), std::exchange(m_answerAhead, QVariant()),
-                              HttpError());
-}
-
 void VideoView::cancelOperation() {
-    m_answerAhead = QVariant();
     if (!m_videoOperation)
         return;
     m_videoOperation->cancel();
@@ -134,7 +115,6 @@ void VideoView::didDownloadedJsonData(JsonHttpOperation *operation, const QVaria
                     return;
                 ++m_sourceReconnetNum;
                 startOperation();
-                takeAnswerAhead();
             });
         } else {
             m_sourceReconnetNum = 0;

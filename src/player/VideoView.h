@@ -101,10 +101,7 @@ public:
     void nextVideo() override;
     bool hasNextVideo() const override;
     bool isNetConnected() const;
-    // Asks for the source, or takes the request asked for ahead (see VideoSourceAhead).
     void startOperation();
-    // Hands an answer taken in already (kept by startOperation) to didDownloadedJsonData.
-    void takeAnswerAhead();
     void cancelOperation();
     // After stream error `code` (903, 906): a reconnect 1 s later, or the notice that the
     // video cannot be played when the rules allow none.
@@ -141,7 +138,6 @@ private:
     QPointer<VideoPlayerTrack> m_videoTrack;
     qint32 m_playerState = 0;
     std::shared_ptr<MacJsonHttpOperation> m_videoOperation;
-    QVariant m_answerAhead;
     std::shared_ptr<Video> m_video;
     double m_seekToTime = 0;
     bool m_isEndLoadingSucessfully = false;

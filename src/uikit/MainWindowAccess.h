@@ -63,9 +63,6 @@ public:
     // switchPlayerViewController), then its switchVideoViewController with the video id
     // as decimal text, or its switchLiveViewController.
     virtual void playVideo(const QString &) {}
-    // The video is likely to be played next (the pointer rests on its poster): what its
-    // start needs from the service may be asked for now.
-    virtual void readyVideo(const QString &) {}
     virtual void playLive(qint64 /*liveId*/, qint64 /*cameraId*/) {}
     // The library's catalogue page in the home page's content slot.
     virtual void showLibrary(int /*libId*/) {}

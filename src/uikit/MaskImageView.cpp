@@ -11,12 +11,6 @@
 MaskImageView::MaskImageView(QWidget *parent) : QWidget(parent) {
     // Told of moves without a button held, for kPointerMovedOnto.
     setMouseTracking(true);
-    m_rest.setSingleShot(true);
-    m_rest.setInterval(kRestMs);
-    connect(&m_rest, &QTimer::timeout, this, [this] {
-        if (m_delegate)
-            m_delegate->pointerRests(this);
-    });
     awakeFromNib();
 }
 
@@ -70,13 +64,11 @@ void MaskImageView::enterEvent(QEnterEvent *event) {
 
 void MaskImageView::leaveEvent(QEvent *event) {
     QWidget::leaveEvent(event);
-    m_rest.stop();
     mouseExited();
 }
 
 void MaskImageView::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    m_rest.stop();
     if (event->button() != Qt::LeftButton)
         return;
     mouseExited();
@@ -86,15 +78,8 @@ void MaskImageView::mousePressEvent(QMouseEvent *event) {
 
 void MaskImageView::mouseMoveEvent(QMouseEvent *event) {
     QWidget::mouseMoveEvent(event);
-    if (!std::exchange(m_toldPointerMoved, true)) {
+    if (!std::exchange(m_toldPointerMoved, true))
         NotificationBus::shared().post(QString::fromLatin1(kPointerMovedOnto));
-        m_rest.start();
-    }
-}
-
-void MaskImageView::hideEvent(QHideEvent *event) {
-    QWidget::hideEvent(event);
-    m_rest.stop();
 }
 
 void MaskImageView::mouseDoubleClickEvent(QMouseEvent *event) {

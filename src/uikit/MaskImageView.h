@@ -6,7 +6,6 @@
 #include "uikit/MaskPanelView.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class MaskImageView;
@@ -16,9 +15,6 @@ public:
     virtual ~MaskImageViewDelegate() = default;
     virtual void clickAction(MaskImageView *) {}
     virtual void closeAction(MaskImageView *) {}
-    // The pointer moved onto the view and has stayed on it for MaskImageView::kRestMs
-    // without a press: what it shows is likely to be clicked. Told once per entry.
-    virtual void pointerRests(MaskImageView *) {}
 };
 
 class MaskImageView : public QWidget, public MaskPanelViewDelegate {
@@ -28,9 +24,6 @@ public:
     // first move after it entered; a view that appears under a still pointer posts nothing):
     // the user may be about to click what it shows.
     static constexpr char kPointerMovedOnto[] = "MaskImageView.pointerMovedOnto";
-    // How long the pointer stays on the view before the delegate hears it rests there: a
-    // pointer sweeping across a row of posters passes each in less.
-    static constexpr int kRestMs = 80;
 
     explicit MaskImageView(QWidget *parent = nullptr);
     ~MaskImageView() override;
@@ -58,7 +51,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void updateTrackingAreas();
@@ -67,6 +59,4 @@ private:
     MaskImageViewDelegate *m_delegate = nullptr;
     // kPointerMovedOnto was posted since the pointer last came in.
     bool m_toldPointerMoved = false;
-    // Runs from the first move after the pointer came in until it left, pressed or rested.
-    QTimer m_rest;
 };

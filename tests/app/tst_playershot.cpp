@@ -18,7 +18,6 @@
 #include "player/QKVideoPlayerLayerView.h"
 #include "player/VideoControlView.h"
 #include "player/VideoPlayerView.h"
-#include "player/VideoSourceAhead.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
 
@@ -41,8 +40,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-
-#include <atomic>
 
 using namespace searchboxrig;
 
@@ -85,10 +82,6 @@ QByteArray envelope(const QJsonValue &data) {
 class TestPlayerShot : public QObject {
     Q_OBJECT
     FakeService m_service;
-    // Source requests still to be answered with a server error.
-    std::atomic<int> m_failSources = 0;
-    // How long the source's answer takes.
-    std::atomic<int> m_sourceDelayMs = 0;
 
     MaskImageView *poster() const {
         return playablePoster(
@@ -108,12 +101,7 @@ private slots:
         QVERIFY(m_service.start());
         FakeDirectory(qEnvironmentVariable("VYRO_SOURCE_DIR") + "/demo").install(m_service);
         const QString base = m_service.baseUrl().toString();
-        m_service.route("GET", "/v2/video/getSource", [this, base](const FakeRequest &request) {
-            if (m_failSources > 0) {
-                --m_failSources;
-                return FakeResponse::withStatus(500);
-            }
-            const int delay = m_sourceDelayMs;
+        m_service.route("GET", "/v2/video/getSource", [base](const FakeRequest &request) {
             const QString id = request.queryItem("vid");
             const QJsonObject data{
                 {"videoId", id},
@@ -123,7 +111,7 @@ private slots:
                  QJsonArray{
                      QJsonObject{{"definition", 1}, {"name", "标清"}, {"url", "/vod?id=" + id}}}},
                 {"videoDomains", QJsonArray{base + "/dispatch"}}};
-            return FakeResponse::json(envelope(data)).delayed(delay);
+            return FakeResponse::json(envelope(data));
         });
         m_service.routePrefix(
             "GET", "/dispatch/",
@@ -159,85 +147,18 @@ private slots:
         QVERIFY(keepGlDriverMapped());
     }
 
-    // A pointer that stays on a video's poster has the video's source asked for, once; one
-    // passing over it does not.
-    void restingOnAPosterAsksForItsSourceAhead() {
-        const QString path = QStringLiteral("/v2/video/getSource");
-        QWidget *window = mwc()->mainWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
-        m_service.clearLog();
-
-        // Across the poster and off it before it could rest there: its events one after the
-        // other, the event loop (and a busy machine's delays) not running between them.
-        pointAway(window);
-        {
-            MaskImageView *view = poster();
-            const QPointF at = view->rect().center();
-            QEnterEvent enter(at, view->mapTo(window, at), view->mapToGlobal(at));
-            QApplication::sendEvent(view, &enter);
-            PointerEvents::send(view, QEvent::MouseMove, at, Qt::NoButton);
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(view, &leave);
-        }
-        QTest::qWait(3 * MaskImageView::kRestMs);
-        QCOMPARE(m_service.requestCount(path), 0);
-        QCOMPARE(m_service.requestCount(kDispatchPath), 0);
-
-        // Resting: asked for once, however long the pointer stays or moves on the poster.
-        pointAt(poster());
-        QVERIFY(m_service.waitForRequest(path));
-        const QString id = m_service.lastRequest(path)->queryItem("vid");
-        QVERIFY(!id.isEmpty());
-        QTest::mouseMove(window->windowHandle(),
-                         poster()->mapTo(window, poster()->rect().center() + QPoint(3, 3)));
-        QTest::qWait(3 * MaskImageView::kRestMs);
-        QCOMPARE(m_service.requestCount(path), 1);
-        // Its stream URL is dispatched ahead too, once the answer is in.
-        QVERIFY(m_service.waitForRequest(kDispatchPath));
-        QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), id);
-        QCOMPARE(m_service.requestCount(kDispatchPath), 1);
-
-        // Back on it while the answer is fresh: not asked again.
-        pointAway(window);
-        pointAt(poster());
-        QTest::qWait(3 * MaskImageView::kRestMs);
-        QCOMPARE(m_service.requestCount(path), 1);
-
-        // Once it is stale, the next rest asks again.
-        VideoSourceAhead::shared().setFreshMs(0);
-        pointAway(window);
-        pointAt(poster());
-        QVERIFY(m_service.waitForRequests(path, 2));
-        VideoSourceAhead::shared().setFreshMs(VideoSourceAhead::kFreshMs);
-
-        // A failed answer is not kept for the click, which then asks for its own.
-        VideoSourceAhead::shared().drop();
-        m_failSources = 1;
-        pointAway(window);
-        pointAt(poster());
-        QVERIFY(m_service.waitForRequests(path, 3));
-        QCOMPARE(m_failSources.load(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!VideoSourceAhead::shared().holds(id.toLongLong()), 5000);
-        pointAway(window);
-    }
-
     void aPosterClickPlaysTheVideoWithThePanelOpen() {
         const QString path = QStringLiteral("/v2/video/getSource");
         QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
-        // The pointer rests on the poster before the click, as a person's does: the click
-        // plays what was asked for, dispatched and loaded meanwhile, and asks the service
-        // and the stream's server nothing more for it.
-        // The stream may be loading ahead already, since an earlier rest on the poster: it is
-        // asked for once in all.
+        // The pointer rests on the poster before the click, as a person's does; nothing of the
+        // video is asked for before the click.
         const QString stream = QStringLiteral("/media/clip.mp4");
-        const int streamAsked = m_service.requestCount(stream);
-        VideoSourceAhead::shared().drop();
         m_service.clearLog();
         pointAt(poster());
-        QVERIFY(m_service.waitForRequest(path));
-        QVERIFY(m_service.waitForRequest(kDispatchPath));
-        QTRY_COMPARE_WITH_TIMEOUT(streamAsked + m_service.requestCount(stream), 1, 10000);
-        QTest::qWait(100);
+        QTest::qWait(300);
+        QCOMPARE(m_service.requestCount(path), 0);
+        QCOMPARE(m_service.requestCount(kDispatchPath), 0);
+        QCOMPARE(m_service.requestCount(stream), 0);
         clickAt(poster());
 
         QCOMPARE(mwc()->contentViewController()->currentViewController(),
@@ -255,7 +176,7 @@ private slots:
         QCOMPARE(m_service.requestCount(path), 1);
         QCOMPARE(m_service.requestCount(kDispatchPath), 1);
         QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), screen->videoId());
-        QCOMPARE(streamAsked + m_service.requestCount(stream), 1);
+        QCOMPARE(m_service.requestCount(stream), 1);
 
         // The bar's panel button opens the related videos, marked on the playing one.
         BaseButton *panelButton = video->playerView()->controlView()->assemble();
@@ -282,30 +203,6 @@ private slots:
         QVERIFY(beside.width() > 100);
         QVERIFY2(brightness(shot, beside) > 40, "the video area is black");
         QVERIFY(!Screenshot::save(mwc()->mainWindow(), QStringLiteral("player-playing")).isEmpty());
-    }
-
-    // A click while the source asked for ahead is still on its way waits for that answer
-    // instead of asking again.
-    void aClickBeforeTheAnswerAheadCameTakesThatAnswer() {
-        const QString path = QStringLiteral("/v2/video/getSource");
-        mwc()->contentViewController()->switchHomeViewController();
-        QTRY_VERIFY_WITH_TIMEOUT(poster(), 10000);
-        VideoSourceAhead::shared().drop();
-        m_service.clearLog();
-        m_sourceDelayMs = 1500;
-        pointAt(poster());
-        QVERIFY(m_service.waitForRequest(path));
-        clickAt(poster());
-        m_sourceDelayMs = 0;
-
-        VideoViewController *screen = mwc()->videoViewController();
-        QVERIFY(screen);
-        VideoView *video = screen->videoView();
-        QVERIFY(!video->currentVideoTrack());
-        QTRY_COMPARE_WITH_TIMEOUT(video->videoPlayer()->state(), int(QKVideoPlayerStatePlaying),
-                                  20000);
-        QCOMPARE(m_service.lastRequest(path)->queryItem("vid"), screen->videoId());
-        QCOMPARE(m_service.requestCount(path), 1);
     }
 
     // While a video plays over the home page, the page's posters hold their pictures' bytes

@@ -4,7 +4,6 @@
 // node is reached at port 80 of the stream's host, so the test runs in a network
 // namespace of its own, where 127.0.0.1:80 is free whatever else runs on the machine.
 #include "player/CDNApi.h"
-#include "player/CDNDispatchAhead.h"
 #include "player/CDNDispatchQueue.h"
 #include "player/CDNRouteDispatch.h"
 #include "player/LiveAuthentication.h"
@@ -239,7 +238,8 @@ private slots:
     }
     void withoutDomainsTheSourceItselfIsAsked() {
         QFETCH(QJsonValue, domains);
-        QJsonObject whole = QJsonDocument::fromJson(videoAnswer({}, base() + "/dn/src?v=1")).object();
+        QJsonObject whole =
+            QJsonDocument::fromJson(videoAnswer({}, base() + "/dn/src?v=1")).object();
         QJsonObject data = whole["data"].toObject();
         data["videoDomains"] = domains;
         whole["data"] = data;
@@ -371,85 +371,6 @@ private slots:
         QCOMPARE(second.url.toString(), stream(7, "k=%1") + "&guid=G-1");
         QCOMPARE(track->uuid(), QString("uuid=u0"));
         QCOMPARE(track->currentRouteURL(), base() + "/e1/src?v=1");
-    }
-
-    // A dispatch made ahead, for what a new track of the same answer dispatches first, is
-    // that track's dispatch: its URL and node come without a request of its own, after the
-    // call and on the main thread as a dispatch's do, and only once. A track that would ask
-    // otherwise (another source), a stale result or a failed one leave the track to ask.
-    void aDispatchMadeAheadServesTheTrackThatWouldAskTheSame_data() {
-        QTest::addColumn<QString>("ahead"); // the outcomes of the dispatch made ahead
-        QTest::addColumn<QString>("source");
-        QTest::addColumn<int>("freshMs");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("taken") << "S"
-                               << "/src?v=1" << CDNDispatchAhead::kFreshMs << true;
-        QTest::newRow("taken after a failed attempt")
-            << "FS"
-            << "/src?v=1" << CDNDispatchAhead::kFreshMs << true;
-        QTest::newRow("another source") << "S"
-                                        << "/src?v=2" << CDNDispatchAhead::kFreshMs << false;
-        QTest::newRow("stale") << "S"
-                               << "/src?v=1" << 0 << false;
-        QTest::newRow("failed") << "FFF"
-                                << "/src?v=1" << CDNDispatchAhead::kFreshMs << false;
-    }
-    void aDispatchMadeAheadServesTheTrackThatWouldAskTheSame() {
-        QFETCH(QString, ahead);
-        QFETCH(QString, source);
-        QFETCH(int, freshMs);
-        QFETCH(bool, taken);
-        const QStringList domains{base() + "/d0", base() + "/d1", base() + "/d2"};
-        const auto video = Video::restObjectMapping()->mapData(videoAnswer(domains)).as<Video>();
-        script(ahead);
-        CDNDispatchAhead::setFreshMs(freshMs);
-        CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()));
-        // A dispatch's work ends once its result reached the main thread.
-        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 10000);
-        QCOMPARE(asked().size(), int(ahead.size()));
-
-        m_fake->clearLog();
-        script("S");
-        auto track = vodTrack(domains, source);
-        const Answer answer = dispatch(*track);
-        CDNDispatchAhead::setFreshMs(CDNDispatchAhead::kFreshMs);
-        QVERIFY(answer.called);
-        QVERIFY(!answer.calledInside);
-        QVERIFY(answer.onMainThread);
-        QCOMPARE(asked().size(), taken ? 0 : 1);
-        QCOMPARE(answer.url.isEmpty(), false);
-        QCOMPARE(answer.trackStreamURL, answer.url);
-        if (taken) {
-            // The URL of the attempt that succeeded ahead, from the domain it was at.
-            QCOMPARE(answer.url.toString(), stream(int(ahead.size()) - 1) + "&guid=G-1");
-            QCOMPARE(track->currentRouteURL(), domains.at(ahead.size() - 1) + "/src?v=1");
-            // Handed out once: the next track asks for itself.
-            m_fake->clearLog();
-            script("S");
-            auto next = vodTrack(domains);
-            QVERIFY(dispatch(*next).called);
-            QCOMPARE(asked().size(), 1);
-        }
-    }
-
-    // A track that asks while the dispatch made ahead is still on its way asks for itself,
-    // and the one ahead stops before its next attempt.
-    void aDispatchAheadStillOnItsWayIsDropped() {
-        const QStringList domains{base() + "/d0", base() + "/d1", base() + "/d2"};
-        const auto video = Video::restObjectMapping()->mapData(videoAnswer(domains)).as<Video>();
-        script("F");
-        CDNRouteDispatch::setRetryWaitMs(60000);
-        CDNDispatchAhead::ask(VideoPlayerTrack::firstDispatchOf(video->videoData()));
-        QVERIFY(m_fake->waitForRequest("/d0/src"));
-        QVERIFY(CDNDispatchAhead::holds(VideoPlayerTrack::firstDispatchOf(video->videoData())));
-        script("S");
-        auto track = vodTrack(domains);
-        const Answer answer = dispatch(*track);
-        CDNRouteDispatch::setRetryWaitMs(kWaitMs);
-        QVERIFY(!answer.url.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(CDNDispatchQueue::pendingCount(), 0, 5000);
-        QCOMPARE(asked(), QStringList({"d0", "d0"}));
-        QVERIFY(!CDNDispatchAhead::holds(VideoPlayerTrack::firstDispatchOf(video->videoData())));
     }
 
     // What a dispatch brings to the main thread goes ahead of the events waiting there

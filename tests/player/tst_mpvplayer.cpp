@@ -26,67 +26,22 @@
 #include <memory>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/resource.h>
-#endif
-
 namespace {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-// The pages this process has faulted in so far.
-long minorFaults() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// Keeps the optimiser from dropping a block that nothing reads, or the writes to it.
-void keep(void *block) {
-    asm volatile("" : : "r"(block) : "memory");
-}
-
-// The pages faulted in while a block of `bytes` is taken from malloc, written whole, and
-// freed; -1 when malloc fails.
-long faultsOfABlock(size_t bytes) {
-    const long before = minorFaults();
-    char *block = static_cast<char *>(std::malloc(bytes));
-    if (!block)
-        return -1;
-    keep(block);
-    std::memset(block, 1, bytes);
-    keep(block);
-    std::free(block);
-    return minorFaults() - before;
-}
-
-// Whether malloc maps a block of `bytes` apart from its heap (unmapped as it is freed).
-bool mappedApart(size_t bytes) {
-    const size_t before = mallinfo2().hblkhd;
-    void *block = std::malloc(bytes);
-    keep(block);
-    const bool apart = mallinfo2().hblkhd >= before + bytes;
-    std::free(block);
-    return apart;
-}
-#endif
-
 #if !defined(__SANITIZE_ADDRESS__)
-// Takes 32 MiB in blocks small enough for the heap, writes them, and frees them: the heap
-// keeps the pages (its free top is trimmed by itself only past 64 MiB).
-void freeWrittenHeap() {
+// Takes 32 MiB in blocks small enough for the heap, writes them, and frees them behind a
+// small block that stays taken: the heap keeps the pages (nothing is at its top to trim by
+// itself) until it is trimmed. The small block goes with the returned pointer.
+std::unique_ptr<char[]> freeWrittenHeap() {
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 512; ++i) {
         blocks.emplace_back(new char[64 * 1024]);
         std::memset(blocks.back().get(), i, 64 * 1024);
     }
+    auto cork = std::make_unique<char[]>(64);
+    std::memset(cork.get(), 1, 64);
+    return cork;
 }
 #endif
-
-// The wait after a video starts set to `ms` until the returned guard goes.
-[[nodiscard]] auto startedWaitOf(int ms) {
-    MallocArenas::setStartedMs(ms);
-    return qScopeGuard([] { MallocArenas::setStartedMs(MallocArenas::kStartedMs); });
-}
 
 // The calls of a normal start, from the load to Playing.
 const QStringList kStartCalls{"will 1",        "view 0>1",   "oldnew 0>1", "did 0",
@@ -563,7 +518,7 @@ private slots:
         QCOMPARE(MallocArenas::givenBackCount(), before);
 #if !defined(__SANITIZE_ADDRESS__)
         // 32 MiB freed: the heap keeps it.
-        freeWrittenHeap();
+        const auto cork = freeWrittenHeap();
         const qint64 kept = residentKiB();
 #endif
         third.reset();
@@ -576,136 +531,6 @@ private slots:
 #endif
         QTest::qWait(kQuiet * 2);
         QCOMPARE(MallocArenas::givenBackCount(), before + 1);
-    }
-
-    // A moment after a video's first frame, what the heap holds free goes back while the
-    // video plays on (its core alive, so no quiet give-back is due).
-    void theHeapIsGivenBackOnceAVideoHasStarted() {
-        constexpr int kStarted = 1500;
-        const auto restore = startedWaitOf(kStarted);
-        const auto server = serve(m_short);
-        QVERIFY(server);
-        MpvRig rig(server->url("/clip.mp4"));
-        const int before = MallocArenas::givenBackCount();
-        rig.play();
-#if !defined(__SANITIZE_ADDRESS__)
-        // Freed while the start's wait runs: the heap keeps it until the wait ends.
-        freeWrittenHeap();
-        const qint64 kept = residentKiB();
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            residentKiB() < kept - 16 * 1024,
-            qPrintable(
-                QStringLiteral("%1 KiB resident before, %2 after").arg(kept).arg(residentKiB())),
-            kStarted * 4);
-#endif
-        QCOMPARE(rig.engine.state(), int(QKVideoPlayerStatePlaying));
-        QCOMPARE(MallocArenas::givenBackCount(), before);
-    }
-
-    // While a video plays, a large block (the window's composition copying its pixels as the
-    // controls repaint) goes back as it is freed; the next video's start, and the home page
-    // after the video, take such blocks from the heap again.
-    void largeBlocksGoBackAsTheyAreFreedWhileAVideoPlays() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        constexpr int kStarted = 100;
-        const auto restore = startedWaitOf(kStarted);
-        constexpr size_t kCopy = 4 * 1024 * 1024;
-        const auto server = serve(m_short);
-        QVERIFY(server);
-        const auto play = [&](const std::function<void()> &meanwhile) {
-            MpvRig rig(server->url("/clip.mp4"));
-            QVERIFY(!mappedApart(kCopy));
-            rig.play();
-            QTRY_VERIFY_WITH_TIMEOUT(mappedApart(kCopy), kStarted * 20);
-            meanwhile();
-        };
-        // The home page after the video.
-        play([]{});
-        if (QTest::currentTestFailed())
-            return;
-        QTRY_VERIFY(!mappedApart(kCopy));
-        // The next video's start.
-        play([&] {
-            MpvPlayer next;
-            QVERIFY(!mappedApart(kCopy));
-        });
-        if (QTest::currentTestFailed())
-            return;
-        // A video that ended before its wait did: nothing is mapped apart after it either.
-        {
-            MpvRig rig(server->url("/clip.mp4"));
-            rig.play();
-        }
-        QTest::qWait(kStarted * 3);
-        QVERIFY(!mappedApart(kCopy));
-#else
-        QSKIP("glibc's malloc only (the sanitizers bring their own)");
-#endif
-    }
-
-    // A video that ends within that wait gives nothing back then: the heap's top, faulted in
-    // for the next video as the core goes, stays.
-    void aVideoEndedRightAfterItsStartKeepsTheTopForTheNext() {
-        constexpr int kStarted = 1500;
-        const auto restore = startedWaitOf(kStarted);
-        const auto server = serve(m_short);
-        QVERIFY(server);
-        {
-            MpvRig rig(server->url("/clip.mp4"));
-            rig.play();
-        }
-        QTest::qWait(kStarted * 2);
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        QVERIFY2(mallinfo2().keepcost >= 16 * 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 bytes free at the top").arg(mallinfo2().keepcost)));
-#endif
-    }
-
-    // Once a core is made, a video's large blocks (the core's 10 MiB probe buffer, decoded
-    // frames) come from the heap, and what one video freed the next takes again without
-    // faulting its pages in anew. Left to glibc's own rule, a block this large is mapped
-    // apart and unmapped when freed, and the next one faults every page again.
-    void largeBlocksStayInTheHeapForTheNextVideo() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        const auto core = std::make_unique<MpvPlayer>();
-        constexpr size_t kBlock = 24 * 1024 * 1024;
-        constexpr long kPages = kBlock / 4096;
-        const size_t mappedApart = mallinfo2().hblkhd;
-        char *block = static_cast<char *>(std::malloc(kBlock));
-        QVERIFY(block);
-        keep(block);
-        QCOMPARE(mallinfo2().hblkhd, mappedApart);
-        std::memset(block, 1, kBlock);
-        keep(block);
-        std::free(block);
-        const long faulted = faultsOfABlock(kBlock);
-        QVERIFY(faulted >= 0);
-        QVERIFY2(
-            faulted < kPages / 10,
-            qPrintable(QStringLiteral("%1 of %2 pages faulted in again").arg(faulted).arg(kPages)));
-#else
-        QSKIP("glibc's malloc only (the sanitizers bring their own)");
-#endif
-    }
-
-    // Once the last core has gone, the heap's top is faulted in ahead for the next video,
-    // even from a heap that gave its free pages back (the quiet give-back): its start takes
-    // the core's 10 MiB probe buffer without a fault per page, of which a virtual machine
-    // pays some 10 us each.
-    void theHeapTopIsFaultedInForTheNextVideo() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        malloc_trim(0);
-        std::make_unique<MpvPlayer>().reset();
-        QCoreApplication::processEvents();
-        constexpr size_t kBlock = 10 * 1024 * 1024;
-        constexpr long kPages = kBlock / 4096;
-        const long faulted = faultsOfABlock(kBlock);
-        QVERIFY(faulted >= 0);
-        QVERIFY2(faulted < kPages / 10,
-                 qPrintable(QStringLiteral("%1 of %2 pages faulted in").arg(faulted).arg(kPages)));
-#else
-        QSKIP("glibc's malloc only (the sanitizers bring their own)");
-#endif
     }
 
     // main sets the "C" numbers mpv needs, once, before any thread runs; making an

@@ -7,7 +7,6 @@
 #include "support/TempHome.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
-#include "platform/MallocArenas.h"
 #include "player/LivePlayerView.h"
 #include "player/LiveViewController.h"
 #include "player/MpvLibrary.h"
@@ -227,7 +226,6 @@ class tst_PlayerLayer : public QObject {
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
     QByteArray m_longRed;        // a red picture long enough to play on under a loaded machine
-    QByteArray m_noise;          // 10 s of noise: megabytes a second
 
     // Starts `play` on the long red clip, to its first frame drawn.
     void startWatched(WatchedPlay &play) {
@@ -325,63 +323,6 @@ class tst_PlayerLayer : public QObject {
         }
     };
 
-    // A window whose poster was pointed at: its core started ahead, the core's renderer made
-    // in the spare view. A screen made in it takes the spare, and its engine the core.
-    struct AheadWindow : PointedWindow {
-        QPointer<QKPlayer> core;
-        AheadWindow() : PointedWindow([](QWidget *window) { return new QWidget(window); }) {}
-        bool ready() {
-            if (!QTest::qWaitForWindowExposed(&window))
-                return false;
-            pointAtThePoster();
-            if (!QTest::qWaitFor([this] { return spare() && spare()->hasRenderer(); }, 20000))
-                return false;
-            core = spare()->player();
-            return core != nullptr;
-        }
-        PlacedView *newScreen() {
-            auto *screen = new PlacedView;
-            screen->setParent(&window);
-            screen->setGeometry(0, 40, 640, 360);
-            screen->show();
-            return screen;
-        }
-        // The stream at `path` on `server` loaded ahead in the core, the server asked for it.
-        bool loadsAhead(const FakeService &server, const QString &path) const {
-            MpvPlayer::loadAhead(server.url(path), 0);
-            return server.waitForRequest(path).has_value();
-        }
-    };
-
-    // The screen a click makes in a window whose poster was pointed at: its engine (the
-    // core's), told to play `url` from `saved` once play() is called; what its track and
-    // delegate hear goes to `log`.
-    struct ClickedScreen {
-        QStringList log;
-        RecordingTrack track{&log};
-        RecordingDelegate delegate{&log};
-        PlacedView *view;
-        QKVideoPlayer engine;
-        ClickedScreen(AheadWindow &pointed, const QUrl &url, double saved = 0)
-            : view(pointed.newScreen()), engine(view) {
-            track.url = url;
-            if (saved > 0)
-                track.QKVideoPlayerTrack::setLastDurationWatchedInSeconds(saved);
-            engine.setDelegate(&delegate);
-        }
-        void play() { engine.loadVideoWithTrack(&track); }
-        bool heardAnError() const { return log.join(QLatin1Char(',')).contains("error"); }
-    };
-
-    // How many seconds of the stream the core holds read ahead of its position.
-    static double secondsReadAhead(QKPlayer *core) {
-        double seconds = -1;
-        MpvLibrary::instance()->mpv_get_property(static_cast<MpvPlayer *>(core)->handle(),
-                                                 "demuxer-cache-duration", MPV_FORMAT_DOUBLE,
-                                                 &seconds);
-        return seconds;
-    }
-
 private slots:
     void initTestCase() {
         MpvPlayer::Options options;
@@ -398,8 +339,6 @@ private slots:
         }
         m_longRed = makeClip("red-long", "color=c=red:size=320x240:rate=25", 20);
         QVERIFY(!m_longRed.isEmpty());
-        m_noise = makeClip("noise", "testsrc=size=640x480:rate=25,noise=alls=100:allf=t", 10);
-        QVERIFY(m_noise.size() > 8 * 1024 * 1024);
     }
 
     void cleanupTestCase() { QVERIFY(keepGlDriverMapped()); }
@@ -731,109 +670,6 @@ private slots:
         QCOMPARE(window.winId(), native);
     }
 
-    // The stream of the poster pointed at loads ahead in the core started for it: the
-    // click's engine, opening the same stream from the same start, goes on with that load
-    // (no second request for it) and hears of it all as of its own load. While the pointer
-    // rests, no more than the start of the stream is read.
-    void theClickPlaysTheStreamLoadedAhead() {
-        FakeService server;
-        server.route("GET", "/noise.mp4", FakeResponse::bytes(m_noise, "video/mp4"));
-        QVERIFY(server.start());
-        AheadWindow pointed;
-        QVERIFY(pointed.ready());
-
-        QVERIFY(pointed.loadsAhead(server, "/noise.mp4"));
-        // Over loopback the whole clip would be read in this while.
-        QTest::qWait(1500);
-        const double heldAhead = secondsReadAhead(pointed.core);
-        QVERIFY2(heldAhead >= 0 && heldAhead < 4, qPrintable(QString::number(heldAhead)));
-
-        ClickedScreen screen(pointed, server.url("/noise.mp4"));
-        bool drawn = false;
-        connect(screen.view->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
-                [&] { drawn = true; });
-        screen.play();
-        QTRY_COMPARE_WITH_TIMEOUT(screen.engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
-        QCOMPARE(screen.view->playerLayerView()->player(), pointed.core.data());
-        QCOMPARE(server.requestCount("/noise.mp4"), 1);
-        // The engine went through loading as for a load of its own, and the read-ahead bound
-        // went with the click.
-        QVERIFY(screen.log.join(',').contains("will 1"));
-        QVERIFY(!screen.heardAnError());
-        QTRY_VERIFY_WITH_TIMEOUT(secondsReadAhead(pointed.core) > heldAhead + 4, 10000);
-    }
-
-    // A load ahead that is not the click's goes unheard: another stream loaded ahead after
-    // it, one that failed, one whose server never answers, one from another start, one not
-    // taken in time (stopped, its connection let go). The click's own stream plays, from its own
-    // start.
-    void aLoadAheadThatIsNotTheClicksGoesUnheard_data() {
-        QTest::addColumn<QStringList>("ahead"); // loaded ahead in turn, each from 0
-        QTest::addColumn<double>("saved");      // the track's saved position
-        QTest::addColumn<int>("redRequests");   // requests for the click's stream
-        QTest::addColumn<int>("loadAheadMs");   // how long a load ahead waits to be taken
-        const int wait = MpvPlayer::kLoadAheadMs;
-        QTest::newRow("replaced by the click's")
-            << QStringList{"/blue.mp4", "/red.mp4"} << 0.0 << 1 << wait;
-        QTest::newRow("another, replaced at the click")
-            << QStringList{"/blue.mp4"} << 0.0 << 1 << wait;
-        QTest::newRow("a stream that failed") << QStringList{"/missing.mp4"} << 0.0 << 1 << wait;
-        QTest::newRow("a stream whose server never answers")
-            << QStringList{"/hang.mp4"} << 0.0 << 1 << wait;
-        QTest::newRow("from another start") << QStringList{"/red.mp4"} << 9.0 << 2 << wait;
-        QTest::newRow("not taken in time") << QStringList{"/red.mp4"} << 0.0 << 2 << 200;
-    }
-    void aLoadAheadThatIsNotTheClicksGoesUnheard() {
-        QFETCH(QStringList, ahead);
-        QFETCH(double, saved);
-        QFETCH(int, redRequests);
-        QFETCH(int, loadAheadMs);
-        MpvPlayer::setLoadAheadMs(loadAheadMs);
-        const auto restore =
-            qScopeGuard([] { MpvPlayer::setLoadAheadMs(MpvPlayer::kLoadAheadMs); });
-        FakeService server;
-        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        server.route("GET", "/blue.mp4", FakeResponse::bytes(m_colours[2], "video/mp4"));
-        server.route("GET", "/hang.mp4", FakeResponse::hanging());
-        QVERIFY(server.start());
-        AheadWindow pointed;
-        QVERIFY(pointed.ready());
-        for (const QString &path : ahead)
-            QVERIFY(pointed.loadsAhead(server, path));
-        // What the loads ahead have to say is said meanwhile (a failure, a first frame).
-        QTest::qWait(500);
-
-        ClickedScreen screen(pointed, server.url("/red.mp4"), saved);
-        screen.play();
-        QTRY_COMPARE_WITH_TIMEOUT(screen.engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(screen.view->playerLayerView()->grabFramebuffer()), 0,
-                                  5000);
-        QCOMPARE(screen.view->playerLayerView()->player(), pointed.core.data());
-        QCOMPARE(server.requestCount("/red.mp4"), redRequests);
-        QVERIFY(!screen.heardAnError());
-        // From the track's own start: five seconds before its saved position.
-        const double at = screen.engine.currentTime();
-        const double start = saved > 0 ? saved - 5 : 0;
-        QVERIFY2(at >= start && at < start + 3, qPrintable(QString::number(at)));
-    }
-
-    // A stream loaded ahead that failed fails the click's load of it, as the engine's own
-    // load would have.
-    void aFailedLoadAheadFailsTheClick() {
-        FakeService server;
-        QVERIFY(server.start());
-        AheadWindow pointed;
-        QVERIFY(pointed.ready());
-        QVERIFY(pointed.loadsAhead(server, "/missing.mp4"));
-        QTest::qWait(500);
-
-        ClickedScreen screen(pointed, server.url("/missing.mp4"));
-        screen.play();
-        QTRY_VERIFY_WITH_TIMEOUT(screen.log.join(QLatin1Char(',')).contains("error 903"), 10000);
-        QCOMPARE(server.requestCount("/missing.mp4"), 1);
-    }
-
     // A core started ahead that no screen takes goes, its renderer with it, once the pointer
     // has not come onto a poster for a while; pointing again starts another.
     void anUntakenCoreStartedAheadGoes() {
@@ -856,39 +692,6 @@ private slots:
         MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
         pointed.pointAtThePoster();
         QTRY_VERIFY_WITH_TIMEOUT(pointed.spare()->hasRenderer(), 20000);
-    }
-
-    // After a while without a video the client gives back what videos freed: the spare view
-    // goes first (its GL context and frame buffer), unless it draws a core started ahead for
-    // the poster the pointer rests on. Pointing at a poster again readies another.
-    void anIdleSpareGoesWithTheQuietGiveBack() {
-        MallocArenas::setQuietMs(200);
-        const struct Restore {
-            ~Restore() {
-                MallocArenas::setQuietMs(MallocArenas::kQuietMs);
-                MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
-            }
-        } restore;
-        PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
-        QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
-        pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
-        const int givenBack = MallocArenas::givenBackCount();
-        // While the core started ahead lives nothing is given back, and the spare stays.
-        QTest::qWait(400);
-        QCOMPARE(MallocArenas::givenBackCount(), givenBack);
-        QCOMPARE(pointed.views().size(), 1);
-        // The core goes (the pointer left the posters a while ago); then the quiet time.
-        MpvPlayer::setAheadMs(100);
-        pointed.pointAtThePoster();
-        QTRY_COMPARE_WITH_TIMEOUT(MallocArenas::givenBackCount(), givenBack + 1, 10000);
-        QCOMPARE(pointed.views().size(), 0);
-
-        MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
-        pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
-        // It is drawn in the window, as the first spare was.
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare()->isValid(), 10000);
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
@@ -993,8 +796,7 @@ private slots:
         // before it.
         controls->update();
         QMetaObject::invokeMethod(
-            &window, [second] { second->playerLayerView()->enterPlace(); },
-            Qt::QueuedConnection);
+            &window, [second] { second->playerLayerView()->enterPlace(); }, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(second->playerLayerView()->isVisible(), 5000);
         QTest::qWait(300);
         QCOMPARE(controls->paints, 1);
