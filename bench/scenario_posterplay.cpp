@@ -240,7 +240,7 @@ int runClient(const QString &baseUrl, int plays) {
         if (const QString prefix = qEnvironmentVariable("VYRO_MPV_LOG_FILE"); !prefix.isEmpty())
             options.logFile = prefix + QStringLiteral("client-%1.log").arg(coresMade);
         ++coresMade;
-        auto core = MpvPlayer::make(options);
+        auto core = std::make_unique<MpvPlayer>(options);
         coreMs = made.nsecsElapsed() / 1e6;
         if (clockOfPlay)
             coreAt = clockOfPlay->nsecsElapsed() / 1e6;

@@ -43,6 +43,8 @@ CocoaBaseViewController *ContentViewController::dynamicCreateController(qint64 i
         return existing;
     CocoaBaseViewController::Ptr page = m_controllerClass.at(index).create();
     m_controllers[index] = page;
+    if (auto *player = dynamic_cast<PlayerViewController *>(page.get()))
+        player->setPreparation(m_preparation);
     QWidget *container = view();
     if (QWidget *pageView = page->view(); pageView && container) {
         // The page lives in the switcher from the start, hidden until it is shown, so a
@@ -122,6 +124,12 @@ void ContentViewController::switchPlayerViewController() {
 
 void ContentViewController::switchSearchViewController() {
     switchController(dynamicCreateController(Search));
+}
+
+void ContentViewController::setPlaybackPreparation(PlaybackPreparation *preparation) {
+    m_preparation = preparation;
+    if (auto *player = dynamic_cast<PlayerViewController *>(controllerInSlot(Player)))
+        player->setPreparation(preparation);
 }
 
 HomeViewController *ContentViewController::homeViewController() {

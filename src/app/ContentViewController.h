@@ -6,11 +6,13 @@
 #include "uikit/CocoaBaseViewController.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class HomeViewController;
+class PlaybackPreparation;
 class PlayerViewController;
 class SearchViewController;
 
@@ -52,6 +54,9 @@ public:
     // The page in a slot without creating it.
     CocoaBaseViewController *controllerInSlot(qint64 index) const;
 
+    // Handed to the player page, now or when it is made.
+    void setPlaybackPreparation(PlaybackPreparation *preparation);
+
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
@@ -63,4 +68,5 @@ private:
     QList<CocoaBaseViewController::Ptr> m_controllers;
     qint32 m_beforeType = None;
     qint32 m_curType = None;
+    QPointer<PlaybackPreparation> m_preparation;
 };

@@ -22,12 +22,12 @@
 #include "platform/NotificationBus.h"
 #include "platform/ReachabilityMonitor.h"
 #include "platform/StartupTrace.h"
-#include "player/MpvPlayer.h"
+#include "player/PlaybackPreparation.h"
 #include "player/PlayerViewController.h"
-#include "player/QKVideoPlayerLayerView.h"
 #include "search/SearchViewHotWordsOperation.h"
 #include "search/VyroTVHotWords.h"
 #include "uikit/AutoresizingMask.h"
+#include "uikit/MaskImageView.h"
 #include "uikit/ModalRunner.h"
 
 #include <QApplication>
@@ -119,16 +119,15 @@ void MainWindowController::windowDidLoad() {
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
-    // the media library, the window's OpenGL composition with a spare view for the video, and
-    // a media core started ahead, its renderer made in the spare.
-    MpvPlayer::loadLibraryWhenPostersArePointedAt(
-        w,
-        [this, w] {
-            // Screens show in the content's place.
-            ContentViewController *content = contentViewController();
-            QKVideoPlayerLayerView::readySpareIn(w, content ? content->view() : nullptr);
-        },
-        [](QKPlayer *core) { QKVideoPlayerLayerView::lendSpareTo(core); });
+    // what a click's video needs on this computer (library, GL driver, core, the window's
+    // video view). Screens show in the content's place.
+    ContentViewController *content = contentViewController();
+    m_playbackPreparation = new PlaybackPreparation(w, content ? content->view() : nullptr, this);
+    NotificationBus::shared().subscribe(
+        QString::fromLatin1(MaskImageView::kPointerMovedOnto), m_playbackPreparation,
+        [preparation = m_playbackPreparation](const Notification &) { preparation->prepare(); });
+    if (content)
+        content->setPlaybackPreparation(m_playbackPreparation);
 }
 
 MainViewController *MainWindowController::mainViewController() const {

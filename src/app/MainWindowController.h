@@ -24,6 +24,7 @@ class MacJsonData;
 class MacJsonHttpOperation;
 class MainViewController;
 class MainWindow;
+class PlaybackPreparation;
 class PlayerDefaultViewController;
 class PlayerViewController;
 class QKeyEvent;
@@ -130,5 +131,7 @@ private:
     QStringList m_hotWords;
     bool m_reachabilityWatched = false;
     std::shared_ptr<MainViewController> m_mainViewController;
+    // Child of this controller.
+    PlaybackPreparation *m_playbackPreparation = nullptr;
     qint64 m_userWindowModalCode = 0;
 };

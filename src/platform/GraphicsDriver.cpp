@@ -4,9 +4,7 @@
 
 #include <QGuiApplication>
 
-#include <atomic>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,9 +14,6 @@
 #include <link.h>
 
 namespace {
-std::atomic<bool> gStarted{false};
-std::atomic<bool> gSettled{false};
-
 // The few GLX, Xlib and GL entry points used, with the types they take: opaque pointers and
 // X ids, so no development headers of either are needed.
 using Display = void;
@@ -126,7 +121,7 @@ void drawOnce(const Entry &e) {
     gl.deleteShader(fs);
 }
 
-void load() {
+void loadDriver() {
     const std::set<std::string> before = GraphicsDriver::loadedLibraries();
     // Both libraries are loaded already (Qt's X11 support links them): opening them only
     // takes a reference, which is kept, as the driver they bring in stays for the window.
@@ -205,25 +200,10 @@ std::set<std::string> GraphicsDriver::loadedLibraries() {
     return names;
 }
 
-void GraphicsDriver::loadAside() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    static std::once_flag started;
-    // Waited for at exit, should the process end while the load runs.
-    static std::future<void> running;
-    std::call_once(started, [] {
-        gStarted = true;
-        running = std::async(std::launch::async, [] {
-            load();
-            gSettled = true;
-        });
+void GraphicsDriver::load() {
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            loadDriver();
     });
-}
-
-bool GraphicsDriver::isLoadStarted() {
-    return gStarted;
-}
-
-bool GraphicsDriver::isSettled() {
-    return gSettled;
 }

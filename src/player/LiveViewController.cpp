@@ -6,6 +6,7 @@
 #include "player/LiveControlView.h"
 #include "player/LiveSource.h"
 #include "player/PlaybackFailureNotice.h"
+#include "player/PlaybackPreparation.h"
 #include "player/PlayerViewController.h"
 #include "player/QKVideoPlayer.h"
 
@@ -31,7 +32,8 @@ QWidget *LiveViewController::loadView() {
 
 void LiveViewController::viewDidLoad() {
     PlayerScreenViewController::viewDidLoad();
-    m_livePlayer = new QKVideoPlayer(m_livePlayerView, this);
+    m_livePlayer = new QKVideoPlayer(
+        m_livePlayerView, PlaybackPreparation::equip(preparation(), m_livePlayerView), this);
     m_livePlayer->setDelegate(this);
     m_livePlayerView->setDelegate(this);
     m_livePlayerView->initLoadingView();

@@ -4,8 +4,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <future>
-#include <mutex>
 
 #include <dlfcn.h>
 
@@ -38,7 +36,6 @@ QString MpvLibrary::load(const QByteArray &path) {
 
 namespace {
 std::atomic<bool> gStarted{false};
-std::atomic<bool> gSettled{false};
 } // namespace
 
 const MpvLibrary::State &MpvLibrary::state() {
@@ -50,28 +47,13 @@ const MpvLibrary::State &MpvLibrary::state() {
             path = kLibraryName;
         state.error = state.library.load(path);
         state.loaded = state.error.isEmpty();
-        gSettled = true;
         return state;
     }();
     return result;
 }
 
-void MpvLibrary::loadAside() {
-    static std::once_flag started;
-    // Waited for at exit, should the process end while the load runs.
-    static std::future<void> load;
-    std::call_once(started, [] {
-        gStarted = true;
-        load = std::async(std::launch::async, [] { state(); });
-    });
-}
-
 bool MpvLibrary::isLoadStarted() {
     return gStarted;
-}
-
-bool MpvLibrary::isSettled() {
-    return gSettled;
 }
 
 const MpvLibrary *MpvLibrary::instance() {

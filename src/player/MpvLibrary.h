@@ -51,13 +51,8 @@ public:
     static const MpvLibrary *instance();
     // Why instance() is nullptr; empty once loaded.
     static QString errorString();
-    // Starts the first load on a thread of its own and returns at once, for when a video is
-    // likely to play soon: the load takes a while, and while the loader maps the library no
-    // other thread of the process can start a thread. instance() then waits for that load.
-    static void loadAside();
-    // The first load has begun / is over (whatever its outcome); neither waits nor loads.
+    // The first load has begun (whatever its outcome); neither waits nor loads.
     static bool isLoadStarted();
-    static bool isSettled();
 
 #define VYRO_MPV_POINTER(name) decltype(&::name) name = nullptr;
     VYRO_MPV_FUNCTIONS(VYRO_MPV_POINTER)

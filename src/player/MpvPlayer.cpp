@@ -6,14 +6,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
-#include "platform/GraphicsDriver.h"
 #include "platform/LogRedaction.h"
 #include "platform/MallocArenas.h"
-#include "platform/NotificationBus.h"
 #include "player/MpvLibrary.h"
-#include "uikit/MaskImageView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +19,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -98,24 +95,6 @@ Starts &starts() {
     return *all;
 }
 
-// The core started ahead while the pointer rests on a poster, for the click that may follow.
-struct Ahead {
-    std::unique_ptr<MpvPlayer> core;
-    // Let it go once the pointer has not moved onto a poster for a while.
-    QPointer<QTimer> expiry;
-    // Waits for the library, then for the core's start (a few milliseconds apart).
-    QPointer<QTimer> watch;
-    int ms = MpvPlayer::kAheadMs;
-};
-
-Ahead &ahead() {
-    static Ahead kept;
-    return kept;
-}
-
-// How often the core ahead is looked at while its start runs.
-constexpr int kAheadWatchMs = 4;
-
 void waitForStartsAtQuit() {
     if (!MpvPlayer::waitForStarts(kQuitWaitMs))
         qWarning("A video player still starting after %d ms is left running.", kQuitWaitMs);
@@ -129,6 +108,8 @@ struct MpvPlayer::Start {
     // The core went before its start ended: the start's thread destroys what it started.
     bool abandoned = false;
     StartedCore result;
+    // Told on the start's thread once it has finished.
+    std::vector<std::function<void()>> whenFinished;
 };
 
 // ---- Renderer
@@ -270,77 +251,27 @@ private:
 
 // ---- Core
 
-void MpvPlayer::loadLibraryWhenPostersArePointedAt(QObject *owner, std::function<void()> readyView,
-                                                   std::function<void(QKPlayer *)> readyCore) {
-    NotificationBus::shared().subscribe(
-        QString::fromLatin1(MaskImageView::kPointerMovedOnto), owner,
-        [owner, readyView = std::move(readyView),
-         readyCore = std::move(readyCore)](const Notification &) {
-            MpvLibrary::loadAside();
-            // The video's view draws with OpenGL.
-            if (defaults().videoOutput != QLatin1String(kRendererOutput))
-                return;
-            GraphicsDriver::loadAside();
-            if (readyView)
-                readyView();
-            if (readyCore)
-                prepareAhead(owner, readyCore);
-        });
-}
-
-void MpvPlayer::prepareAhead(QObject *owner, std::function<void(QKPlayer *)> readyCore) {
-    Ahead &kept = ahead();
-    if (!kept.expiry) {
-        kept.expiry = new QTimer(owner);
-        kept.expiry->setSingleShot(true);
-        QObject::connect(kept.expiry, &QTimer::timeout, &MpvPlayer::dropAhead);
-        // With its owner (the window) the core goes, and at the latest as the application
-        // does, while the view that made its renderer is still there.
-        QObject::connect(owner, &QObject::destroyed, &MpvPlayer::dropAhead);
-        static std::once_flag hooked;
-        std::call_once(hooked, [] { qAddPostRoutine(&MpvPlayer::dropAhead); });
-    }
-    kept.expiry->start(kept.ms);
-    if (kept.core || kept.watch)
-        return;
-    kept.watch = new QTimer(owner);
-    kept.watch->setInterval(kAheadWatchMs);
-    QObject::connect(kept.watch, &QTimer::timeout, [readyCore = std::move(readyCore)] {
-        Ahead &kept = ahead();
-        if (!kept.core) {
-            // Not while the loader maps the library: no thread could start meanwhile.
-            if (!MpvLibrary::isSettled())
-                return;
-            kept.core = std::make_unique<MpvPlayer>(defaults());
-        }
-        if (!kept.core->hasStarted())
+void MpvPlayer::whenStarted(QObject *context, std::function<void()> done) {
+    // Through the application object, which outlives the starts (its end waits for them):
+    // `context` may go on its own thread meanwhile.
+    auto onContext = [guard = QPointer<QObject>(context), done = std::move(done)] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [guard, done] {
+                    if (guard)
+                        done();
+                },
+                Qt::QueuedConnection);
+    };
+    if (const std::shared_ptr<Start> start = m_start) {
+        std::lock_guard lock(start->mutex);
+        if (!start->finished) {
+            start->whenFinished.push_back(std::move(onContext));
             return;
-        delete kept.watch.data();
-        readyCore(kept.core.get());
-    });
-    kept.watch->start();
-}
-
-void MpvPlayer::dropAhead() {
-    Ahead &kept = ahead();
-    delete kept.watch.data();
-    if (kept.expiry)
-        kept.expiry->stop();
-    kept.core.reset();
-}
-
-void MpvPlayer::setAheadMs(int ms) {
-    ahead().ms = ms;
-}
-
-std::unique_ptr<MpvPlayer> MpvPlayer::make(const Options &options) {
-    Ahead &kept = ahead();
-    if (!kept.core || kept.core->m_options != options)
-        return std::make_unique<MpvPlayer>(options);
-    // Taken: nothing more is started or handed out for it.
-    std::unique_ptr<MpvPlayer> taken = std::move(kept.core);
-    dropAhead();
-    return taken;
+        }
+    }
+    onContext();
 }
 
 bool MpvPlayer::hasStarted() const {
@@ -379,7 +310,7 @@ void MpvPlayer::setStartHold(std::function<void()> hold) {
     all.hold = std::move(hold);
 }
 
-MpvPlayer::MpvPlayer(const Options &options)
+MpvPlayer::MpvPlayer(const Options &options, std::function<void()> beforeStart)
     : m_options(options), m_start(std::make_shared<Start>()) {
     ++gCoresAlive;
     MallocArenas::busy();
@@ -399,10 +330,14 @@ MpvPlayer::MpvPlayer(const Options &options)
             qAddPostRoutine(&waitForStartsAtQuit);
         }
     }
-    std::thread([start = m_start, options, hold = std::move(hold)] {
+    std::thread([start = m_start, options, hold = std::move(hold),
+                 beforeStart = std::move(beforeStart)] {
         if (hold)
             hold();
+        if (beforeStart)
+            beforeStart();
         StartedCore started = startCore(options);
+        std::vector<std::function<void()>> told;
         {
             std::lock_guard lock(start->mutex);
             if (start->abandoned) {
@@ -412,8 +347,11 @@ MpvPlayer::MpvPlayer(const Options &options)
             }
             start->result = std::move(started);
             start->finished = true;
+            told.swap(start->whenFinished);
         }
         start->done.notify_all();
+        for (const auto &tell : told)
+            tell();
         Starts &all = starts();
         {
             std::lock_guard lock(all.mutex);

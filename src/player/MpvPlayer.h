@@ -39,25 +39,6 @@ public:
         bool operator==(const Options &) const = default;
     };
 
-    // From now on, while `owner` lives, the pointer moving onto a poster starts loading the
-    // media library aside (once), and readies the OpenGL driver the video's view draws with
-    // (GraphicsDriver), so a click that follows finds both loaded or loading; then calls
-    // `readyView` (where the view draws with OpenGL), on the GUI thread. There, given
-    // `readyCore`, it also starts a core ahead for the click that may follow (see make()),
-    // once the library is in, and hands it to `readyCore` on the GUI thread once its start
-    // has ended, so that a view can make its renderer for it while the pointer rests.
-    static void loadLibraryWhenPostersArePointedAt(QObject *owner,
-                                                   std::function<void()> readyView = {},
-                                                   std::function<void(QKPlayer *)> readyCore = {});
-
-    // The core for a new engine: the one started ahead while the pointer rested on a poster
-    // when its options are `options`, else a new one. One core is kept ahead at a time, and
-    // let go once the pointer has not moved onto a poster for kAheadMs.
-    static std::unique_ptr<MpvPlayer> make(const Options &options = defaultOptions());
-    static constexpr int kAheadMs = 30000;
-    // Another time for the core kept ahead, for tests (kAheadMs is the client's).
-    static void setAheadMs(int ms);
-
     // Options every core made from now on gets.
     static void setDefaultOptions(const Options &options);
     static Options defaultOptions();
@@ -73,7 +54,9 @@ public:
     static void setStartHold(std::function<void()> hold);
 
     MpvPlayer();
-    explicit MpvPlayer(const Options &options);
+    // `beforeStart`, when given, runs first on the start's thread (the preparation for a
+    // click readies the GL driver there, before the library loads).
+    explicit MpvPlayer(const Options &options, std::function<void()> beforeStart = {});
     ~MpvPlayer() override;
 
     void openAsset(const QUrl &url, double startSeconds) override;
@@ -97,10 +80,14 @@ public:
     std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
                                                      void *context) override;
 
+    const Options &options() const { return m_options; }
     // Waits for the core's start when it is still under way.
     mpv_handle *handle() const { return core(); }
     // The core's start is over (handle() would not wait).
     bool hasStarted() const;
+    // Runs `done` on the main thread once the start is over (in the next turn of the event
+    // loop if it is over already), unless `context` has gone by then.
+    void whenStarted(QObject *context, std::function<void()> done);
 
 protected:
     void seekExactly(double wholeSeconds, std::function<void(bool)> completion) override;
@@ -108,10 +95,6 @@ protected:
 private:
     // A core's end: counts it out, and has the heap given back once none is left for a while.
     static void coreGone();
-    // The pointer moved onto a poster: keeps the core ahead for another while, and starts
-    // it (once the library is in) when there is none.
-    static void prepareAhead(QObject *owner, std::function<void(QKPlayer *)> readyCore);
-    static void dropAhead();
     friend class MpvRenderer;
     struct PendingSeek {
         quint64 sequence = 0;

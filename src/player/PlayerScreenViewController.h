@@ -4,6 +4,7 @@
 // kept awake from the screen's appearance until it disappears.
 #pragma once
 
+#include "player/PlaybackPreparation.h"
 #include "uikit/CocoaBaseViewController.h"
 
 #include <QPointer>
@@ -46,6 +47,11 @@ public:
     // Slides take this many times their length (tests shorten them).
     static void setSlideScale(double scale);
 
+    // What the screen's engine and player view take when they are made (the player tab
+    // sets it before the screen's view loads); none: they make their own.
+    void setPreparation(PlaybackPreparation *preparation) { m_preparation = preparation; }
+    PlaybackPreparation *preparation() const { return m_preparation; }
+
 protected:
     // Subscribes to the window's full-screen notifications.
     void viewDidLoad() override;
@@ -69,4 +75,5 @@ private:
     QPointer<QVariantAnimation> m_slide;
     bool m_animating = false;
     DisplaySleepAssertion *m_sleep = nullptr;
+    QPointer<PlaybackPreparation> m_preparation;
 };

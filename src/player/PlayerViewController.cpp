@@ -1,8 +1,9 @@
 #include "player/PlayerViewController.h"
 
 #include "player/LiveViewController.h"
+#include "player/PlaybackPreparation.h"
 #include "player/PlayerDefaultViewController.h"
-#include "player/QKVideoPlayerViewTemple.h"
+#include "player/PlayerScreenViewController.h"
 #include "player/VideoViewController.h"
 
 #include "uikit/AutoresizingMask.h"
@@ -50,6 +51,8 @@ CocoaBaseViewController::Ptr PlayerViewController::dynamicCreateController(qint6
     if (index < 0 || index >= m_controllerClass.size())
         return nullptr;
     Ptr controller = m_controllerClass[index]();
+    if (auto *screen = dynamic_cast<PlayerScreenViewController *>(controller.get()))
+        screen->setPreparation(m_preparation);
     QWidget *own = view();
     if (QWidget *screen = controller->view())
         screen->setGeometry(QRect(QPoint(0, 0), own ? own->size() : QSize()));
@@ -64,7 +67,8 @@ void PlayerViewController::switchController(const Ptr &controller) {
         shown->didDisappear();
         // Out of the tree, the view is the controller's again and goes with it.
         if (QWidget *old = shown->view()) {
-            QKVideoPlayerViewTemple::setLayerViewsAside(old);
+            if (m_preparation)
+                m_preparation->keepViewsOf(old);
             old->hide();
             old->setParent(nullptr);
         }
@@ -78,7 +82,17 @@ void PlayerViewController::switchController(const Ptr &controller) {
         screen->show();
     }
     addChildVC(controller);
+    if (m_preparation)
+        m_preparation->setScreenShown(
+            dynamic_cast<PlayerScreenViewController *>(controller.get()) != nullptr);
     controller->didAppear(nullptr);
+}
+
+void PlayerViewController::setPreparation(PlaybackPreparation *preparation) {
+    m_preparation = preparation;
+    if (preparation)
+        preparation->setScreenShown(dynamic_cast<PlayerScreenViewController *>(childVCByIndex(0)) !=
+                                    nullptr);
 }
 
 void PlayerViewController::switchDefaultViewController() {

@@ -8,11 +8,13 @@
 #include "uikit/CocoaBaseViewController.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
 class VideoViewController;
 class LiveViewController;
+class PlaybackPreparation;
 class PlayerDefaultViewController;
 
 class PlayerViewController : public CocoaBaseViewController {
@@ -40,10 +42,15 @@ public:
     // Plays a live channel's camera on a new live screen unless one is shown.
     void switchLiveViewController(qint64 liveId, qint64 cameraId);
 
+    // What a poster pointed at readied for a click: new screens take it, and a screen that
+    // goes leaves its video view there for the next one.
+    void setPreparation(PlaybackPreparation *preparation);
+
 protected:
     QWidget *loadView() override;
     void viewDidLoad() override;
 
 private:
     QList<std::function<Ptr()>> m_controllerClass;
+    QPointer<PlaybackPreparation> m_preparation;
 };

@@ -22,7 +22,7 @@ std::atomic<quint64> gSeekTimeOut{60};
 std::atomic<quint64> gSuspendTimeOut{60};
 
 std::unique_ptr<QKPlayer> defaultPlayer() {
-    return MpvPlayer::make();
+    return std::make_unique<MpvPlayer>();
 }
 
 QKVideoPlayer::PlayerFactory &playerFactory() {
@@ -58,7 +58,7 @@ QKVideoPlayer::QKVideoPlayer(QKVideoPlayerViewTemple *view, QObject *parent)
 
 QKVideoPlayer::QKVideoPlayer(QKVideoPlayerViewTemple *view, std::unique_ptr<QKPlayer> player,
                              QObject *parent)
-    : QObject(parent), m_mediaPlayer(std::move(player)), m_view(view) {
+    : QObject(parent), m_mediaPlayer(player ? std::move(player) : playerFactory()()), m_view(view) {
     m_mediaPlayer->setObserver(this);
     for (QTimer *t : {&m_loadingTimer, &m_seekTimer, &m_suspendTimer})
         t->setSingleShot(true);

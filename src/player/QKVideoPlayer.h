@@ -37,13 +37,14 @@ public:
 
     explicit QKVideoPlayer(QObject *parent = nullptr);
     explicit QKVideoPlayer(QKVideoPlayerViewTemple *view, QObject *parent = nullptr);
-    // With a media core of the caller's choice (tests script one).
+    // With a media core of the caller's choice (readied ahead of a click, or scripted by a
+    // test); a null one is made as the two constructors above make it.
     QKVideoPlayer(QKVideoPlayerViewTemple *view, std::unique_ptr<QKPlayer> player,
                   QObject *parent = nullptr);
     ~QKVideoPlayer() override;
 
-    // The media core every engine made from now on gets; null for the default (MpvPlayer::make,
-    // the core started ahead when there is one).
+    // The media core every engine made from now on gets, unless it is given one; null for
+    // the default, an MpvPlayer with the default options.
     static void setPlayerFactory(PlayerFactory factory);
 
     // Where a track's stream opens, its saved position being `saved`: five seconds before

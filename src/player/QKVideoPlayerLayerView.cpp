@@ -1,6 +1,5 @@
 #include "player/QKVideoPlayerLayerView.h"
 
-#include "platform/MallocArenas.h"
 #include "player/QKPlayer.h"
 #include "player/QKPlayerRenderer.h"
 
@@ -9,7 +8,6 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -21,75 +19,36 @@ void *getProcAddress(void *, const char *name) {
 }
 } // namespace
 
-QPointer<QKVideoPlayerLayerView> QKVideoPlayerLayerView::s_spare;
-int QKVideoPlayerLayerView::s_views = 0;
-
-QKVideoPlayerLayerView *QKVideoPlayerLayerView::takeSpare() {
-    QKVideoPlayerLayerView *view = std::exchange(s_spare, nullptr).data();
-    // One readied for the window that has not drawn yet: out of sight till its place shows.
-    if (view && view->isVisible() && view->parentWidget() == view->window())
-        view->hide();
-    return view;
-}
-
-void QKVideoPlayerLayerView::release(QKVideoPlayerLayerView *view) {
-    if (view && !keepAsSpare(view))
-        delete view;
-}
-
-bool QKVideoPlayerLayerView::keepAsSpare(QKVideoPlayerLayerView *view) {
-    if (!view || s_spare || !view->context())
-        return false;
-    QWidget *window = view->window();
-    // At exit the window is closed first: nothing is kept in a window that goes.
-    if (window == view || !window->isVisible() || QCoreApplication::closingDown())
-        return false;
-    view->setPlayer(nullptr);
-    view->waitFor(nullptr);
-    view->m_enterOnShow = false;
-    view->m_enterAtFrame = false;
-    view->m_playerHidden = false;
-    view->m_frameRequested = false;
-    disconnect(view, &QKVideoPlayerLayerView::videoFrameDrawn, nullptr, nullptr);
+void QKVideoPlayerLayerView::setAside() {
+    setPlayer(nullptr);
+    waitFor(nullptr);
+    m_enterOnShow = false;
+    m_enterAtFrame = false;
+    m_playerHidden = false;
+    m_frameRequested = false;
+    disconnect(this, &QKVideoPlayerLayerView::videoFrameDrawn, nullptr, nullptr);
     // Black, so that the next screen never shows this one's last frame.
-    view->makeCurrent();
-    QOpenGLFunctions *f = view->context()->functions();
-    f->glClearColor(0, 0, 0, 1);
-    f->glClear(GL_COLOR_BUFFER_BIT);
-    view->doneCurrent();
-    // Within the same window the view keeps its context.
-    view->hide();
-    view->setParent(window);
-    keepUntilQuiet(view);
-    return true;
-}
-
-void QKVideoPlayerLayerView::keepUntilQuiet(QKVideoPlayerLayerView *view) {
-    s_spare = view;
-    // Let go after the same quiet while the heap waits for before it is trimmed.
-    static QPointer<QTimer> quiet;
-    if (!quiet) {
-        quiet = new QTimer(QCoreApplication::instance());
-        quiet->setSingleShot(true);
-        QObject::connect(quiet, &QTimer::timeout, &dropIdleSpare);
+    if (context()) {
+        makeCurrent();
+        QOpenGLFunctions *f = context()->functions();
+        f->glClearColor(0, 0, 0, 1);
+        f->glClear(GL_COLOR_BUFFER_BIT);
+        doneCurrent();
     }
-    quiet->start(MallocArenas::kQuietMs);
+    // Within the same window the view keeps its context.
+    QWidget *shownIn = window();
+    hide();
+    if (shownIn != this)
+        setParent(shownIn);
 }
 
-void QKVideoPlayerLayerView::dropIdleSpare() {
-    // Not one that draws a core started ahead: the pointer rests on a poster.
-    if (s_spare && !s_spare->m_player)
-        delete std::exchange(s_spare, nullptr).data();
-}
-
-void QKVideoPlayerLayerView::lendSpareTo(QKPlayer *player) {
-    QKVideoPlayerLayerView *view = s_spare;
-    if (!view || !player || view->m_player)
+void QKVideoPlayerLayerView::lendTo(QKPlayer *player) {
+    if (!player || m_player)
         return;
-    view->m_player = player;
+    m_player = player;
     // Without a context yet, initializeGL makes the renderer.
-    if (view->context())
-        view->attachRenderer();
+    if (context())
+        attachRenderer();
 }
 
 bool QKVideoPlayerLayerView::platformDraws() {
@@ -97,50 +56,11 @@ bool QKVideoPlayerLayerView::platformDraws() {
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void QKVideoPlayerLayerView::readySpareIn(QWidget *window, QWidget *area) {
-    if (!window || !platformDraws())
-        return;
-    // Not inside the event that asked: remaking the window under the pointer's own event
-    // would lose the rest of it.
-    QMetaObject::invokeMethod(
-        window, [window, area = QPointer<QWidget>(area)] { readySpareNowIn(window, area); },
-        Qt::QueuedConnection);
-}
-
-void QKVideoPlayerLayerView::readySpareNowIn(QWidget *window, QWidget *area) {
-    // Any view there is (a screen's, waiting for its stream, or the spare) turns the window
-    // itself as it enters.
-    if (s_views > 0 || !window->isVisible() || QCoreApplication::closingDown())
-        return;
-    // A window that composes with OpenGL already (its spare went after a quiet while) takes
-    // the new view without being remade.
-    if (!window->windowHandle())
-        return;
-    auto *view = new QKVideoPlayerLayerView(window);
-    // Beneath the window's content, at the size screens will show it: the frame buffer is
-    // made for that size now. At the place's own origin too: a view that moves or changes
-    // size while hidden is resized again as it shows, which makes a new frame buffer.
-    const bool inWindow = area && area->window() == window && !area->size().isEmpty();
-    view->setGeometry(inWindow ? QRect(QPoint(0, 0), area->size())
-                               : QRect(window->rect().center(), QSize(1, 1)));
-    view->lower();
-    // The spare from now on: a screen made meanwhile takes it and puts it in its place.
-    keepUntilQuiet(view);
-    connect(view, &QOpenGLWidget::frameSwapped, view, [view] {
-        disconnect(view, &QOpenGLWidget::frameSwapped, nullptr, nullptr);
-        if (s_spare == view && view->parentWidget() == view->window())
-            view->hide();
-    });
-    view->show();
-}
-
 QKVideoPlayerLayerView::QKVideoPlayerLayerView(QWidget *parent) : QOpenGLWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    ++s_views;
 }
 
 QKVideoPlayerLayerView::~QKVideoPlayerLayerView() {
-    --s_views;
     dropRenderer();
     // The base class destroys the context after this part of the view has gone.
     disconnect(m_contextGoing);

@@ -19,33 +19,14 @@ public:
     explicit QKVideoPlayerLayerView(QWidget *parent = nullptr);
     ~QKVideoPlayerLayerView() override;
 
-    // A view of a screen that went, kept hidden in its window with its GL context, or a new
-    // view when there is none. A new view's first drawing makes a GL context of its own and
-    // its frame buffer, which costs more than the rest of a video's start together (a
-    // software renderer sets up and compiles anew for every context).
-    static QKVideoPlayerLayerView *takeSpare();
-    // For the owner that goes: keeps `view` as the spare (its player dropped, its place
-    // and signals let go, hidden in its window) when it has a GL context in a shown window
-    // and no spare is kept yet, else deletes it.
-    static void release(QKVideoPlayerLayerView *view);
-    // The same, but nothing is deleted: false when `view` could not be kept.
-    static bool keepAsSpare(QKVideoPlayerLayerView *view);
-    // Before any screen needs one: right after the event being handled, when `window` shows
-    // and no view exists yet, a view enters it, out of sight beneath its content, and is kept
-    // as the spare once the window has composed a frame with it. The window turns to OpenGL
-    // composition then (it is remade and the compositor's shaders are compiled, which on a
-    // software renderer takes longer than a whole later video start), rather than while a
-    // video waits for it. The view takes the size of `area`, a widget of the window where
-    // screens will show (one pixel without it). A spare that draws nothing goes when the
-    // client gives back what videos freed (a while without one, see MallocArenas), its GL
-    // context and frame buffer with it; the next call readies another in the window, which
-    // composes with OpenGL already.
-    static void readySpareIn(QWidget *window, QWidget *area = nullptr);
-    // The spare, with no player yet, draws `player` from now on: its renderer is made now,
-    // out of sight (or with its GL context, when that is still to come), so a screen that
-    // takes the spare for that player's engine starts its stream without making one. `player`
+    // A screen's view kept for the next screen: its player dropped, its place and signals
+    // let go, cleared to black and hidden in its window, where it keeps its GL context.
+    void setAside();
+    // A view with no player yet draws `player` from now on: its renderer is made now, out
+    // of sight (or with its GL context, when that is still to come), so a screen that takes
+    // the view for that player's engine starts its stream without making one. `player`
     // must have started (making the renderer would wait for it).
-    static void lendSpareTo(QKPlayer *player);
+    void lendTo(QKPlayer *player);
     // The platform draws OpenGL views (not so the offscreen and minimal ones, which have
     // no windows to compose): elsewhere a screen shows a black place instead of a view.
     static bool platformDraws();
@@ -91,10 +72,6 @@ protected:
     void paintGL() override;
 
 private:
-    static void readySpareNowIn(QWidget *window, QWidget *area);
-    // `view` is the spare from now on, until the quiet give-back (dropIdleSpare).
-    static void keepUntilQuiet(QKVideoPlayerLayerView *view);
-    static void dropIdleSpare();
     void attachRenderer();
     void dropRenderer();
     // mpv asked for a render call (its `request`th): paint, or take the frame undrawn where
@@ -121,8 +98,4 @@ private:
     QPointer<QWidget> m_place;
     bool m_enterOnShow = false;
     bool m_enterAtFrame = false;
-
-    static QPointer<QKVideoPlayerLayerView> s_spare;
-    // Views alive, the spare included.
-    static int s_views;
 };

@@ -2,23 +2,26 @@
 
 #include "player/QKVideoPlayer.h"
 
+#include <utility>
+
 QKVideoPlayerViewTemple::QKVideoPlayerViewTemple(QWidget *parent) : QWidget(parent) {}
 
 QKVideoPlayerViewTemple::~QKVideoPlayerViewTemple() {
     NotificationBus::shared().unsubscribeAll(this);
-    // Kept for the next screen, or deleted (also one that never entered its place, which
-    // is no child of ours).
-    QKVideoPlayerLayerView::release(m_playerLayerView);
+    // Also one that never entered its place, which is no child of ours.
+    delete m_playerLayerView.data();
 }
 
-void QKVideoPlayerViewTemple::setLayerViewsAside(QWidget *screen) {
-    if (!screen)
+QKVideoPlayerLayerView *QKVideoPlayerViewTemple::takePlayerLayerView() {
+    return std::exchange(m_playerLayerView, nullptr).data();
+}
+
+void QKVideoPlayerViewTemple::adoptPlayerLayerView(QKVideoPlayerLayerView *layer) {
+    if (!layer || !m_place || !m_playerLayerView)
         return;
-    // Not a meta-object class of its own: found among the widgets by its C++ type.
-    for (QWidget *widget : screen->findChildren<QWidget *>())
-        if (auto *view = dynamic_cast<QKVideoPlayerViewTemple *>(widget);
-            view && QKVideoPlayerLayerView::keepAsSpare(view->m_playerLayerView))
-            view->m_playerLayerView = nullptr;
+    delete m_playerLayerView.data();
+    m_playerLayerView = layer;
+    layer->waitFor(m_place);
 }
 
 void QKVideoPlayerViewTemple::awakeFromNib() {
@@ -40,11 +43,9 @@ QWidget *QKVideoPlayerViewTemple::createPlayerLayerView() {
         auto *place = new QWidget(this);
         place->setAttribute(Qt::WA_StyledBackground);
         place->setStyleSheet(QStringLiteral("background: black;"));
-        QKVideoPlayerLayerView *layer = QKVideoPlayerLayerView::takeSpare();
-        if (!layer)
-            layer = new QKVideoPlayerLayerView;
-        layer->waitFor(place);
-        setPlayerLayerView(layer);
+        m_place = place;
+        m_playerLayerView = new QKVideoPlayerLayerView;
+        m_playerLayerView->waitFor(place);
         return place;
     }
     auto *plain = new QWidget(this);

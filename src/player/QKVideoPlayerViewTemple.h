@@ -26,13 +26,14 @@ public:
     virtual void hideControlsIfNecessary() {}
     virtual void layoutSubviews() {}
 
-    // For a screen about to be taken off its window, to go: the layer views of its player
-    // views stay in the window as the spare (see QKVideoPlayerLayerView::takeSpare) while
-    // they still have their GL context, and those views show no video any more.
-    static void setLayerViewsAside(QWidget *screen);
-
     QKVideoPlayerLayerView *playerLayerView() const { return m_playerLayerView; }
     void setPlayerLayerView(QKVideoPlayerLayerView *view) { m_playerLayerView = view; }
+    // The layer view goes to the caller (a screen that goes keeps it for the next one); this
+    // view shows no video any more.
+    QKVideoPlayerLayerView *takePlayerLayerView();
+    // `layer` (kept from an earlier screen, its GL context made) shows the video here in
+    // place of the layer view made for it; nothing when there is none of either.
+    void adoptPlayerLayerView(QKVideoPlayerLayerView *layer);
 
     bool isControlsEnabled() const { return m_isControlsEnabled; }
     void setIsControlsEnabled(bool value) { m_isControlsEnabled = value; }
@@ -56,6 +57,8 @@ private:
     bool m_isControlsHidden = false;
     QPointer<QWidget> m_view;
     QPointer<QKVideoPlayerLayerView> m_playerLayerView;
+    // Where the layer view shows once it enters (black till then).
+    QPointer<QWidget> m_place;
     qint64 m_controlHideCountdown = 0;
     bool m_subscribed = false;
 };

@@ -1,5 +1,6 @@
 #include "player/VHPlayerView.h"
 
+#include "player/PlaybackPreparation.h"
 #include "player/QKVideoPlayer.h"
 #include "player/QKVideoPlayerTrack.h"
 #include "player/QKVideoPlayerViewTemple.h"
@@ -35,9 +36,10 @@ void VHPlayerView::resizeEvent(QResizeEvent *event) {
         m_videoPlayerView->setGeometry(rect());
 }
 
-void VHPlayerView::awakeFromNib() {
+void VHPlayerView::awakeFromNib(PlaybackPreparation *preparation) {
     addObservers();
-    m_videoPlayer = new QKVideoPlayer(m_videoPlayerView, this);
+    m_videoPlayer = new QKVideoPlayer(
+        m_videoPlayerView, PlaybackPreparation::equip(preparation, m_videoPlayerView), this);
     m_videoPlayer->setDelegate(this);
 }
 

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class PlaybackPreparation;
+
 class VHPlayerViewDelegate {
 public:
     virtual ~VHPlayerViewDelegate() = default;
@@ -66,8 +68,9 @@ protected:
     // The player view this playback view shows: placed as its child, filling it, before
     // awakeFromNib makes the engine for it.
     void setVideoPlayerView(QKVideoPlayerViewTemple *view);
-    // Subscriptions, then the engine for the player view with this view as its delegate.
-    void awakeFromNib();
+    // Subscriptions, then the engine for the player view with this view as its delegate,
+    // on what `preparation` readied when there is one.
+    void awakeFromNib(PlaybackPreparation *preparation = nullptr);
     // Stops the engine, cuts it off and lets it go (from the event loop, as a callback may
     // be on its stack).
     void dropVideoPlayer();

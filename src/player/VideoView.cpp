@@ -37,10 +37,10 @@ qint32 wholeSecondsOrZero(const std::optional<double> &seconds) {
 }
 } // namespace
 
-VideoView::VideoView(QWidget *parent) : VHPlayerView(parent) {
+VideoView::VideoView(QWidget *parent, PlaybackPreparation *preparation) : VHPlayerView(parent) {
     setObjectName(QStringLiteral("VideoView"));
     setVideoPlayerView(new VideoPlayerView);
-    awakeFromNib();
+    awakeFromNib(preparation);
     m_isPlayEnd = false;
     m_shouldPlay = true;
     playerView()->setDelegate(this);

@@ -50,7 +50,8 @@ public:
     static constexpr const char *kAlertWatchOther = "观看其他";
     static constexpr const char *kAlertIcon = "AlertIcon";
 
-    explicit VideoView(QWidget *parent = nullptr);
+    // Its engine and player view take what `preparation` readied, when given.
+    explicit VideoView(QWidget *parent = nullptr, PlaybackPreparation *preparation = nullptr);
     ~VideoView() override;
 
     // The source retry and CDN reconnect waits are multiplied by this (tests shorten them).

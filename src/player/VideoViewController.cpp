@@ -9,7 +9,7 @@
 #include "uikit/MainWindowAccess.h"
 
 QWidget *VideoViewController::loadView() {
-    m_videoView = new VideoView;
+    m_videoView = new VideoView(nullptr, preparation());
     return makeScreenView(QStringLiteral("VideoViewController"), m_videoView);
 }
 

@@ -7,10 +7,11 @@
 #include "support/TempHome.h"
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperationConfig.h"
+#include "platform/NotificationBus.h"
 #include "player/LivePlayerView.h"
 #include "player/LiveViewController.h"
-#include "player/MpvLibrary.h"
 #include "player/MpvPlayer.h"
+#include "player/PlaybackPreparation.h"
 #include "player/PlayerViewController.h"
 #include "uikit/MaskImageView.h"
 
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -292,19 +294,21 @@ class tst_PlayerLayer : public QObject {
         return tab.liveViewController() != nullptr;
     }
 
-    // A shown window whose poster, pointed at, readies the window for videos shown in `area`
-    // (the spare view) and lends the spare to a core started ahead, as the main window does.
+    // A shown window whose poster, pointed at, has its preparation ready the window for
+    // videos shown in `area` (the spare view) and start a core, as the main window does.
     struct PointedWindow {
         QWidget window;
+        std::unique_ptr<PlaybackPreparation> preparation;
         explicit PointedWindow(const std::function<QWidget *(QWidget *)> &makeArea) {
             window.resize(640, 520);
             QWidget *area = makeArea(&window);
             area->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
             auto *poster = new MaskImageView(&window);
             poster->setGeometry(20, 420, 120, 80);
-            MpvPlayer::loadLibraryWhenPostersArePointedAt(
-                &window, [this, area] { QKVideoPlayerLayerView::readySpareIn(&window, area); },
-                &QKVideoPlayerLayerView::lendSpareTo);
+            preparation = std::make_unique<PlaybackPreparation>(&window, area);
+            NotificationBus::shared().subscribe(
+                QString::fromLatin1(MaskImageView::kPointerMovedOnto), preparation.get(),
+                [p = preparation.get()](const Notification &) { p->prepare(); });
             window.show();
         }
         // The pointer comes onto the poster from elsewhere and moves on it.
@@ -563,6 +567,8 @@ private slots:
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
         QVERIFY(showsCamera(*tab));
+        PlaybackPreparation preparation(tab->view(), tab->view());
+        tab->setPreparation(&preparation);
         LiveViewController *screen = tab->liveViewController();
         QPointer<QKVideoPlayerLayerView> layer = screen->livePlayerView()->playerLayerView();
         QObject watching; // what it is told goes before the tab and the locals
@@ -618,6 +624,7 @@ private slots:
             tab->view()->setParent(window);
             return tab->view();
         });
+        tab->setPreparation(pointed.preparation.get());
         QWidget &window = pointed.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
@@ -670,28 +677,30 @@ private slots:
         QCOMPARE(window.winId(), native);
     }
 
-    // A core started ahead that no screen takes goes, its renderer with it, once the pointer
-    // has not come onto a poster for a while; pointing again starts another.
-    void anUntakenCoreStartedAheadGoes() {
-        const struct Restore {
-            ~Restore() { MpvPlayer::setAheadMs(MpvPlayer::kAheadMs); }
-        } restore;
+    // What was readied and not taken goes (the core, the spare with its GL context) once the
+    // pointer has not come onto a poster for a while, and when the window hides; pointing
+    // again readies it anew.
+    void whatNoScreenTookGoes() {
         PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
+        PlaybackPreparation &preparation = *pointed.preparation;
         QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
         pointed.pointAtThePoster();
         QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
         // Kept while the pointer comes back onto posters; from the last time on, a short while.
-        MpvPlayer::setAheadMs(300);
+        preparation.setKeepMs(300);
         pointed.pointAtThePoster();
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
-        QVERIFY(pointed.spare()->hasRenderer());
-        QTRY_VERIFY_WITH_TIMEOUT(!pointed.spare()->hasRenderer() && !pointed.spare()->player(),
-                                 5000);
-        // Nothing else started meanwhile; pointing again starts another.
+        QVERIFY(preparation.core());
+        QTRY_VERIFY_WITH_TIMEOUT(!preparation.core() && pointed.views().isEmpty(), 5000);
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
-        MpvPlayer::setAheadMs(MpvPlayer::kAheadMs);
+
+        preparation.setKeepMs(PlaybackPreparation::kKeepMs);
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare()->hasRenderer(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
+        // Hidden: all goes at once.
+        pointed.window.hide();
+        QVERIFY(!preparation.core());
+        QVERIFY(pointed.views().isEmpty());
     }
 
     // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
