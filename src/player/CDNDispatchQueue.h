@@ -1,10 +1,6 @@
-// The threads CDN dispatch runs on: a pool of its own (never the shared pool that parses
-// and maps answers), blocking requests through a network access manager of the sending
-// thread's own, waits between attempts, and the synchronous hop back to the main thread.
-// When the application quits, every wait, request and hop is released and new work is
-// refused, so exit neither waits for a dispatch nor deadlocks with one. A single piece of
-// work can be stopped the same way through its ticket, so a dispatch nobody waits for any
-// more gives its thread back at once.
+// The threads CDN dispatch runs on (a pool of its own), with their blocking requests, waits
+// between attempts and synchronous hops back to the main thread, all released at the quit or
+// through a piece of work's ticket, so neither exit nor a dispatch nobody waits for blocks.
 #pragma once
 
 #include "platform/HttpRequest.h"

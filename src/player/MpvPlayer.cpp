@@ -34,8 +34,6 @@ constexpr char kNoRendererOutput[] = "null";
 // How long a render context about to be freed goes on taking the frames of the core's
 // video output while the output leaves it.
 constexpr std::chrono::milliseconds kLeaveOutputWait{1000};
-// loadfile waits for the first START_FILE when mpv does not answer the entry's id.
-constexpr qint64 kAwaitingEntry = -2;
 // Cores alive; a video's memory is given back once none has been for a while.
 std::atomic<int> gCoresAlive{0};
 
@@ -49,18 +47,18 @@ enum PropertyId : quint64 {
     CacheSpeed
 };
 
-// The reply of a load is told from a seek's (numbered from 1 up) by this bit, with the
-// item's generation below it.
+// What a reply answers, told by one bit of its tag (a seek's tag is its number, from 1 up):
+// a load, one of the loaded file's facts, the position at a restart, the position at the end
+// of the file.
 constexpr quint64 kLoadReply = quint64(1) << 62;
-// The reply giving the position at a restart: this bit with the item's generation below it.
+constexpr quint64 kFactReply = quint64(1) << 61;
 constexpr quint64 kPositionReply = quint64(1) << 60;
-// The reply giving the position at the end of the file: this bit with the item's generation.
 constexpr quint64 kEndPositionReply = quint64(1) << 59;
 
 // The tag of a reply of `kind` (one of the bits above) for the item of `generation`: the bit,
-// with the generation below it.
-quint64 replyTag(quint64 kind, quint64 generation) {
-    return kind | (generation & (kind - 1));
+// with the generation below it and, in the lowest four bits, which of its kind it is.
+quint64 replyTag(quint64 kind, quint64 generation, quint64 which = 0) {
+    return kind | (((generation << 4) | (which & 0xf)) & (kind - 1));
 }
 
 // Only reached once a core exists, so the library is loaded.
@@ -526,7 +524,7 @@ void MpvPlayer::showCurrentPicture() {
     // decodes it at once, paused or playing. Before the first frame the load's own start
     // (maybe at a resume position) does it, and so does a seek of the engine's. Relative,
     // so the position needs no asking (the core is not waited for).
-    if (!core() || !m_ready || m_fileEnded || m_pendingSeek)
+    if (!core() || !isReady() || m_fileEnded || m_pendingSeek)
         return;
     const char *command[] = {"seek", "0", "relative+exact", nullptr};
     commandAsync(command);
@@ -549,7 +547,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getPr
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.
-    if (m_entryId != -1 && !m_ready && !m_fileEnded) {
+    if (m_phase != Phase::Idle && !isReady() && !m_fileEnded) {
         m_outputSwitchPending = true;
         return renderer;
     }
@@ -565,12 +563,9 @@ void MpvPlayer::resetItem() {
     if (std::exchange(m_outputSwitchPending, false))
         useRendererOutput();
     ++m_generation;
-    m_started = false;
-    m_loaded = false;
-    m_loadQuery.reset();
+    m_phase = Phase::Idle;
     m_restartWhileQuerying = false;
     m_endWhileQuerying.reset();
-    m_ready = false;
     m_ended = false;
     m_fileEnded = false;
     m_live = false;
@@ -602,7 +597,6 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     if (!core()) {
         // Fails as an asset that cannot be loaded: the engine hears of no player status
         // before an asset has loaded. Reported from the event loop, as mpv's would be.
-        m_entryId = -1;
         const quint64 generation = m_generation;
         QMetaObject::invokeMethod(
             this,
@@ -616,11 +610,10 @@ void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
 
     // Not waited for (see setAsync): the entry's id comes with the reply, or with the first
     // START_FILE when that comes first; a refused load fails from the reply.
-    m_entryId = kAwaitingEntry;
-    const quint64 reply = loadReplyFor(m_generation);
-    const int error = issueLoad(url, startSeconds, reply);
+    m_phase = Phase::Opening;
+    const int error = issueLoad(url, startSeconds, replyTag(kLoadReply, m_generation));
     if (error < 0) {
-        m_entryId = -1;
+        m_phase = Phase::Idle;
         // Reported from the event loop, as a load failure would be.
         const quint64 generation = m_generation;
         QMetaObject::invokeMethod(
@@ -665,27 +658,25 @@ int MpvPlayer::issueLoad(const QUrl &url, double startSeconds, quint64 tag) {
     return lib().mpv_command_node_async(core(), tag, &command);
 }
 
-quint64 MpvPlayer::loadReplyFor(quint64 generation) {
-    return replyTag(kLoadReply, generation);
-}
-
 void MpvPlayer::handleLoadReply(const mpv_event &event) {
-    if (event.reply_userdata != loadReplyFor(m_generation) || m_entryId == -1)
+    if (event.reply_userdata != replyTag(kLoadReply, m_generation) || m_phase == Phase::Idle)
         return;
     if (event.error < 0) {
-        m_entryId = -1;
+        m_phase = Phase::Idle;
         if (observer())
             observer()->playerAssetDidFail(m_url, errorText(event.error));
         return;
     }
     const auto *reply = static_cast<const mpv_event_command *>(event.data);
-    if (m_entryId != kAwaitingEntry || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
+    if (m_phase != Phase::Opening || !reply || reply->result.format != MPV_FORMAT_NODE_MAP)
         return;
     const mpv_node_list *result = reply->result.u.list;
     for (int i = 0; i < result->num; ++i)
         if (qstrcmp(result->keys[i], "playlist_entry_id") == 0 &&
-            result->values[i].format == MPV_FORMAT_INT64)
+            result->values[i].format == MPV_FORMAT_INT64) {
             m_entryId = result->values[i].u.int64;
+            m_phase = Phase::Pending;
+        }
 }
 
 void MpvPlayer::cancelAsset() {
@@ -693,9 +684,8 @@ void MpvPlayer::cancelAsset() {
 }
 
 void MpvPlayer::close() {
-    const bool open = m_entryId != -1;
+    const bool open = m_phase != Phase::Idle;
     resetItem();
-    m_entryId = -1;
     m_url.clear();
     if (open && core()) {
         const char *stop[] = {"stop", nullptr};
@@ -718,28 +708,28 @@ void MpvPlayer::pause() {
 }
 
 double MpvPlayer::rate() const {
-    return (m_ready && !m_fileEnded && !m_pause && !m_pausedForCache && !m_stalled) ? 1.0 : 0.0;
+    return (isReady() && !m_fileEnded && !m_pause && !m_pausedForCache && !m_stalled) ? 1.0 : 0.0;
 }
 
 double MpvPlayer::currentCMTime() const {
-    return m_loaded ? m_timePos : kNaN;
+    return isLoaded() ? m_timePos : kNaN;
 }
 
 double MpvPlayer::currentItemDuration() const {
-    return m_loaded ? m_duration : kNaN;
+    return isLoaded() ? m_duration : kNaN;
 }
 
 double MpvPlayer::loadedTimeRangeEnd() const {
-    return m_loaded && !m_fileEnded ? m_cacheTime : 0;
+    return isLoaded() && !m_fileEnded ? m_cacheTime : 0;
 }
 
 double MpvPlayer::observedBitRate() const {
     // Bytes per second read from the network over the last second or so.
-    return m_loaded ? double(m_cacheSpeed) * 8 : 0;
+    return isLoaded() ? double(m_cacheSpeed) * 8 : 0;
 }
 
 void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
-    if (!m_loaded || !core() || !std::isfinite(from) || !std::isfinite(to))
+    if (!isLoaded() || !core() || !std::isfinite(from) || !std::isfinite(to))
         return;
     const QString start = QString::number(std::clamp(from, 0.0, 1.0), 'f', 6);
     const QString end = QString::number(std::clamp(to, 0.0, 1.0), 'f', 6);
@@ -757,7 +747,7 @@ void MpvPlayer::setVolumeRamp(double from, double to, double seconds) {
 
 void MpvPlayer::seekExactly(double wholeSeconds, std::function<void(bool)> completion) {
     finishSeek(false); // superseded
-    if (!m_loaded || m_fileEnded) {
+    if (!isLoaded() || m_fileEnded) {
         if (completion)
             completion(false);
         return;
@@ -825,15 +815,19 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE: {
         const auto *start = static_cast<const mpv_event_start_file *>(event.data);
-        if (m_entryId == kAwaitingEntry)
+        // Not waited for (see setAsync): the entry's id comes with the load's reply, or with
+        // the first START_FILE when that comes first.
+        if (m_phase == Phase::Opening) {
             m_entryId = start->playlist_entry_id;
-        if (start->playlist_entry_id == m_entryId)
-            m_started = true;
+            m_phase = Phase::Pending;
+        }
+        if (m_phase == Phase::Pending && start->playlist_entry_id == m_entryId)
+            m_phase = Phase::Started;
         break;
     }
     case MPV_EVENT_FILE_LOADED:
         // The file of the latest START_FILE, which is ours only when we saw it start.
-        if (m_started && !m_loaded && !m_loadQuery)
+        if (m_phase == Phase::Started)
             queryLoadedFile();
         break;
     case MPV_EVENT_GET_PROPERTY_REPLY:
@@ -849,7 +843,7 @@ void MpvPlayer::handleEvent(const mpv_event &event) {
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         // Only the loaded (or loading) file of ours restarts playback.
-        if (m_loaded || m_loadQuery)
+        if (m_phase >= Phase::Querying)
             askRestartPosition();
         break;
     case MPV_EVENT_COMMAND_REPLY:
@@ -905,7 +899,7 @@ void MpvPlayer::takeRestartPosition(std::optional<double> position) {
     --m_restartAsked;
     if (position)
         m_timePos = *position;
-    if (m_loadQuery) {
+    if (m_phase == Phase::Querying) {
         // Ready once the file's facts are in and its load reported.
         m_restartWhileQuerying = true;
         return;
@@ -917,11 +911,11 @@ void MpvPlayer::takeRestartPosition(std::optional<double> position) {
 }
 
 void MpvPlayer::handleRestart() {
-    if (!m_loaded || m_fileEnded)
+    if (!isLoaded() || m_fileEnded)
         return;
-    if (!m_ready) {
+    if (!isReady()) {
         // The first frame after loading: item and player are ready together.
-        m_ready = true;
+        m_phase = Phase::Ready;
         if (std::exchange(m_outputSwitchPending, false)) {
             useRendererOutput();
             showCurrentPicture();
@@ -949,36 +943,35 @@ namespace {
 // What the load of a file is told by (the order of the replies).
 const char *const kLoadedFileFacts[] = {"path", "duration", "seekable", "file-size", "file-format"};
 constexpr int kFactCount = int(std::size(kLoadedFileFacts));
-// Replies to those questions carry this bit, the item's generation and the fact's index.
-constexpr quint64 kFactReply = quint64(1) << 61;
 } // namespace
 
 void MpvPlayer::queryLoadedFile() {
     // Asked without waiting (see setAsync): the file's video output may be waiting for this
     // thread's render call by now. The load is reported once the last answer is in.
-    m_loadQuery.emplace();
+    m_phase = Phase::Querying;
+    m_loadQuery = {};
     for (int i = 0; i < kFactCount; ++i) {
         const mpv_format format = i == 1   ? MPV_FORMAT_DOUBLE
                                   : i == 2 ? MPV_FORMAT_FLAG
                                   : i == 3 ? MPV_FORMAT_INT64
                                            : MPV_FORMAT_STRING;
-        const quint64 tag = kFactReply | ((m_generation & 0xffffffffff) << 4) | quint64(i);
+        const quint64 tag = replyTag(kFactReply, m_generation, quint64(i));
         if (lib().mpv_get_property_async(core(), tag, kLoadedFileFacts[i], format) < 0)
-            m_loadQuery->answered = i + 1; // stays unknown
+            m_loadQuery.answered = i + 1; // stays unknown
     }
-    if (m_loadQuery->answered == kFactCount)
+    if (m_loadQuery.answered == kFactCount)
         finishLoadedFile();
 }
 
 void MpvPlayer::takeLoadedFileReply(const mpv_event &event) {
     const quint64 tag = event.reply_userdata;
-    if (!m_loadQuery || !(tag & kFactReply) ||
-        ((tag >> 4) & 0xffffffffff) != (m_generation & 0xffffffffff))
-        return;
     const int index = int(tag & 0xf);
+    if (m_phase != Phase::Querying || index >= kFactCount ||
+        tag != replyTag(kFactReply, m_generation, quint64(index)))
+        return;
     const auto *property = static_cast<const mpv_event_property *>(event.data);
     if (event.error >= 0 && property && property->data) {
-        LoadQuery &q = *m_loadQuery;
+        LoadQuery &q = m_loadQuery;
         switch (index) {
         case 0:
             if (property->format == MPV_FORMAT_STRING)
@@ -1005,14 +998,14 @@ void MpvPlayer::takeLoadedFileReply(const mpv_event &event) {
             break;
         }
     }
-    m_loadQuery->answered = std::max(m_loadQuery->answered, index + 1);
-    if (m_loadQuery->answered == kFactCount)
+    m_loadQuery.answered = std::max(m_loadQuery.answered, index + 1);
+    if (m_loadQuery.answered == kFactCount)
         finishLoadedFile();
 }
 
 void MpvPlayer::finishLoadedFile() {
-    const LoadQuery facts = *std::exchange(m_loadQuery, std::nullopt);
-    m_loaded = true;
+    const LoadQuery facts = std::exchange(m_loadQuery, {});
+    m_phase = Phase::Loaded;
     QUrl loaded = m_url;
     if (!facts.path.isEmpty())
         loaded = QUrl(facts.path, QUrl::StrictMode);
@@ -1039,21 +1032,21 @@ void MpvPlayer::finishLoadedFile() {
 
 void MpvPlayer::handleEndFile(const mpv_event_end_file &ended) {
     const auto *end = &ended;
-    if (end->playlist_entry_id != m_entryId || !m_started)
+    if (m_phase < Phase::Started || end->playlist_entry_id != m_entryId)
         return;
     if (end->reason == MPV_END_FILE_REASON_STOP || end->reason == MPV_END_FILE_REASON_QUIT ||
         end->reason == MPV_END_FILE_REASON_REDIRECT)
         return;
     // Ended while the loaded file's facts or a restart's position are asked for: the end
     // follows the load's report and the restart.
-    if (m_loadQuery || m_restartAsked > 0) {
+    if (m_phase == Phase::Querying || m_restartAsked > 0) {
         m_endWhileQuerying = ended;
         return;
     }
     const bool wasEnded = m_fileEnded;
     m_fileEnded = true;
     finishSeek(false);
-    if (!m_loaded) {
+    if (!isLoaded()) {
         const QString error = end->reason == MPV_END_FILE_REASON_ERROR
                                   ? errorText(end->error)
                                   : QString::fromLatin1(kNotLoadedMessage);
@@ -1099,7 +1092,7 @@ void MpvPlayer::takeEndPosition(const mpv_event &event) {
     const auto *property = static_cast<const mpv_event_property *>(event.data);
     if (event.error >= 0 && property && property->format == MPV_FORMAT_DOUBLE && property->data)
         m_timePos = *static_cast<double *>(property->data);
-    if (m_ready && !m_ended && !m_fileEnded)
+    if (isReady() && !m_ended && !m_fileEnded)
         reportEnd();
 }
 
@@ -1142,7 +1135,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
         if (stalled == m_pausedForCache)
             break;
         m_pausedForCache = stalled;
-        if (!m_loaded || m_fileEnded)
+        if (!isLoaded() || m_fileEnded)
             break;
         const quint64 generation = m_generation;
         if (stalled) {
@@ -1175,7 +1168,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
             m_endAsked = false;
             break;
         }
-        if (m_ready && !m_ended && !m_fileEnded && !m_endAsked)
+        if (isReady() && !m_ended && !m_fileEnded && !m_endAsked)
             askEndPosition();
         break;
     default:
@@ -1184,7 +1177,7 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event) {
 }
 
 void MpvPlayer::tick(bool force) {
-    if (!m_ready || m_fileEnded || m_pausedForCache || !observer())
+    if (!isReady() || m_fileEnded || m_pausedForCache || !observer())
         return;
     const double position = m_timePos;
     if (!std::isfinite(position))

@@ -69,8 +69,8 @@ public:
     QString itemErrorString() const override { return m_itemError; }
     Status playerStatus() const override { return m_playerStatus; }
     QString playerErrorString() const override { return m_playerError; }
-    bool isPlaybackBufferEmpty() const override { return m_loaded && m_pausedForCache; }
-    bool isPlaybackLikelyToKeepUp() const override { return m_ready && !m_pausedForCache; }
+    bool isPlaybackBufferEmpty() const override { return isLoaded() && m_pausedForCache; }
+    bool isPlaybackLikelyToKeepUp() const override { return isReady() && !m_pausedForCache; }
     double currentCMTime() const override;
     double currentItemDuration() const override;
     double loadedTimeRangeEnd() const override;
@@ -149,7 +149,6 @@ private:
     // Sets a property / runs a command without waiting for the core.
     void setAsync(const char *name, const char *value);
     void commandAsync(const char **args);
-    static quint64 loadReplyFor(quint64 generation);
     void handleLoadReply(const mpv_event &event);
 
     Options m_options;
@@ -160,13 +159,19 @@ private:
     mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
 
-    // The asset: its playlist entry in mpv, and how far it got.
+    // How far the open item got, in order: nothing open; the load issued, its playlist entry
+    // not known yet; known; mpv started the entry; the file loaded, its facts asked for;
+    // its load reported; its first frame in. The end of the file (m_fileEnded) leaves the
+    // phase as it was.
+    enum class Phase { Idle, Opening, Pending, Started, Querying, Loaded, Ready };
+    bool isLoaded() const { return m_phase >= Phase::Loaded; }
+    bool isReady() const { return m_phase == Phase::Ready; }
+
+    // The asset: its playlist entry in mpv (from Pending on), and how far it got.
     QUrl m_url;
-    qint64 m_entryId = -1;
+    qint64 m_entryId = 0;
     quint64 m_generation = 0;
-    bool m_started = false;
-    bool m_loaded = false;
-    bool m_ready = false;
+    Phase m_phase = Phase::Idle;
     bool m_ended = false;
     bool m_fileEnded = false;
     // Loaded without a fixed duration: its end is never the end of the item.
@@ -176,7 +181,7 @@ private:
     QString m_itemError;
     QString m_playerError;
 
-    // The facts of a loaded file while they are asked for.
+    // The facts of a loaded file while they are asked for (Querying).
     struct LoadQuery {
         int answered = 0;
         QString path;
@@ -185,7 +190,7 @@ private:
         qint64 size = -1;
         bool playlist = false;
     };
-    std::optional<LoadQuery> m_loadQuery;
+    LoadQuery m_loadQuery;
     // The first frame came while they were asked for; the file ended while they or a
     // restart's position were.
     bool m_restartWhileQuerying = false;
