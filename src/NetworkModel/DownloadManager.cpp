@@ -1,6 +1,7 @@
 #include "NetworkModel/DownloadManager.h"
 
 #include "BaseKit/utils/UserDefaults.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ReachabilityMonitor.h"
 
 #include <QCoreApplication>
@@ -9,24 +10,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// A folder only we can enter: made with mode 0700 when missing; an existing one
-// must be ours and closed to others, since a verified file in it is opened from
-// there.
-bool ensurePrivateFolder(const QString &path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 0077) == 0;
-}
 
 void dropExpectedMd5Record(const QString &fileName) {
     UserDefaults &defaults = UserDefaults::standardUserDefaults();
@@ -66,11 +53,11 @@ QString DownloadManager::privateDownloadFolder() {
     if (caches.isEmpty())
         return {};
     const QString base = caches + '/' + QCoreApplication::applicationName();
-    QDir().mkpath(base);
-    QFile::setPermissions(base,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString folder = base + '/' + kDownloadFolderName;
-    if (ensurePrivateFolder(base) && ensurePrivateFolder(folder))
+    // A verified installer is opened from there: the client's own cache folder is narrowed,
+    // and the download folder must be private already when it exists.
+    if (PrivateFiles::makeFolder(base) && PrivateFiles::isPrivateFolder(base) &&
+        PrivateFiles::ensurePrivateFolder(folder))
         return folder + '/';
     return {};
 }
@@ -104,7 +91,7 @@ DownloadManager::Queueing DownloadManager::queueDownload(const QString &url, con
     QString folder = dir;
     if (!folder.endsWith('/'))
         folder += '/';
-    if (!ensurePrivateFolder(folder.chopped(1)))
+    if (!PrivateFiles::ensurePrivateFolder(folder.chopped(1)))
         return Queueing::Refused;
     // An installer already there is the task's to compare with what this call expects, on
     // a worker thread: a file of hundreds of MB takes seconds to read.

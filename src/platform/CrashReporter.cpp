@@ -1,6 +1,7 @@
 #include "platform/CrashReporter.h"
 
 #include "platform/HttpClient.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -127,8 +128,9 @@ void CrashReporter::start() {
 }
 
 void CrashReporter::installHandlers() {
-    QDir().mkpath(m_reportFolder);
-    QFile::setPermissions(m_reportFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The report itself is made 0600 by the signal handler (onFatalSignal), which may
+    // call only what is safe there.
+    PrivateFiles::makeFolder(m_reportFolder);
     const QByteArray path =
         QFile::encodeName(QDir(m_reportFolder)
                               .filePath(QStringLiteral("%1-%2%3")

@@ -1,5 +1,7 @@
 #include "platform/RollingFileLogger.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -16,25 +18,8 @@ QString processName() {
     return name.isEmpty() ? QStringLiteral("log") : name;
 }
 
-constexpr QFileDevice::Permissions kPrivateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 // Names tried for a new file before giving up (one per collision of time stamps).
 constexpr int kMaxNameAttempts = 1000;
-
-// The log folder and every parent it lacks, each made 0700; the folder itself narrowed to
-// 0700 when an older version made it wider.
-void makePrivateFolder(const QString &path) {
-    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList missing;
-    for (QString at = folder; !QFileInfo::exists(at) && at != QLatin1String("/");
-         at = QFileInfo(at).path())
-        missing.prepend(at);
-    for (const QString &at : std::as_const(missing))
-        QDir().mkdir(at, kPrivateFolder);
-    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
-        QFile::setPermissions(folder, kPrivateFolder);
-}
 
 QDateTime creationFromName(const QString &fileName) {
     const QString prefix = processName() + QLatin1Char(' ');
@@ -82,10 +67,10 @@ void RollingFileLogger::adoptNewestFile(const QDateTime &now) {
     if (!created.isValid() || created.secsTo(now) >= m_options.rollingFrequencySeconds ||
         created > now || (m_options.maximumFileSize > 0 && size >= m_options.maximumFileSize))
         return;
-    makePrivateFolder(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     m_file.setFileName(path);
     if (m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        m_file.setPermissions(kPrivateFile); // an older version's file may be wider
+        PrivateFiles::narrowFile(path); // an older version's file may be wider
         m_fileCreated = created;
         m_fileSize = size;
     }
@@ -93,7 +78,7 @@ void RollingFileLogger::adoptNewestFile(const QDateTime &now) {
 
 void RollingFileLogger::roll(const QDateTime &now) {
     m_file.close();
-    makePrivateFolder(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     const QString base =
         processName() + QLatin1Char(' ') + now.toString(QLatin1String(kStampFormat));
     // A new file, made 0600 as it is created; a name already taken gets a number.
@@ -103,7 +88,7 @@ void RollingFileLogger::roll(const QDateTime &now) {
         const QString path = QDir(m_folder).filePath(base + suffix + QLatin1String(kLogSuffix));
         m_file.setFileName(path);
         if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly,
-                        kPrivateFile)) {
+                        PrivateFiles::kFileMode)) {
             m_fileCreated = now;
             m_fileSize = 0;
             break;

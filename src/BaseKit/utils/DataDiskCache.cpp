@@ -1,6 +1,6 @@
 #include "BaseKit/utils/DataDiskCache.h"
 
-#include "BaseKit/utils/PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "BaseKit/utils/KeyedArchiver.h"
 
-#include "BaseKit/utils/PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 

@@ -2,7 +2,7 @@
 
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/Encoding.h"
-#include "BaseKit/utils/PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "BaseKit/utils/UserDefaults.h"
 
-#include "BaseKit/utils/PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

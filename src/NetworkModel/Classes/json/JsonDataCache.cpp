@@ -3,9 +3,9 @@
 #include "BaseKit/utils/DataDiskCache.h"
 #include "BaseKit/utils/FileSizeUtils.h"
 #include "BaseKit/utils/KeyedArchiver.h"
-#include "BaseKit/utils/PrivateFiles.h"
 #include "NetworkModel/NetworkModel.h"
 #include "platform/LogFacility.h"
+#include "platform/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,15 +1,14 @@
-#include "BaseKit/utils/PrivateFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace {
+#include <sys/stat.h>
+#include <unistd.h>
 
-constexpr QFileDevice::Permissions kPrivateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+namespace {
 
 // Whether `path` lies strictly below `base`.
 bool below(const QString &path, const QString &base) {
@@ -31,19 +30,34 @@ bool PrivateFiles::makeFolder(const QString &path, const QString &base) {
          at = QFileInfo(at).path())
         missing.prepend(at);
     for (const QString &at : std::as_const(missing))
-        QDir().mkdir(at, kPrivateFolder);
+        QDir().mkdir(at, PrivateFiles::kFolderMode);
     if (!QFileInfo(folder).isDir())
         return false;
     for (QString at = folder;; at = QFileInfo(at).path()) {
-        QFile::setPermissions(at, kPrivateFolder);
+        if (!QFileInfo(at).isSymLink())
+            QFile::setPermissions(at, PrivateFiles::kFolderMode);
         if (!below(QFileInfo(at).path(), base))
             break;
     }
     return true;
 }
 
+bool PrivateFiles::isPrivateFolder(const QString &path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+}
+
+bool PrivateFiles::ensurePrivateFolder(const QString &path) {
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        makeFolder(path);
+    return isPrivateFolder(path);
+}
+
 void PrivateFiles::narrowFile(const QString &path) {
-    QFile::setPermissions(path, kPrivateFile);
+    QFile::setPermissions(path, PrivateFiles::kFileMode);
 }
 
 bool PrivateFiles::writeFile(const QString &path, const QByteArray &bytes) {
@@ -52,7 +66,7 @@ bool PrivateFiles::writeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.setPermissions(kPrivateFile); // the new file, before any byte is in it
+    file.setPermissions(PrivateFiles::kFileMode); // the new file, before any byte is in it
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
