@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
@@ -69,6 +72,8 @@ QImage PictureDecoder::decode(const QByteArray &bytes) {
         if (const QImage *known = decodedPictures().object(key))
             return *known;
     }
+    if (format == "jpeg" && jpegScanCount(bytes) > kMaxJpegScans)
+        return {};
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -91,6 +96,43 @@ QImage PictureDecoder::decode(const QByteArray &bytes) {
     QMutexLocker locker(&decodedLock());
     decodedPictures().insert(key, new QImage(image), qsizetype(image.sizeInBytes()));
     return image;
+}
+
+int PictureDecoder::jpegScanCount(const QByteArray &bytes) {
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    int scans = 0;
+    // Each marker is found as the decoder finds it: whatever comes before an 0xFF is passed
+    // over (a scan's coded data, or stray bytes the decoder warns about and skips), fill
+    // bytes (0xFF) are skipped, 0xFF 0x00 is a coded 0xFF and a restart marker carries
+    // nothing. So a scan's data runs to the next marker that is no restart.
+    qsizetype at = 2; // after the start of image
+    while (at < size) {
+        const auto *next =
+            static_cast<const uchar *>(std::memchr(data + at, 0xff, size_t(size - at)));
+        if (!next)
+            break;
+        at = next - data;
+        while (at < size && data[at] == 0xff)
+            ++at;
+        if (at == size)
+            break;
+        const uchar marker = data[at++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue;
+        // The end of the image: nothing after it is read. A second start of image fails
+        // the decode there.
+        if (marker == 0xd9 || marker == 0xd8)
+            break;
+        if (marker == 0xda && ++scans > kMaxJpegScans)
+            break;
+        // Any other marker heads a segment of the length it names, its two length bytes
+        // included; the decoder reads past a length under two as if it were two.
+        if (size - at < 2)
+            break;
+        at += std::max((data[at] << 8) | data[at + 1], 2);
+    }
+    return scans;
 }
 
 void PictureDecoder::decodeAside(const QByteArray &bytes, QObject *context,

@@ -150,6 +150,17 @@ QByteArray solidJpeg(QSize size, QColor colour) {
     return encoded(image, "JPEG");
 }
 
+// JPEG pieces for the scan count: a segment with its length, a start of scan of one
+// component followed by its coded data.
+QByteArray jpegSegment(char marker, const QByteArray &payload) {
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xff") + marker + char(length >> 8) + char(length & 0xff) + payload;
+}
+
+QByteArray jpegScan(const QByteArray &coded = "\x12\x34") {
+    return jpegSegment('\xda', QByteArray("\x01\x01\x00\x00\x3f\x00", 6)) + coded;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FakeResponse)
@@ -453,6 +464,58 @@ private slots:
         QCOMPARE(centre(view), QColor(Qt::green));
         QCOMPARE(service.requestCount("/p/stored.png"), 1);
         QCOMPARE(cache.dataForKey(key).value_or(QByteArray()), fresh);
+    }
+
+    // The scans are counted where the decoder meets them: not inside another segment, after
+    // the end of image or in coded data (where 0xFF is stuffed and a restart marker carries
+    // nothing), but also behind fill bytes and stray bytes the decoder skips.
+    void jpegScansAreCountedWhereTheDecoderMeetsThem_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("scans");
+        const QByteArray start = "\xff\xd8";
+        const QByteArray end = "\xff\xd9";
+        const QByteArray tables = jpegSegment('\xdb', QByteArray(65, '\x01'));
+        QTest::newRow("two scans") << start + tables + jpegScan() + jpegScan() + end << 2;
+        QTest::newRow("start-of-scan bytes inside a segment")
+            << start + jpegSegment('\xe1', "Exif" + QByteArray(2, '\0') + "\xff\xda\xff\xda") +
+                   jpegScan() + end
+            << 1;
+        QTest::newRow("stuffed and restart markers in coded data")
+            << start + jpegScan(QByteArray("\x11\xff\x00\xda\xff\xd0\x00\x04", 8)) + jpegScan() +
+                   end
+            << 2;
+        QTest::newRow("fill bytes before a marker")
+            << start + jpegScan("\x11\xff\xff\xff") + jpegScan() + end << 2;
+        QTest::newRow("stray bytes between segments")
+            << start + tables + QByteArray("\x01\xff\x00\x02", 4) + jpegScan() + end << 1;
+        QTest::newRow("a length under two")
+            << start + QByteArray("\xff\xe1\x00\x00", 4) + jpegScan() +
+                   QByteArray("\xff\xe2\x00\x01", 4) + jpegScan() + end
+            << 2;
+        QTest::newRow("after the end of image")
+            << start + jpegScan() + end + jpegScan() + jpegScan() << 1;
+        QTest::newRow("cut inside a scan's header") << start + jpegScan() + "\xff\xda\x00" << 2;
+        QTest::newRow("counted one past the bound")
+            << start + jpegScan().repeated(5000) + end << PictureDecoder::kMaxJpegScans + 1;
+    }
+    void jpegScansAreCountedWhereTheDecoderMeetsThem() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, scans);
+        QCOMPARE(PictureDecoder::jpegScanCount(bytes), scans);
+    }
+
+    // Every cut of a real progressive JPEG is walked within its bytes, counting what it holds.
+    void everyCutOfAJpegIsCountedWithinItsBytes() {
+        const QByteArray jpeg = HostilePictures::progressiveJpeg({40, 30}, Qt::green);
+        int last = 0;
+        for (qsizetype length = 2; length <= jpeg.size(); ++length) {
+            // A copy of its own, so reading past it is seen by the address sanitizer.
+            const QByteArray cut(jpeg.constData(), length);
+            const int scans = PictureDecoder::jpegScanCount(cut);
+            QVERIFY(scans >= last && scans <= 10);
+            last = scans;
+        }
+        QCOMPARE(last, 10);
     }
 
     // Only web addresses are fetched; no picture is read from the local disk.
