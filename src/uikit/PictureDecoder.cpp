@@ -27,18 +27,45 @@ QMutex &decodedLock() {
     return *lock;
 }
 
-// Two threads: the pictures of a first screen decode side by side, and a picture never waits
-// behind the answers the shared pool maps. Owned by the application object, whose end waits for
-// a decode under way before Qt unloads the readers it runs in; made again for a later one.
-// Used from the main thread only.
-QThreadPool &pictureThreads() {
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(2);
-    }
-    return *pool;
+QByteArray digestOf(const QByteArray &bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
 }
+
+class PictureHandBack;
+
+// The pictures' workers and their way back to the main thread. Never deleted: nothing waits
+// for a decode under way at the quit, and one that ends after the application object has
+// gone still finds them.
+struct PictureWorkers {
+    static PictureWorkers &shared() {
+        static auto *workers = new PictureWorkers;
+        return *workers;
+    }
+    // Two threads: the pictures of a first screen decode side by side, and a picture never
+    // waits behind the answers the shared pool maps.
+    QThreadPool pool;
+    QMutex lock;
+    // Guarded by `lock`: the current application object's hand-back, and which application
+    // object a decode was asked for by (results of an earlier one are dropped).
+    PictureHandBack *handBack = nullptr;
+    quint64 generation = 0;
+
+    PictureWorkers() { pool.setMaxThreadCount(2); }
+};
+
+// Carries results to the main thread as a child of the application object: as that goes,
+// the decodes not begun are dropped and those under way will deliver nothing.
+class PictureHandBack : public QObject {
+public:
+    using QObject::QObject;
+    ~PictureHandBack() override {
+        PictureWorkers &workers = PictureWorkers::shared();
+        QMutexLocker locker(&workers.lock);
+        workers.handBack = nullptr;
+        ++workers.generation;
+        workers.pool.clear();
+    }
+};
 
 } // namespace
 
@@ -66,7 +93,7 @@ QImage PictureDecoder::decode(const QByteArray &bytes) {
     // A poster shown again (a page opened again, a row scrolled back) is drawn at once
     // instead of being decoded again, and the views showing it share one image. Keyed by the
     // bytes rather than the address, so an address whose picture changed decodes the new one.
-    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    const QByteArray key = digestOf(bytes);
     {
         QMutexLocker locker(&decodedLock());
         if (const QImage *known = decodedPictures().object(key))
@@ -135,24 +162,51 @@ int PictureDecoder::jpegScanCount(const QByteArray &bytes) {
     return scans;
 }
 
+QImage PictureDecoder::decoded(const QByteArray &bytes) {
+    const QByteArray key = digestOf(bytes);
+    QMutexLocker locker(&decodedLock());
+    const QImage *known = decodedPictures().object(key);
+    return known ? *known : QImage();
+}
+
 void PictureDecoder::decodeAside(const QByteArray &bytes, QObject *context,
                                  std::function<void(const QImage &)> done) {
-    pictureThreads().start([bytes, guard = QPointer<QObject>(context), done = std::move(done)] {
+    QObject *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    PictureWorkers &workers = PictureWorkers::shared();
+    QMutexLocker locker(&workers.lock);
+    if (!workers.handBack)
+        workers.handBack = new PictureHandBack(app);
+    workers.pool.start([bytes, guard = QPointer<QObject>(context), done = std::move(done),
+                        generation = workers.generation] {
+        PictureWorkers &workers = PictureWorkers::shared();
+        const auto current = [&workers, generation] {
+            return workers.generation == generation && workers.handBack;
+        };
+        {
+            QMutexLocker locker(&workers.lock);
+            if (!current())
+                return; // taken from the queue as the application ended
+        }
         const QImage image = decode(bytes);
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [guard, done, image] {
-                    if (guard)
-                        done(image);
-                },
-                Qt::QueuedConnection);
+        // The hand-back cannot go while the result is posted to it.
+        QMutexLocker locker(&workers.lock);
+        if (!current())
+            return;
+        QMetaObject::invokeMethod(
+            workers.handBack,
+            [guard, done, image] {
+                if (guard)
+                    done(image);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void PictureDecoder::loadReadersAside() {
     static const bool started = [] {
-        pictureThreads().start([] {
+        PictureWorkers::shared().pool.start([] {
             // Asking a reader of each format whether it can read nothing loads what it needs
             // (the list of Qt's image plugins, the plugin of that format and its library).
             for (const char *format : {"png", "jpeg", "gif", "bmp", "webp"}) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +21,9 @@
 
 #include "support/FakeService.h"
 #include "support/HostilePictures.h"
+#include "support/MainThreadBeat.h"
 #include "support/PosterRenderer.h"
+#include "support/ProcessRunner.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -516,6 +519,98 @@ private slots:
             last = scans;
         }
         QCOMPARE(last, 10);
+    }
+
+    // However long a picture takes to decode, from the network or from the picture cache, the
+    // main thread goes on meanwhile (its timer keeps its pace). A JPEG of more scans than any
+    // encoder writes fails like any picture that does not decode (a cached one is removed and
+    // fetched again, here in vain); the slowest one taken, as large and of as many scans as
+    // allowed, and an ordinary progressive one decode.
+    void noPictureHoldsTheMainThread_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QSize>("decoded"); // none: refused
+        const QByteArray bomb = HostilePictures::progressiveJpeg({1024, 1024}, Qt::red, 3000);
+        const QByteArray slowest =
+            HostilePictures::progressiveJpeg({4096, 2048}, Qt::red, PictureDecoder::kMaxJpegScans);
+        const QByteArray ordinary = HostilePictures::progressiveJpeg({300, 420}, Qt::red);
+        QVERIFY(PictureDecoder::jpegScanCount(bomb) > PictureDecoder::kMaxJpegScans);
+        QCOMPARE(PictureDecoder::jpegScanCount(slowest), PictureDecoder::kMaxJpegScans);
+        QCOMPARE(PictureDecoder::jpegScanCount(ordinary), 10);
+        for (const bool cached : {false, true}) {
+            const char *from = cached ? "from the cache" : "from the network";
+            QTest::addRow("3000 scans %s", from) << bomb << cached << QSize();
+            QTest::addRow("slowest taken %s", from) << slowest << cached << QSize(4096, 2048);
+            QTest::addRow("progressive %s", from) << ordinary << cached << QSize(300, 420);
+        }
+    }
+    void noPictureHoldsTheMainThread() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cached);
+        QFETCH(QSize, decoded);
+        static int loads = 0;
+        const QString path = QStringLiteral("/p/scans-%1.jpg").arg(++loads);
+        const QString key = service.url(path).toString(QUrl::FullyEncoded);
+        OTFileCacheManager &cache = OTWebImageDownloadRequest::fileCacheManagerInstance();
+        if (cached) {
+            QVERIFY(cache.storeData(bytes, key));
+            service.route("GET", path, FakeResponse::withStatus(404));
+        } else {
+            service.route("GET", path, FakeResponse::bytes(bytes, "image/jpeg"));
+        }
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        MainThreadBeat beat;
+        r.load(view, service.url(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!r.events.isEmpty(), 30000);
+        QVERIFY2(beat.longestGapMs() < 250, qPrintable(QString::number(beat.longestGapMs())));
+        QCOMPARE(r.events.size(), 1);
+        QVERIFY(!r.events[0].duringCall);
+        QCOMPARE(r.events[0].success, decoded.isValid());
+        QCOMPARE(r.events[0].size, decoded);
+        QCOMPARE(service.requestCount(path), cached && decoded.isValid() ? 0 : 1);
+        QCOMPARE(cache.cacheDataExistForKey(key), decoded.isValid());
+    }
+
+    // A cached picture still decoding never reaches a view that was given another URL
+    // meanwhile, nor the view's delegate.
+    void aNewUrlWinsOverACachedPictureStillDecoding() {
+        const QByteArray slowest =
+            HostilePictures::progressiveJpeg({4096, 2048}, Qt::blue, PictureDecoder::kMaxJpegScans);
+        const QString key = service.url("/p/decoding.jpg").toString(QUrl::FullyEncoded);
+        QVERIFY(OTWebImageDownloadRequest::fileCacheManagerInstance().storeData(slowest, key));
+        service.route("GET", "/p/next.png", FakeResponse::bytes(png(Qt::green, {40, 30})));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/decoding.jpg"));
+        r.load(view, service.url("/p/next.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+        QCOMPARE(r.events[0].size, QSize(40, 30));
+        QTest::qWait(3000); // longer than the first picture takes to decode
+        QCOMPARE(r.events.size(), 1);
+        QCOMPARE(view.image().size(), QSize(40, 30));
+    }
+
+    // The application's end waits for no decode under way: the helper starts the 3000-scan
+    // JPEG and the slowest one taken aside and quits while the second decodes. It delivers
+    // nothing after the quit, and the process ends cleanly under the test build's sanitizers.
+    void theQuitWaitsForNoDecode() {
+        ProcessRunner helper(ProcessRunner::helperPath("uikit_helper_picturequit"));
+        QTemporaryDir home;
+        helper.setHome(home.path());
+        helper.setEnv("QT_QPA_PLATFORM", "offscreen");
+        const ProcessResult result = helper.run({}, 60000);
+        QVERIFY2(result.ok(), result.err.constData());
+        QVERIFY2(!result.err.contains("Sanitizer") && !result.err.contains("runtime error"),
+                 result.err.constData());
+        const QList<QByteArray> lines = result.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(!lines[0].contains("slowest taken"), lines[0].constData()); // under way
+        QVERIFY(lines[1].startsWith("application end ms: "));
+        const int endMs = lines[1].mid(qsizetype(strlen("application end ms: "))).toInt();
+        QVERIFY2(endMs < 500, lines[1].constData());
     }
 
     // Only web addresses are fetched; no picture is read from the local disk.
