@@ -1,7 +1,7 @@
 // Arbitrary bytes as a picture from the network or the picture cache, through the picture
-// road's decoder: the format told from the first bytes, the size from the header, then the
-// decode or the refusal. Whatever the bytes, the decoder must answer within the target's
-// memory and time limits (fuzz_picture.options): a picture it decodes is in a raster
+// road's decoder: the format told from the first bytes, the size from the header, a JPEG's
+// scans counted, then the decode or the refusal. Whatever the bytes, the decoder must answer within
+// the target's memory and time limits (fuzz_picture.options): a picture it decodes is in a raster
 // format it reads and within its pixel bound, and bytes it refuses cost no more than that.
 //
 // VYRO_FUZZ_WRITE_SEEDS=<folder> writes the seeds made from a picture of the demo (the
