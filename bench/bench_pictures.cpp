@@ -1,6 +1,8 @@
 // A poster grid of 48 pictures (300x420 PNG) from the fake service on loopback: the time
-// until every picture is decoded and set, first from the network and then from the
-// picture cache, the requests each pass sent, and the memory the decoded pictures hold.
+// until every picture is decoded and set, first from the network, then from the picture
+// cache (still decoded), then from the picture cache once the decoded pictures were let go,
+// the requests each pass sent, and the memory the decoded pictures hold.
+#include "uikit/PictureDecoder.h"
 #include "uikit/WebCacheImageView.h"
 
 #include <QApplication>
@@ -114,6 +116,9 @@ int main(int argc, char *argv[]) {
 
     const Pass network = runPass(service, urls);
     const Pass cached = runPass(service, urls);
+    // As a page shown again after the player: nothing holds the pictures, each file decodes.
+    PictureDecoder::releaseUnused();
+    const Pass decodedAgain = runPass(service, urls);
 
     std::printf("pictures                %d (300x420 PNG, %.1f KiB encoded on average)\n",
                 kPictures, double(encodedBytes) / kPictures / 1024);
@@ -122,8 +127,13 @@ int main(int argc, char *argv[]) {
     std::printf("cached pass             %8.1f ms  %d requests  %d failed\n", cached.ms,
                 cached.requests, cached.failed);
     std::printf("cached / network        %8.2f\n", cached.ms / network.ms);
+    std::printf("cached, decoded again   %8.1f ms  %d requests  %d failed\n", decodedAgain.ms,
+                decodedAgain.requests, decodedAgain.failed);
     std::printf("decoded pictures held   %8.1f MiB (%.0f KiB each)\n",
                 double(network.decodedBytes) / (1024 * 1024),
                 double(network.decodedBytes) / kPictures / 1024);
-    return network.failed == 0 && cached.failed == 0 && cached.requests == 0 ? 0 : 1;
+    return network.failed == 0 && cached.failed == 0 && cached.requests == 0 &&
+                   decodedAgain.failed == 0 && decodedAgain.requests == 0
+               ? 0
+               : 1;
 }

@@ -53,8 +53,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     reporter.start();
     StartupTrace::mark("crash reporter armed");
 
-    // Pictures cached by an earlier run are decoded on the main thread as the first page
-    // shows them: Qt's image readers load aside meanwhile, not inside that page's first step.
+    // Qt's image readers load on a picture worker while the window is made: the first
+    // page's pictures do not wait for them.
     PictureDecoder::loadReadersAside();
 
     m_mainWindowController = MainWindowController::singleton();

@@ -73,7 +73,7 @@ void ChannelListItemView::setContent(const std::shared_ptr<ChannelData> &data) {
     m_iconNormal = normal.isEmpty() ? QPixmap() : ImageRegistry::shared().imageNamed(normal);
     m_iconSelect = selected.isEmpty() ? QPixmap() : ImageRegistry::shared().imageNamed(selected);
     if (data) {
-        // Both slots are set before either starts: a cached picture arrives inside start().
+        // Both slots are set before either starts: a picture still decoded arrives inside start().
         m_iconNormalRequest = makeRequest(data->iconUrl());
         m_iconSelectRequest = makeRequest(data->iconSelectUrl());
         for (const auto &request : {m_iconNormalRequest.get(), m_iconSelectRequest.get()}) {

@@ -77,6 +77,7 @@ void PosterPictureView::endFade() {
 
 void PosterPictureView::setImage(const QPixmap &image) {
     endFade();
+    stopTakingBack();
     m_image = image;
     m_imageKey = givenKey(image);
     m_imageBytes.clear();
@@ -106,8 +107,6 @@ void PosterPictureView::releaseKeptCuts() {
 }
 
 QPixmap PosterPictureView::image() const {
-    if (m_letGo)
-        return QPixmap::fromImage(PictureDecoder::decode(m_imageBytes));
     return m_image;
 }
 
@@ -121,7 +120,11 @@ void PosterPictureView::letGoOfPicturesIn(QWidget *page) {
 }
 
 void PosterPictureView::letGoOfPicture() {
-    if (m_letGo || m_imageBytes.isEmpty() || m_image.isNull())
+    if (m_letGo) {
+        stopTakingBack(); // out of sight again before its picture came back
+        return;
+    }
+    if (m_imageBytes.isEmpty() || m_image.isNull())
         return;
     // A fade under way ends: the picture that was fading in is the one kept.
     endFade();
@@ -132,13 +135,40 @@ void PosterPictureView::letGoOfPicture() {
 }
 
 void PosterPictureView::takePictureBack() {
+    if (m_takingBack)
+        return;
+    // Still decoded for another view: drawn at once.
+    if (const QImage known = PictureDecoder::decoded(m_imageBytes); !known.isNull()) {
+        showPictureTakenBack(known);
+        return;
+    }
+    // Decoded aside like any picture; the view draws nothing where it was meanwhile (a few
+    // milliseconds for a poster) rather than flash its placeholder, and then the picture
+    // whole, with no fade, as it was when the page went out of sight.
+    m_takingBack = true;
+    const quint64 ticket = ++m_takeBackTicket;
+    PictureDecoder::decodeAside(m_imageBytes, this, [this, ticket](const QImage &image) {
+        if (ticket != m_takeBackTicket)
+            return;
+        m_takingBack = false;
+        showPictureTakenBack(image);
+        update();
+        emit displayChanged();
+    });
+}
+
+void PosterPictureView::showPictureTakenBack(const QImage &image) {
     m_letGo = false;
-    const QImage image = PictureDecoder::decode(m_imageBytes);
     if (image.isNull())
         return;
     m_image = QPixmap::fromImage(image);
     m_imageKey = image.cacheKey() & ~kGivenPixmap;
     m_loader->setImage(image);
+}
+
+void PosterPictureView::stopTakingBack() {
+    ++m_takeBackTicket;
+    m_takingBack = false;
 }
 
 QUrl PosterPictureView::escapedURL(const QString &text) {
@@ -180,6 +210,7 @@ void PosterPictureView::imageViewDownloadImageSuccessed(WebCacheImageView *, con
         return;
     }
     m_fadeAnimation.stop();
+    stopTakingBack();
     m_previous = m_fadesIn ? m_image : QPixmap();
     m_previousKey = m_fadesIn ? m_imageKey : 0;
     m_image = QPixmap::fromImage(image);
@@ -259,7 +290,7 @@ QPixmap PosterPictureView::cut(const QPixmap &picture, qint64 key) const {
 }
 
 void PosterPictureView::paintEvent(QPaintEvent *) {
-    // A view that let go of its picture while out of sight decodes it again first.
+    // A view that let go of its picture while out of sight has it decoded again.
     if (m_letGo)
         takePictureBack();
     QPainter painter(this);

@@ -23,7 +23,8 @@ public:
     ~PosterPictureView() override;
 
     void setImage(const QPixmap &image);
-    // The picture shown (decoded again if the view has let go of it).
+    // The picture shown; null while the view has let go of its loaded picture (until it is
+    // next drawn and decoded again).
     QPixmap image() const;
 
     // Whether a picture that arrives fades in (the default) or shows at once.
@@ -57,8 +58,8 @@ public:
     static void releaseKeptCuts();
     // For a page out of sight (behind another page or the player): each view in `page`
     // lets go of the pixels of the picture it loaded and keeps its bytes, and the decoded
-    // pictures no view holds any more go. A view decodes its picture again when it is next
-    // drawn. Pictures given as pixmaps (placeholders) stay.
+    // pictures no view holds any more go. A view has its picture decoded again, off the main
+    // thread, when it is next drawn. Pictures given as pixmaps (placeholders) stay.
     static void letGoOfPicturesIn(QWidget *page);
     // Whether the view holds its loaded picture's bytes only, to decode when next drawn.
     bool hasLetGoOfPicture() const { return m_letGo; }
@@ -81,6 +82,10 @@ private:
     void endFade();
     void letGoOfPicture();
     void takePictureBack();
+    void showPictureTakenBack(const QImage &image);
+    // Drops the picture being decoded again: the view shows something else now, or is out
+    // of sight again.
+    void stopTakingBack();
 
     QPixmap m_image;
     QPixmap m_previous;
@@ -88,6 +93,10 @@ private:
     QByteArray m_imageBytes;
     // Whether m_image was let go of, to be decoded again from m_imageBytes.
     bool m_letGo = false;
+    // Whether that decode is under way, and which one: a decode is taken only while the ticket
+    // it started with is the last.
+    bool m_takingBack = false;
+    quint64 m_takeBackTicket = 0;
     // What names each picture in the cache of cut pictures: a loaded picture by its decoded
     // image, which views showing the same picture share; a picture given by its pixmap.
     qint64 m_imageKey = 0;

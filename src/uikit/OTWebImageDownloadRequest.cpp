@@ -49,21 +49,49 @@ bool OTWebImageDownloadRequest::serveFromCache(OTWebImageDownloadRequestDelegate
     std::optional<QByteArray> bytes;
     if (QFileInfo(cache.pathForKey(m_urlString)).size() <= kMaxPictureBytes)
         bytes = cache.dataForKey(m_urlString);
-    const QImage image = bytes ? PictureDecoder::decode(*bytes) : QImage();
-    if (image.isNull()) {
-        // Stored by an older client (a compressed or vector picture, one too large) or
-        // damaged: it would fail again at every start until it expired.
+    if (!bytes) {
         cache.removeDataForKey(m_urlString);
         return false;
     }
-    m_image = image;
-    delegate->otWebImageDownloadRequestDownloadSuccessed(this, *bytes, true);
+    // A picture still decoded from an earlier load is answered at once, inside start().
+    if (const QImage known = PictureDecoder::decoded(*bytes); !known.isNull()) {
+        m_image = known;
+        delegate->otWebImageDownloadRequestDownloadSuccessed(this, *bytes, true);
+        return true;
+    }
+    // Any other is decoded off the main thread, like a download: whatever the file holds,
+    // the main thread goes on meanwhile.
+    const quint64 ticket = ++m_decodeTicket;
+    PictureDecoder::decodeAside(*bytes, this, [this, ticket, bytes = *bytes](const QImage &image) {
+        if (ticket == m_decodeTicket)
+            cacheDecoded(bytes, image);
+    });
     return true;
+}
+
+void OTWebImageDownloadRequest::cacheDecoded(const QByteArray &bytes, const QImage &image) {
+    if (image.isNull()) {
+        // Stored by an older client (a compressed or vector picture, one too large) or
+        // damaged: it would fail again at every start until it expired.
+        fileCacheManagerInstance().removeDataForKey(m_urlString);
+        if (delegate())
+            download();
+        return;
+    }
+    auto *d = delegate();
+    if (!d)
+        return;
+    m_image = image;
+    d->otWebImageDownloadRequestDownloadSuccessed(this, bytes, true);
 }
 
 void OTWebImageDownloadRequest::start() {
     if (auto *d = delegate(); d && serveFromCache(d))
         return;
+    download();
+}
+
+void OTWebImageDownloadRequest::download() {
     if (!m_request) {
         HttpRequest request; // the platform's default time-out and cache policy
         request.url = m_url;

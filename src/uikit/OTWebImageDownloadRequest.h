@@ -1,9 +1,9 @@
-// One picture load: from the process-wide picture cache when the URL is there (answered
-// inside `start`), otherwise from the network at low priority, decoded on a worker thread and
-// stored once it decoded. Only a picture that decodes (PictureDecoder) is delivered or kept:
-// an answer with an error status, no body, or bytes that are no picture the client shows is a
-// failure and is not stored, and a cached file that no longer decodes is removed and the
-// picture fetched again.
+// One picture load: from the process-wide picture cache when the URL is there, otherwise from
+// the network at low priority; either way decoded on a worker thread (a picture still decoded
+// from an earlier load is answered inside `start`), and a download stored once it decoded. Only a
+// picture that decodes (PictureDecoder) is delivered or kept: an answer with an error status, no
+// body, or bytes that are no picture the client shows is a failure and is not stored, and a cached
+// file that no longer decodes is removed and the picture fetched again.
 #pragma once
 
 #include "uikit/OTHTTPRequest.h"
@@ -52,8 +52,11 @@ private:
     void otHTTPRequestFailed(OTHTTPRequest *request, const HttpError &error) override;
     void otHTTPRequestDataUpdatedTotalData(OTHTTPRequest *request, const QByteArray &chunk,
                                            const QByteArray &totalData) override;
-    // The picture cache's bytes for the URL when they decode; a file that does not is removed.
+    // Whether the picture cache has bytes for the URL, which then decode aside; a file that
+    // does not decode is removed and the picture downloaded.
     bool serveFromCache(OTWebImageDownloadRequestDelegate *delegate);
+    void cacheDecoded(const QByteArray &bytes, const QImage &image);
+    void download();
     void downloadDecoded(const QByteArray &bytes, const QImage &image);
 
     QUrl m_url;
@@ -63,7 +66,7 @@ private:
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;
     QImage m_image;
-    // Counts the answers sent to decoding and the cancels: a decoded answer is delivered only
-    // while no cancel or later answer came after it.
+    // Counts the bytes sent to decoding (answers, cached files) and the cancels: decoded bytes
+    // are delivered only while no cancel or later bytes came after them.
     quint64 m_decodeTicket = 0;
 };

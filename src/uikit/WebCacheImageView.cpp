@@ -25,7 +25,7 @@ void WebCacheImageView::setImageURL(const QUrl &url) {
     cancelWebImageLoad();
     m_load = new OTWebImageDownloadRequest(url, this);
     m_load->setDelegate(this);
-    m_load->start(); // a cache hit is answered, and forgotten, in here
+    m_load->start(); // a picture still decoded is answered, and the load forgotten, in here
 }
 
 QUrl WebCacheImageView::imageURL() const {

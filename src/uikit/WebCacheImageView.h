@@ -23,8 +23,8 @@ public:
     explicit WebCacheImageView(QWidget *parent = nullptr);
     ~WebCacheImageView() override;
 
-    // Cancels the running load and starts one for `url`; a cached picture is set, and the
-    // delegate told, before this returns.
+    // Cancels the running load and starts one for `url`; a cached picture still decoded from
+    // an earlier load is set, and the delegate told, before this returns.
     void setImageURL(const QUrl &url);
     // The URL of the running load; empty when none runs.
     QUrl imageURL() const;

@@ -21,12 +21,15 @@
 
 #include "BaseKit/utils/LHSafeMutableArray.h"
 #include "support/FakeService.h"
+#include "support/HostilePictures.h"
+#include "support/MainThreadBeat.h"
 #include "support/PosterRenderer.h"
 #include "support/TempHome.h"
 #include "uikit/BaseButton.h"
 #include "uikit/ImageRegistry.h"
 #include "uikit/MaskImageView.h"
 #include "uikit/MaskPanelView.h"
+#include "uikit/PictureDecoder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -395,7 +398,7 @@ private slots:
         QVERIFY(loaded->hasLetGoOfPicture());
         QVERIFY(!placeholder->hasLetGoOfPicture());
         QCOMPARE(placeholder->image().toImage(), placeholderImage);
-        QCOMPARE(loaded->image().toImage().pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(loaded->image().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(late->imageURL().isEmpty(), 3000);
         QVERIFY(!late->hasLetGoOfPicture());
         // A new load that fails meanwhile keeps the picture let go, as it keeps any picture.
@@ -405,13 +408,59 @@ private slots:
         QCOMPARE(failed.first().first().toBool(), false);
         QVERIFY(loaded->hasLetGoOfPicture());
 
-        // Back in sight: the first picture drawn is whole, the fade it was in is over.
+        // Back in sight: the picture comes back whole, the fade it was in is over.
         cell->show();
         QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded->hasLetGoOfPicture(), 3000);
         QCOMPARE(centreColour(loaded), QColor(Qt::red));
-        QVERIFY(!loaded->hasLetGoOfPicture());
         QCOMPARE(placeholder->image().toImage(), placeholderImage);
         QTRY_COMPARE_WITH_TIMEOUT(centreColour(late), QColor(Qt::blue), 2000);
+    }
+
+    // A picture let go comes back decoded off the main thread, however long that takes (here
+    // the slowest JPEG the decoder takes): meanwhile the view draws nothing where it was, no
+    // placeholder, and the main thread goes on; then the picture shows whole, with no fade. A
+    // view given another picture meanwhile keeps that one.
+    void aPictureLetGoComesBackOffTheMainThread() {
+        FakeService service;
+        QVERIFY(service.start());
+        const QColor red(220, 0, 0);
+        service.route("GET", "/slow.jpg",
+                      FakeResponse::bytes(HostilePictures::progressiveJpeg(
+                                              {4096, 2048}, red, PictureDecoder::kMaxJpegScans),
+                                          "image/jpeg"));
+        const QString url = service.url("/slow.jpg").toString();
+        auto cell = makeCell<FourHorizontalCell>();
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        cell->setContent(list({item("a", "", url), item("b", "", url)}), {});
+        auto *kept = cell->itemViews()[0]->pic();
+        auto *refilled = cell->itemViews()[1]->pic();
+        QTRY_VERIFY_WITH_TIMEOUT(kept->imageURL().isEmpty() && refilled->imageURL().isEmpty(),
+                                 20000);
+        QTest::qWait(PosterPictureView::kFadeMilliseconds + 100);
+        const QImage placeholder = namedImage("DefaultChart1");
+        const QColor nothing = kept->palette().color(QPalette::Window);
+
+        cell->hide();
+        PosterPictureView::letGoOfPicturesIn(cell.get());
+        QVERIFY(kept->hasLetGoOfPicture() && refilled->hasLetGoOfPicture());
+        MainThreadBeat beat;
+        cell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cell.get()));
+        QVERIFY(kept->hasLetGoOfPicture());
+        QCOMPARE(centreColour(kept), nothing);
+        QVERIFY(nothing != placeholder.pixelColor(placeholder.rect().center()));
+        QPixmap green(8, 8);
+        green.fill(Qt::green);
+        refilled->showPicture(green, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!kept->hasLetGoOfPicture(), 20000);
+        QVERIFY2(beat.longestGapMs() < 250, qPrintable(QString::number(beat.longestGapMs())));
+        const QColor shown = centreColour(kept);
+        QVERIFY2(qAbs(shown.red() - red.red()) < 8 && shown.green() < 8 && shown.blue() < 8,
+                 qPrintable(shown.name()));
+        QTest::qWait(500); // the other view's decode is over too
+        QCOMPARE(centreColour(refilled), QColor(Qt::green));
     }
 
     void pictureOfAnEarlierItemNeverReachesAReusedView() {

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a picture from the network or the picture cache, through the picture
-// road's decoder: the format told from the first bytes, the size from the header, then the
-// decode or the refusal. Whatever the bytes, the decoder must answer within the target's
-// memory and time limits (fuzz_picture.options): a picture it decodes is in a raster
+// road's decoder: the format told from the first bytes, the size from the header, a JPEG's
+// scans counted, then the decode or the refusal. Whatever the bytes, the decoder must answer within
+// the target's memory and time limits (fuzz_picture.options): a picture it decodes is in a raster
 // format it reads and within its pixel bound, and bytes it refuses cost no more than that.
 //
 // VYRO_FUZZ_WRITE_SEEDS=<folder> writes the seeds made from a picture of the demo (the
@@ -9,12 +9,14 @@
 // versions of the hostile pictures the road refuses, and exits.
 #include "FuzzSupport.h"
 
+#include "support/HostilePictures.h"
 #include "uikit/PictureDecoder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 
 #include <zlib.h>
 
@@ -92,9 +94,18 @@ void writeSeeds(const QString &folder) {
     const QImage small = poster.scaled(48, 64).convertToFormat(QImage::Format_RGB32);
     writeFile(dir.filePath(QStringLiteral("demo-poster.jpg")), encoded(small, "JPEG"));
     writeFile(dir.filePath(QStringLiteral("demo-poster.bmp")), encoded(small, "BMP"));
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(small))
+        fuzzFail("a progressive JPEG", __FILE__, __LINE__);
+    writeFile(dir.filePath(QStringLiteral("demo-poster-progressive.jpg")), progressive);
     writeFile(dir.filePath(QStringLiteral("animated.gif")), animatedGif());
     // Hostile pictures, small: an SVG that inflates from gzip to 64 KiB, one that repeats a
-    // text through nested <use>, and a PNG cut after its header, which announces 8000 x 8000.
+    // text through nested <use>, a PNG cut after its header, which announces 8000 x 8000, and
+    // a progressive JPEG whose last scan is repeated past the scans the decoder takes.
     const QByteArray svg =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" height=\"16\">";
@@ -112,6 +123,9 @@ void writeSeeds(const QString &folder) {
     QImage huge(8000, 8000, QImage::Format_Mono);
     huge.fill(0);
     writeFile(dir.filePath(QStringLiteral("huge-header.png")), encoded(huge, "PNG").left(64));
+    writeFile(dir.filePath(QStringLiteral("scan-bomb.jpg")),
+              HostilePictures::progressiveJpeg({16, 16}, QColor(0xc3, 0x33, 0x33),
+                                               PictureDecoder::kMaxJpegScans + 50));
 }
 
 } // namespace

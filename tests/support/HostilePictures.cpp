@@ -1,5 +1,8 @@
 #include "HostilePictures.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QMap>
 #include <QMutex>
 
@@ -77,4 +80,41 @@ QByteArray HostilePictures::nestedUseSvg() {
 QByteArray HostilePictures::plainSvg() {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"420\">"
            "<rect width=\"300\" height=\"420\" fill=\"#0000ff\"/></svg>\n";
+}
+
+QByteArray HostilePictures::progressiveJpeg(QSize size, QColor colour, int scans) {
+    static QMutex lock;
+    static QMap<QString, QByteArray> made;
+    const QString key = QStringLiteral("%1x%2 %3 %4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(colour.name())
+                            .arg(scans);
+    QMutexLocker locker(&lock);
+    if (const auto it = made.constFind(key); it != made.cend())
+        return *it;
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return {};
+    buffer.close();
+    // Qt's writer stuffs every 0xFF of the coded data and writes no segment holding 0xFF 0xDA:
+    // the last start of scan is the last scan, which runs to the end of image.
+    const qsizetype last = jpeg.lastIndexOf("\xff\xda");
+    const qsizetype end = jpeg.size() - 2;
+    if (last < 0 || !jpeg.endsWith("\xff\xd9"))
+        return {};
+    const int written = int(jpeg.count("\xff\xda"));
+    QByteArray out = jpeg.left(end);
+    const QByteArray scan = jpeg.mid(last, end - last);
+    for (int i = written; i < scans; ++i)
+        out += scan;
+    out += jpeg.mid(end);
+    made.insert(key, out);
+    return out;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 
 namespace HostilePictures {
 
@@ -13,6 +15,12 @@ QByteArray svgzBomb(qint64 inflatedBytes = 1500LL * 1000 * 1000);
 // About 2.6 KB of plain SVG, 16x16, that draws one group of text through three levels of
 // nested <use>, each repeating the level below 36 times: some 47,000 texts laid out.
 QByteArray nestedUseSvg();
+// A progressive JPEG of one colour as Qt's writer makes it (ten scans); given more `scans`,
+// its last scan, a refinement pass over the whole picture of a few bytes, is repeated until
+// it has that many. Each repeat is one more pass for the decoder, so the time to decode grows
+// with scans times pixels while the picture decoded stays the same. Made once per shape and
+// process.
+QByteArray progressiveJpeg(QSize size, QColor colour, int scans = 0);
 // A small SVG that draws at once: bytes of another format than the address or the content
 // type says.
 QByteArray plainSvg();

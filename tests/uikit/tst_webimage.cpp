@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -20,7 +21,9 @@
 
 #include "support/FakeService.h"
 #include "support/HostilePictures.h"
+#include "support/MainThreadBeat.h"
 #include "support/PosterRenderer.h"
+#include "support/ProcessRunner.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -148,6 +151,17 @@ QByteArray solidJpeg(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return encoded(image, "JPEG");
+}
+
+// JPEG pieces for the scan count: a segment with its length, a start of scan of one
+// component followed by its coded data.
+QByteArray jpegSegment(char marker, const QByteArray &payload) {
+    const int length = int(payload.size()) + 2;
+    return QByteArray("\xff") + marker + char(length >> 8) + char(length & 0xff) + payload;
+}
+
+QByteArray jpegScan(const QByteArray &coded = "\x12\x34") {
+    return jpegSegment('\xda', QByteArray("\x01\x01\x00\x00\x3f\x00", 6)) + coded;
 }
 
 } // namespace
@@ -453,6 +467,150 @@ private slots:
         QCOMPARE(centre(view), QColor(Qt::green));
         QCOMPARE(service.requestCount("/p/stored.png"), 1);
         QCOMPARE(cache.dataForKey(key).value_or(QByteArray()), fresh);
+    }
+
+    // The scans are counted where the decoder meets them: not inside another segment, after
+    // the end of image or in coded data (where 0xFF is stuffed and a restart marker carries
+    // nothing), but also behind fill bytes and stray bytes the decoder skips.
+    void jpegScansAreCountedWhereTheDecoderMeetsThem_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("scans");
+        const QByteArray start = "\xff\xd8";
+        const QByteArray end = "\xff\xd9";
+        const QByteArray tables = jpegSegment('\xdb', QByteArray(65, '\x01'));
+        QTest::newRow("two scans") << start + tables + jpegScan() + jpegScan() + end << 2;
+        QTest::newRow("start-of-scan bytes inside a segment")
+            << start + jpegSegment('\xe1', "Exif" + QByteArray(2, '\0') + "\xff\xda\xff\xda") +
+                   jpegScan() + end
+            << 1;
+        QTest::newRow("stuffed and restart markers in coded data")
+            << start + jpegScan(QByteArray("\x11\xff\x00\xda\xff\xd0\x00\x04", 8)) + jpegScan() +
+                   end
+            << 2;
+        QTest::newRow("fill bytes before a marker")
+            << start + jpegScan("\x11\xff\xff\xff") + jpegScan() + end << 2;
+        QTest::newRow("stray bytes between segments")
+            << start + tables + QByteArray("\x01\xff\x00\x02", 4) + jpegScan() + end << 1;
+        QTest::newRow("a length under two")
+            << start + QByteArray("\xff\xe1\x00\x00", 4) + jpegScan() +
+                   QByteArray("\xff\xe2\x00\x01", 4) + jpegScan() + end
+            << 2;
+        QTest::newRow("after the end of image")
+            << start + jpegScan() + end + jpegScan() + jpegScan() << 1;
+        QTest::newRow("cut inside a scan's header") << start + jpegScan() + "\xff\xda\x00" << 2;
+        QTest::newRow("counted one past the bound")
+            << start + jpegScan().repeated(5000) + end << PictureDecoder::kMaxJpegScans + 1;
+    }
+    void jpegScansAreCountedWhereTheDecoderMeetsThem() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, scans);
+        QCOMPARE(PictureDecoder::jpegScanCount(bytes), scans);
+    }
+
+    // Every cut of a real progressive JPEG is walked within its bytes, counting what it holds.
+    void everyCutOfAJpegIsCountedWithinItsBytes() {
+        const QByteArray jpeg = HostilePictures::progressiveJpeg({40, 30}, Qt::green);
+        int last = 0;
+        for (qsizetype length = 2; length <= jpeg.size(); ++length) {
+            // A copy of its own, so reading past it is seen by the address sanitizer.
+            const QByteArray cut(jpeg.constData(), length);
+            const int scans = PictureDecoder::jpegScanCount(cut);
+            QVERIFY(scans >= last && scans <= 10);
+            last = scans;
+        }
+        QCOMPARE(last, 10);
+    }
+
+    // However long a picture takes to decode, from the network or from the picture cache, the
+    // main thread goes on meanwhile (its timer keeps its pace). A JPEG of more scans than any
+    // encoder writes fails like any picture that does not decode (a cached one is removed and
+    // fetched again, here in vain); the slowest one taken, as large and of as many scans as
+    // allowed, and an ordinary progressive one decode.
+    void noPictureHoldsTheMainThread_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<QSize>("decoded"); // none: refused
+        const QByteArray bomb = HostilePictures::progressiveJpeg({1024, 1024}, Qt::red, 3000);
+        const QByteArray slowest =
+            HostilePictures::progressiveJpeg({4096, 2048}, Qt::red, PictureDecoder::kMaxJpegScans);
+        const QByteArray ordinary = HostilePictures::progressiveJpeg({300, 420}, Qt::red);
+        QVERIFY(PictureDecoder::jpegScanCount(bomb) > PictureDecoder::kMaxJpegScans);
+        QCOMPARE(PictureDecoder::jpegScanCount(slowest), PictureDecoder::kMaxJpegScans);
+        QCOMPARE(PictureDecoder::jpegScanCount(ordinary), 10);
+        for (const bool cached : {false, true}) {
+            const char *from = cached ? "from the cache" : "from the network";
+            QTest::addRow("3000 scans %s", from) << bomb << cached << QSize();
+            QTest::addRow("slowest taken %s", from) << slowest << cached << QSize(4096, 2048);
+            QTest::addRow("progressive %s", from) << ordinary << cached << QSize(300, 420);
+        }
+    }
+    void noPictureHoldsTheMainThread() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cached);
+        QFETCH(QSize, decoded);
+        static int loads = 0;
+        const QString path = QStringLiteral("/p/scans-%1.jpg").arg(++loads);
+        const QString key = service.url(path).toString(QUrl::FullyEncoded);
+        OTFileCacheManager &cache = OTWebImageDownloadRequest::fileCacheManagerInstance();
+        if (cached) {
+            QVERIFY(cache.storeData(bytes, key));
+            service.route("GET", path, FakeResponse::withStatus(404));
+        } else {
+            service.route("GET", path, FakeResponse::bytes(bytes, "image/jpeg"));
+        }
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        MainThreadBeat beat;
+        r.load(view, service.url(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!r.events.isEmpty(), 30000);
+        QVERIFY2(beat.longestGapMs() < 250, qPrintable(QString::number(beat.longestGapMs())));
+        QCOMPARE(r.events.size(), 1);
+        QVERIFY(!r.events[0].duringCall);
+        QCOMPARE(r.events[0].success, decoded.isValid());
+        QCOMPARE(r.events[0].size, decoded);
+        QCOMPARE(service.requestCount(path), cached && decoded.isValid() ? 0 : 1);
+        QCOMPARE(cache.cacheDataExistForKey(key), decoded.isValid());
+    }
+
+    // A cached picture still decoding never reaches a view that was given another URL
+    // meanwhile, nor the view's delegate.
+    void aNewUrlWinsOverACachedPictureStillDecoding() {
+        const QByteArray slowest =
+            HostilePictures::progressiveJpeg({4096, 2048}, Qt::blue, PictureDecoder::kMaxJpegScans);
+        const QString key = service.url("/p/decoding.jpg").toString(QUrl::FullyEncoded);
+        QVERIFY(OTWebImageDownloadRequest::fileCacheManagerInstance().storeData(slowest, key));
+        service.route("GET", "/p/next.png", FakeResponse::bytes(png(Qt::green, {40, 30})));
+        WebCacheImageView view;
+        Recorder r;
+        view.setWebCacheDelegate(&r);
+        r.load(view, service.url("/p/decoding.jpg"));
+        r.load(view, service.url("/p/next.png"));
+        QTRY_COMPARE(r.events.size(), 1);
+        QCOMPARE(r.events[0].size, QSize(40, 30));
+        QTest::qWait(3000); // longer than the first picture takes to decode
+        QCOMPARE(r.events.size(), 1);
+        QCOMPARE(view.image().size(), QSize(40, 30));
+    }
+
+    // The application's end waits for no decode under way: the helper starts the 3000-scan
+    // JPEG and the slowest one taken aside and quits while the second decodes. It delivers
+    // nothing after the quit, and the process ends cleanly under the test build's sanitizers.
+    void theQuitWaitsForNoDecode() {
+        ProcessRunner helper(ProcessRunner::helperPath("uikit_helper_picturequit"));
+        QTemporaryDir home;
+        helper.setHome(home.path());
+        helper.setEnv("QT_QPA_PLATFORM", "offscreen");
+        const ProcessResult result = helper.run({}, 60000);
+        QVERIFY2(result.ok(), result.err.constData());
+        QVERIFY2(!result.err.contains("Sanitizer") && !result.err.contains("runtime error"),
+                 result.err.constData());
+        const QList<QByteArray> lines = result.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(!lines[0].contains("slowest taken"), lines[0].constData()); // under way
+        QVERIFY(lines[1].startsWith("application end ms: "));
+        const int endMs = lines[1].mid(qsizetype(strlen("application end ms: "))).toInt();
+        QVERIFY2(endMs < 500, lines[1].constData());
     }
 
     // Only web addresses are fetched; no picture is read from the local disk.
