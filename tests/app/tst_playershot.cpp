@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(m_service.requestCount(path), 1);
         QCOMPARE(m_service.requestCount(kDispatchPath), 1);
         QCOMPARE(m_service.lastRequest(kDispatchPath)->queryItem("id"), screen->videoId());
-        QCOMPARE(m_service.requestCount(stream), 1);
+        // mpv may read the stream in more than one request, all after the click.
+        QVERIFY(m_service.requestCount(stream) >= 1);
 
         // The bar's panel button opens the related videos, marked on the playing one.
         BaseButton *panelButton = video->playerView()->controlView()->assemble();
