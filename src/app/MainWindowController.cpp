@@ -119,10 +119,9 @@ void MainWindowController::windowDidLoad() {
     ReachabilityMonitor::shared().startMonitoring();
     UserInfoMgr::singleton()->loadData();
     // Not at start-up (it would weigh on the idle client), but once a poster is pointed at:
-    // what a click's video needs on this computer (library, GL driver, core, the window's
-    // video view). Screens show in the content's place.
+    // what a click's video needs on this computer (the library, a core).
     ContentViewController *content = contentViewController();
-    m_playbackPreparation = new PlaybackPreparation(w, content ? content->view() : nullptr, this);
+    m_playbackPreparation = new PlaybackPreparation(w, this);
     NotificationBus::shared().subscribe(
         QString::fromLatin1(MaskImageView::kPointerMovedOnto), m_playbackPreparation,
         [preparation = m_playbackPreparation](const Notification &) { preparation->prepare(); });

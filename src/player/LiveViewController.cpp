@@ -32,8 +32,8 @@ QWidget *LiveViewController::loadView() {
 
 void LiveViewController::viewDidLoad() {
     PlayerScreenViewController::viewDidLoad();
-    m_livePlayer = new QKVideoPlayer(
-        m_livePlayerView, PlaybackPreparation::equip(preparation(), m_livePlayerView), this);
+    m_livePlayer =
+        new QKVideoPlayer(m_livePlayerView, PlaybackPreparation::takeCoreOf(preparation()), this);
     m_livePlayer->setDelegate(this);
     m_livePlayerView->setDelegate(this);
     m_livePlayerView->initLoadingView();

@@ -4,6 +4,7 @@
 #include "player/QKPlayerRenderer.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -112,51 +114,33 @@ struct MpvPlayer::Start {
 
 // ---- Renderer
 
+// Draws the core's video in software, on a thread of its own: each frame the core queues is
+// drawn at the size asked for into an image, which goes to the sink. The GUI thread only
+// paints images; no libmpv call of the renderer's is made there while the thread runs.
 class MpvRenderer : public QKPlayerRenderer {
 public:
-    MpvRenderer(MpvPlayer *owner, mpv_handle *core, mpv_render_context *context)
-        : m_owner(owner), m_core(core), m_context(context) {}
+    MpvRenderer(MpvPlayer *owner, mpv_handle *core, mpv_render_context *context, FrameSink sink)
+        : m_owner(owner), m_core(core), m_context(context), m_sink(std::move(sink)) {
+        lib().mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
+        m_thread = std::thread([this] { run(); });
+    }
     ~MpvRenderer() override {
         if (m_owner)
             m_owner->unregisterRenderer(this);
         release();
     }
 
-    bool render(unsigned fbo, int width, int height) override {
-        if (!m_context)
-            return false;
-        const bool newFrame = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
-        mpv_opengl_fbo target{int(fbo), width, height, 0};
-        int flipY = 1;
-        // Never waits here for the frame's display time: this is the GUI thread, and mpv's
-        // wait (up to a frame's duration, on every new frame, the first after a start too)
-        // would hold the whole window. A frame shows when mpv hands it over.
-        int block = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                                     {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        lib().mpv_render_context_render(m_context, params);
-        return newFrame;
-    }
-
-    bool skip() override { return m_context && takeQueuedFrame(); }
-
-    void setUpdateCallback(std::function<void()> callback) override {
-        if (!m_context)
-            return;
-        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-        m_update = std::move(callback);
-        if (m_update)
-            lib().mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, this);
+    void setTargetSize(QSize size) override {
+        std::lock_guard lock(m_mutex);
+        m_size = size;
     }
 
     void setCoreClosingCallback(std::function<void()> callback) override {
         m_closing = std::move(callback);
     }
 
-    // The core is going away: the owner frees us in its GL context, or we free the
-    // context here when nobody asked to be told.
+    // The core is going away: the owner drops us, or we let go here when nobody asked to
+    // be told.
     void coreClosing() {
         m_owner = nullptr;
         if (m_closing) {
@@ -168,54 +152,112 @@ public:
     }
 
 private:
+    // From the core's threads: a frame (or something else) is to be looked at.
     static void onUpdate(void *self) {
         auto *renderer = static_cast<MpvRenderer *>(self);
-        if (renderer->m_update)
-            renderer->m_update();
+        {
+            std::lock_guard lock(renderer->m_mutex);
+            ++renderer->m_updates;
+        }
+        renderer->m_wake.notify_one();
     }
 
-    // Takes the frame the core queued, if any, as drawn without drawing it, so mpv goes on;
-    // true when there was one. The render call is made whatever the update says: its frame
-    // flag may have been taken by an earlier update while the frame still waits.
-    bool takeQueuedFrame() {
-        const bool queued = lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
-        // Nothing is shown, so nothing waits for the frame's display time either.
+    void run() {
+        quint64 handled = 0;
+        for (;;) {
+            QSize size;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stopping || m_updates != handled; });
+                if (m_stopping)
+                    return;
+                handled = m_updates;
+                size = m_size;
+            }
+            if (!(lib().mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME))
+                continue;
+            if (size.isEmpty()) {
+                takeQueuedFrame();
+                continue;
+            }
+            // Drawn into while nobody else holds it (bits() would copy a shared image).
+            QImage &frame = nextImage(size);
+            int extent[2] = {size.width(), size.height()};
+            char format[] = "bgr0"; // QImage::Format_RGB32 on a little-endian machine
+            size_t stride = size_t(frame.bytesPerLine());
+            // The core waits for this call after queueing a frame, not the other way round.
+            int block = 0;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, extent},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
+                                         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (lib().mpv_render_context_render(m_context, params) >= 0 && m_sink)
+                m_sink(frame);
+        }
+    }
+
+    // An image of `size` to draw into: one of the few drawn before that nobody holds any
+    // more, else a new one, its rows 64-byte aligned as the software renderer wants them.
+    QImage &nextImage(QSize size) {
+        for (QImage &image : m_images)
+            if (image.size() == size && image.isDetached())
+                return image;
+        constexpr qsizetype kAlign = 64;
+        const qsizetype stride = (qsizetype(size.width()) * 4 + kAlign - 1) / kAlign * kAlign;
+        void *pixels = std::aligned_alloc(size_t(kAlign), size_t(stride * size.height()));
+        // Kept for later frames: three images let one be painted and one wait while the
+        // next is drawn.
+        if (m_images.size() >= 3)
+            m_images.erase(m_images.begin());
+        if (!pixels)
+            m_images.emplace_back(size, QImage::Format_RGB32);
+        else
+            m_images.emplace_back(static_cast<uchar *>(pixels), size.width(), size.height(), stride,
+                                  QImage::Format_RGB32, &std::free, pixels);
+        return m_images.back();
+    }
+
+    // Takes the frame the core queued, if any, as drawn without drawing it, so mpv goes on.
+    void takeQueuedFrame() {
         int skipRendering = 1;
         int blockForTargetTime = 0;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_SKIP_RENDERING, &skipRendering},
                                      {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &blockForTargetTime},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         lib().mpv_render_context_render(m_context, params);
-        return queued;
     }
 
     void release() {
         if (!m_context)
             return;
-        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+        // The thread answers the core's frames while the output leaves the context (the
+        // output waits for each frame it queued to be taken, up to 200 ms).
         mpv_handle *waiter = leaveVideoOutput();
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
         lib().mpv_render_context_free(m_context);
         m_context = nullptr;
         if (waiter)
             lib().mpv_destroy(waiter);
     }
 
-    // The core's video output must leave the render context before it is freed, and leaving
-    // waits for the output's queued frame, which waits for a render call of this thread (up
-    // to 200 ms, then mpv drops it). So the core is asked to switch to the null output
-    // without waiting, and every frame it queues meanwhile is taken undrawn until the switch
-    // is done. Returns the client handle that waited for it (destroyed once the context is
-    // freed), null when there is none.
+    // The core's video output must leave the render context before it is freed: the core
+    // is asked to switch to the null output, and the switch is waited for (a bounded while)
+    // on a client handle of our own, not on the core's events, which the main thread drains.
+    // Returns that handle (destroyed once the context is freed), null when there is none.
     mpv_handle *leaveVideoOutput() {
         if (!m_core)
             return nullptr;
         mpv_handle *waiter = lib().mpv_create_client(m_core, nullptr);
         if (!waiter)
             return nullptr;
-        // From the video output's thread: wakes the wait below.
-        lib().mpv_render_context_set_update_callback(
-            m_context, [](void *client) { lib().mpv_wakeup(static_cast<mpv_handle *>(client)); },
-            waiter);
         constexpr quint64 kSwitched = 1;
         const char *output = kNoRendererOutput;
         if (lib().mpv_set_property_async(waiter, kSwitched, "vo", MPV_FORMAT_STRING, &output) >=
@@ -223,7 +265,6 @@ private:
             // Past the bound, the context's own free waits out mpv's time-outs.
             const auto deadline = std::chrono::steady_clock::now() + kLeaveOutputWait;
             for (;;) {
-                takeQueuedFrame();
                 const std::chrono::duration<double> left =
                     deadline - std::chrono::steady_clock::now();
                 if (left.count() <= 0)
@@ -235,7 +276,6 @@ private:
                     break;
             }
         }
-        lib().mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
         return waiter;
     }
 
@@ -243,8 +283,17 @@ private:
     // The core's handle, valid while the context is (the core frees its contexts first).
     mpv_handle *m_core;
     mpv_render_context *m_context;
-    std::function<void()> m_update;
+    const FrameSink m_sink;
     std::function<void()> m_closing;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Guarded by m_mutex.
+    quint64 m_updates = 0;
+    QSize m_size;
+    bool m_stopping = false;
+    // Only the thread touches them.
+    std::vector<QImage> m_images;
 };
 
 // ---- Core
@@ -308,7 +357,7 @@ void MpvPlayer::setStartHold(std::function<void()> hold) {
     all.hold = std::move(hold);
 }
 
-MpvPlayer::MpvPlayer(const Options &options, std::function<void()> beforeStart)
+MpvPlayer::MpvPlayer(const Options &options)
     : m_options(options), m_start(std::make_shared<Start>()) {
     ++gCoresAlive;
     MallocArenas::busy();
@@ -328,12 +377,9 @@ MpvPlayer::MpvPlayer(const Options &options, std::function<void()> beforeStart)
             qAddPostRoutine(&waitForStartsAtQuit);
         }
     }
-    std::thread([start = m_start, options, hold = std::move(hold),
-                 beforeStart = std::move(beforeStart)] {
+    std::thread([start = m_start, options, hold = std::move(hold)] {
         if (hold)
             hold();
-        if (beforeStart)
-            beforeStart();
         StartedCore started = startCore(options);
         std::vector<std::function<void()>> told;
         {
@@ -530,20 +576,17 @@ void MpvPlayer::showCurrentPicture() {
     commandAsync(command);
 }
 
-std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(GetProcAddress getProcAddress,
-                                                            void *context) {
+std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(QKPlayerRenderer::FrameSink sink) {
     // mpv draws into one render context per core.
     if (!core() || !drawsThroughRenderer() || !m_renderers.empty())
         return nullptr;
-    mpv_opengl_init_params gl{getProcAddress, context};
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context *renderContext = nullptr;
     if (lib().mpv_render_context_create(&renderContext, core(), params) < 0)
         return nullptr;
-    auto renderer = std::make_unique<MpvRenderer>(this, core(), renderContext);
+    auto renderer = std::make_unique<MpvRenderer>(this, core(), renderContext, std::move(sink));
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.

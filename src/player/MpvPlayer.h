@@ -54,9 +54,7 @@ public:
     static void setStartHold(std::function<void()> hold);
 
     MpvPlayer();
-    // `beforeStart`, when given, runs first on the start's thread (the preparation for a
-    // click readies the GL driver there, before the library loads).
-    explicit MpvPlayer(const Options &options, std::function<void()> beforeStart = {});
+    explicit MpvPlayer(const Options &options);
     ~MpvPlayer() override;
 
     void openAsset(const QUrl &url, double startSeconds) override;
@@ -77,17 +75,14 @@ public:
     double observedBitRate() const override;
     void setVolumeRamp(double from, double to, double seconds) override;
     void cancelPendingSeeks() override;
-    std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
-                                                     void *context) override;
+    std::unique_ptr<QKPlayerRenderer> createRenderer(QKPlayerRenderer::FrameSink sink) override;
 
     const Options &options() const { return m_options; }
     // Waits for the core's start when it is still under way.
     mpv_handle *handle() const { return core(); }
     // The core's start is over (handle() would not wait).
-    bool hasStarted() const;
-    // Runs `done` on the main thread once the start is over (in the next turn of the event
-    // loop if it is over already), unless `context` has gone by then.
-    void whenStarted(QObject *context, std::function<void()> done);
+    bool hasStarted() const override;
+    void whenStarted(QObject *context, std::function<void()> done) override;
 
 protected:
     void seekExactly(double wholeSeconds, std::function<void(bool)> completion) override;

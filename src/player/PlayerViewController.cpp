@@ -67,8 +67,6 @@ void PlayerViewController::switchController(const Ptr &controller) {
         shown->didDisappear();
         // Out of the tree, the view is the controller's again and goes with it.
         if (QWidget *old = shown->view()) {
-            if (m_preparation)
-                m_preparation->keepViewsOf(old);
             old->hide();
             old->setParent(nullptr);
         }

@@ -42,8 +42,7 @@ public:
     // Plays a live channel's camera on a new live screen unless one is shown.
     void switchLiveViewController(qint64 liveId, qint64 cameraId);
 
-    // What a poster pointed at readied for a click: new screens take it, and a screen that
-    // goes leaves its video view there for the next one.
+    // What a poster pointed at readied for a click: new screens take it.
     void setPreparation(PlaybackPreparation *preparation);
 
 protected:

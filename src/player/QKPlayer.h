@@ -15,7 +15,6 @@ class QKPlayerObserver;
 class QKPlayer : public QObject {
 public:
     enum class Status { Unknown, ReadyToPlay, Failed };
-    using GetProcAddress = void *(*)(void *context, const char *name);
 
     using QObject::QObject;
     ~QKPlayer() override = default;
@@ -61,10 +60,16 @@ public:
     void seekToTimeInSeconds(float seconds, std::function<void(bool finished)> completion);
     virtual void cancelPendingSeeks() = 0;
 
-    // A renderer drawing this core's video; none when the core draws no video.
-    virtual std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress, void *) {
+    // A renderer drawing this core's video to `sink`; none when the core draws no video.
+    // Call it once the core has started (it would wait for the start).
+    virtual std::unique_ptr<QKPlayerRenderer> createRenderer(QKPlayerRenderer::FrameSink) {
         return nullptr;
     }
+    // The core has started (a core starting aside has not yet).
+    virtual bool hasStarted() const { return true; }
+    // Runs `done` on the main thread once the core has started (in the next turn of the
+    // event loop if it has already), unless `context` has gone by then.
+    virtual void whenStarted(QObject *context, std::function<void()> done);
 
 protected:
     virtual void seekExactly(double wholeSeconds,

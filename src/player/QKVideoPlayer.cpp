@@ -378,17 +378,7 @@ void QKVideoPlayer::playOnAVPlayer(const QUrl &url, QKVideoPlayerLayerView *laye
     m_hasPlayer = false;
     if (layerView)
         layerView->setPlayer(m_mediaPlayer.get());
-    // In a window that composes with OpenGL already, the layer view's renderer is made
-    // before the stream opens (made out of sight already, or as the view enters now), so
-    // the core draws through it from the first frame and does not decode that frame again
-    // on a switch of its output. A view drawing already enters with that frame.
-    // Otherwise the stream loads while the view enters (and the window turns to OpenGL).
-    const bool enterFirst = layerView && layerView->entersWithoutRemakingItsWindow();
-    if (enterFirst)
-        layerView->enterPlaceAtFirstFrame();
     m_mediaPlayer->openAsset(url, start);
-    if (layerView && !enterFirst)
-        layerView->enterPlace();
 }
 
 void QKVideoPlayer::playerAssetDidLoad(const QUrl &url, double duration) {
@@ -406,7 +396,7 @@ void QKVideoPlayer::playerAssetDidLoad(const QUrl &url, double duration) {
     m_hasItem = true;
     m_previousIndicatedBandwidth = 0;
     m_hasPlayer = true;
-    // Only while the view is still this engine's (a screen's view outlives it as the spare).
+    // Only while the view is still this engine's.
     if (m_assetLayerView && m_view && m_view->playerLayerView() == m_assetLayerView)
         m_assetLayerView->setPlayer(m_mediaPlayer.get());
     if (track)

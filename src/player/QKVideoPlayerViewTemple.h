@@ -28,12 +28,6 @@ public:
 
     QKVideoPlayerLayerView *playerLayerView() const { return m_playerLayerView; }
     void setPlayerLayerView(QKVideoPlayerLayerView *view) { m_playerLayerView = view; }
-    // The layer view goes to the caller (a screen that goes keeps it for the next one); this
-    // view shows no video any more.
-    QKVideoPlayerLayerView *takePlayerLayerView();
-    // `layer` (kept from an earlier screen, its GL context made) shows the video here in
-    // place of the layer view made for it; nothing when there is none of either.
-    void adoptPlayerLayerView(QKVideoPlayerLayerView *layer);
 
     bool isControlsEnabled() const { return m_isControlsEnabled; }
     void setIsControlsEnabled(bool value) { m_isControlsEnabled = value; }
@@ -45,9 +39,7 @@ public:
     void setControlHideCountdown(qint64 value) { m_controlHideCountdown = value; }
 
 protected:
-    // Puts the video's layer into this view: a drawing layer view where the platform can
-    // draw through OpenGL, else (offscreen, tests) a plain black widget with no layer
-    // view, so the engine shows nothing. Returns the widget placed.
+    // Puts the video's layer view into this view and returns it.
     QWidget *createPlayerLayerView();
 
 private:
@@ -57,8 +49,6 @@ private:
     bool m_isControlsHidden = false;
     QPointer<QWidget> m_view;
     QPointer<QKVideoPlayerLayerView> m_playerLayerView;
-    // Where the layer view shows once it enters (black till then).
-    QPointer<QWidget> m_place;
     qint64 m_controlHideCountdown = 0;
     bool m_subscribed = false;
 };

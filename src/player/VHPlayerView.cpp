@@ -38,8 +38,8 @@ void VHPlayerView::resizeEvent(QResizeEvent *event) {
 
 void VHPlayerView::awakeFromNib(PlaybackPreparation *preparation) {
     addObservers();
-    m_videoPlayer = new QKVideoPlayer(
-        m_videoPlayerView, PlaybackPreparation::equip(preparation, m_videoPlayerView), this);
+    m_videoPlayer =
+        new QKVideoPlayer(m_videoPlayerView, PlaybackPreparation::takeCoreOf(preparation), this);
     m_videoPlayer->setDelegate(this);
 }
 

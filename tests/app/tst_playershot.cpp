@@ -25,7 +25,6 @@
 #include "platform/HttpTask.h"
 #include "support/FakeDirectory.h"
 #include "support/FakeService.h"
-#include "support/GlDriver.h"
 #include "support/HomePosters.h"
 #include "support/MediaFixtures.h"
 #include "support/PointerEvents.h"
@@ -144,7 +143,6 @@ private slots:
     void cleanupTestCase() {
         mwc()->contentViewController()->switchHomeViewController();
         QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
-        QVERIFY(keepGlDriverMapped());
     }
 
     void aPosterClickPlaysTheVideoWithThePanelOpen() {

@@ -1,8 +1,8 @@
-// The layer view draws the core's video through OpenGL (needs a display), and frees the
-// core's render context in its own GL context when it leaves its window.
+// The layer view shows the core's video, drawn in software by the core's renderer on a
+// thread of its own: a frame of the clip at the view's size, black around loads and stops,
+// never an earlier video's picture, and the window it is in stays the window it was.
 #include "PlayerRig.h"
 #include "support/FakeService.h"
-#include "support/GlDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/TempHome.h"
 
@@ -20,12 +20,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QOpenGLContext>
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <atomic>
 #include <functional>
@@ -64,115 +64,49 @@ int brightness(const QImage &image) {
     return count ? int(sum / count) : 0;
 }
 
-// A view whose layer view is made as the screens make theirs: waiting out of the window
-// in a black place that fills the view.
-class PlacedView : public QKVideoPlayerViewTemple {
-public:
-    PlacedView() : m_place(createPlayerLayerView()) { resize(320, 240); }
-    QWidget *place() const { return m_place; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override {
-        QKVideoPlayerViewTemple::resizeEvent(event);
-        m_place->setGeometry(rect());
-    }
-
-private:
-    QWidget *m_place;
-};
-
-// A window holding two placed views, one above the other.
-struct TwoPlaces {
-    QWidget window;
-    PlacedView *first = new PlacedView;
-    PlacedView *second = new PlacedView;
-    TwoPlaces() {
-        window.resize(320, 480);
-        first->setParent(&window);
-        first->setGeometry(0, 0, 320, 240);
-        second->setParent(&window);
-        second->setGeometry(0, 240, 320, 240);
-    }
-};
-
-// Where the cores' render contexts were freed: "in its context" when the GL context they
-// were made in was current then, else "elsewhere".
-struct FreedRenderers {
+// How many renderers a core made, how many went, and the frames they handed over.
+struct WatchedRenderers {
     int made = 0;
-    QStringList where;
-};
-
-// How the view answered its core's render requests while counted: the requests (the core's
-// update callback, on its own thread), and the frames taken undrawn or drawn.
-struct FrameAnswers {
-    std::atomic<bool> counting{false};
-    std::atomic<int> requests{0};
-    int skipped = 0;
-    int rendered = 0;
-    // The view's own answer to a request, to ask as the core does (not counted above).
-    std::function<void()> ask;
+    int gone = 0;
+    std::atomic<int> frames{0};
 };
 
 class WatchedRenderer : public QKPlayerRenderer {
 public:
-    WatchedRenderer(std::unique_ptr<QKPlayerRenderer> renderer, FreedRenderers *freed,
-                    FrameAnswers *answers)
-        : m_renderer(std::move(renderer)), m_context(QOpenGLContext::currentContext()),
-          m_freed(freed), m_answers(answers) {}
+    WatchedRenderer(std::unique_ptr<QKPlayerRenderer> renderer, WatchedRenderers *watched)
+        : m_renderer(std::move(renderer)), m_watched(watched) {}
     ~WatchedRenderer() override {
-        const bool inItsContext = m_context && QOpenGLContext::currentContext() == m_context;
-        m_freed->where << QString::fromLatin1(inItsContext ? "in its context" : "elsewhere");
+        m_renderer.reset(); // its thread ends here
+        ++m_watched->gone;
     }
-    bool render(unsigned fbo, int width, int height) override {
-        if (m_answers && m_answers->counting)
-            ++m_answers->rendered;
-        return m_renderer->render(fbo, width, height);
-    }
-    bool skip() override {
-        if (m_answers && m_answers->counting)
-            ++m_answers->skipped;
-        return m_renderer->skip();
-    }
-    void setUpdateCallback(std::function<void()> callback) override {
-        if (!callback || !m_answers) {
-            m_renderer->setUpdateCallback(std::move(callback));
-            return;
-        }
-        m_answers->ask = callback;
-        m_renderer->setUpdateCallback([answers = m_answers, callback = std::move(callback)] {
-            if (answers->counting)
-                ++answers->requests;
-            callback();
-        });
-    }
+    void setTargetSize(QSize size) override { m_renderer->setTargetSize(size); }
     void setCoreClosingCallback(std::function<void()> callback) override {
         m_renderer->setCoreClosingCallback(std::move(callback));
     }
 
 private:
     std::unique_ptr<QKPlayerRenderer> m_renderer;
-    QPointer<QOpenGLContext> m_context;
-    FreedRenderers *m_freed;
-    FrameAnswers *m_answers;
+    WatchedRenderers *m_watched;
 };
 
 // A core whose renderers are watched.
 class WatchedCore : public MpvPlayer {
 public:
-    explicit WatchedCore(FreedRenderers *freed, FrameAnswers *answers = nullptr)
-        : m_freed(freed), m_answers(answers) {}
-    std::unique_ptr<QKPlayerRenderer> createRenderer(GetProcAddress getProcAddress,
-                                                     void *context) override {
-        auto renderer = MpvPlayer::createRenderer(getProcAddress, context);
+    explicit WatchedCore(WatchedRenderers *watched) : m_watched(watched) {}
+    std::unique_ptr<QKPlayerRenderer> createRenderer(QKPlayerRenderer::FrameSink sink) override {
+        auto renderer = MpvPlayer::createRenderer(
+            [watched = m_watched, sink = std::move(sink)](const QImage &frame) {
+                ++watched->frames;
+                sink(frame);
+            });
         if (!renderer)
             return nullptr;
-        ++m_freed->made;
-        return std::make_unique<WatchedRenderer>(std::move(renderer), m_freed, m_answers);
+        ++m_watched->made;
+        return std::make_unique<WatchedRenderer>(std::move(renderer), m_watched);
     }
 
 private:
-    FreedRenderers *m_freed;
-    FrameAnswers *m_answers;
+    WatchedRenderers *m_watched;
 };
 
 // A view of the picture's size, shown at once unless told otherwise.
@@ -184,6 +118,7 @@ struct ShownView : RecordingView {
             show();
     }
 };
+
 // mpv's own log lines (the player passes them on at VYRO_MPV_LOG's level) while it lives.
 class MpvLog {
 public:
@@ -211,36 +146,12 @@ private:
 
 } // namespace
 
-// A shown view playing a clip of the fake service through a core whose renderers are watched.
-struct WatchedPlay {
-    FakeService server;
-    QStringList log;
-    ShownView view{&log};
-    RecordingTrack track{&log};
-    FreedRenderers freed;
-    FrameAnswers answers;
-    std::optional<QKVideoPlayer> engine;
-};
-
 class tst_PlayerLayer : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QByteArray m_clip;
     QList<QByteArray> m_colours; // red, green and blue pictures
     QByteArray m_longRed;        // a red picture long enough to play on under a loaded machine
-
-    // Starts `play` on the long red clip, to its first frame drawn.
-    void startWatched(WatchedPlay &play) {
-        play.server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
-        QVERIFY(play.server.start());
-        QVERIFY(QTest::qWaitForWindowExposed(&play.view));
-        play.track.url = play.server.url("/red.mp4");
-        play.engine.emplace(&play.view, std::make_unique<WatchedCore>(&play.freed, &play.answers));
-        play.engine->loadVideoWithTrack(&play.track);
-        QTRY_COMPARE_WITH_TIMEOUT(play.engine->state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(play.view.playerLayerView()->grabFramebuffer()), 0,
-                                  5000);
-    }
 
     // `seconds` of a lavfi source's 320x240 pictures as H.264 in MP4; empty on failure.
     QByteArray makeClip(const QString &name, const QString &source, int seconds = 3) {
@@ -294,8 +205,8 @@ class tst_PlayerLayer : public QObject {
         return tab.liveViewController() != nullptr;
     }
 
-    // A shown window whose poster, pointed at, has its preparation ready the window for
-    // videos shown in `area` (the spare view) and start a core, as the main window does.
+    // A shown window whose poster, pointed at, has its preparation start a core, as the main
+    // window's does; screens show in the area `makeArea` makes.
     struct PointedWindow {
         QWidget window;
         std::unique_ptr<PlaybackPreparation> preparation;
@@ -305,7 +216,7 @@ class tst_PlayerLayer : public QObject {
             area->setGeometry(0, 40, 640, 360); // below a bar, as in the main window
             auto *poster = new MaskImageView(&window);
             poster->setGeometry(20, 420, 120, 80);
-            preparation = std::make_unique<PlaybackPreparation>(&window, area);
+            preparation = std::make_unique<PlaybackPreparation>(&window);
             NotificationBus::shared().subscribe(
                 QString::fromLatin1(MaskImageView::kPointerMovedOnto), preparation.get(),
                 [p = preparation.get()](const Notification &) { p->prepare(); });
@@ -316,14 +227,6 @@ class tst_PlayerLayer : public QObject {
             QTest::mouseMove(window.windowHandle(), QPoint(300, 480));
             QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
             QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
-        }
-        QList<QKVideoPlayerLayerView *> views() const {
-            return window.findChildren<QKVideoPlayerLayerView *>();
-        }
-        // The window's only view, the spare; none while there is none or more than one.
-        QKVideoPlayerLayerView *spare() const {
-            const auto all = views();
-            return all.size() == 1 ? all.first() : nullptr;
         }
     };
 
@@ -345,8 +248,6 @@ private slots:
         QVERIFY(!m_longRed.isEmpty());
     }
 
-    void cleanupTestCase() { QVERIFY(keepGlDriverMapped()); }
-
     void showsAFrameOfTheClip() {
         FakeService server;
         server.route("GET", "/clip.mp4", FakeResponse::bytes(m_clip, "video/mp4"));
@@ -355,17 +256,17 @@ private slots:
         QStringList log;
         ShownView view(&log);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const WId native = view.winId();
         RecordingTrack track(&log);
         track.url = server.url("/clip.mp4");
         QKVideoPlayer engine(&view);
-        QVERIFY(view.playerLayerView()->hasRenderer());
 
         engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
         QVERIFY(!log.join(',').contains("error"));
         // The picture is shown once Playing; wait for a drawn frame that is not black.
         auto bright = [&] {
-            const QImage image = view.playerLayerView()->grabFramebuffer();
+            const QImage image = view.playerLayerView()->grab().toImage();
             qint64 sum = 0;
             for (int y = 0; y < image.height(); y += 8)
                 for (int x = 0; x < image.width(); x += 8)
@@ -374,6 +275,9 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(bright() > 1000, 5000);
         QVERIFY(view.playerLayerView()->hasRenderer());
+        // Drawn in the window as it was: it is neither remade nor turned to OpenGL.
+        QCOMPARE(view.winId(), native);
+        QCOMPARE(view.windowHandle()->surfaceType(), QSurface::RasterSurface);
 
         // Stopping hides the picture: the view draws black.
         engine.stop();
@@ -411,7 +315,6 @@ private slots:
         engine.setDelegate(&delegate);
         engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QVERIFY(!layer->hasRenderer());
         if (paused) {
             engine.pause();
             QTRY_COMPARE(engine.state(), int(QKVideoPlayerStatePaused));
@@ -424,7 +327,7 @@ private slots:
         QVERIFY(layer->hasRenderer());
         // The first frame drawn is the clip's picture.
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
-        const QImage picture = layer->grabFramebuffer();
+        const QImage picture = layer->grab().toImage();
         if (silent)
             QCOMPARE(fillColour(picture), 0);
         else
@@ -434,67 +337,30 @@ private slots:
         QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
     }
 
-    // A screen's layer view enters its window only once its engine opens a stream (the
-    // window turns to OpenGL then, while the stream loads): until then its place shows
-    // black and the window stays as it was. A stream that opens while the view is out of
-    // sight waits for it to show. Then the layer fills its place, follows its size and
-    // shows the clip. One whose view goes before any stream opened goes with the view.
-    void placedLayerEntersItsWindowOnceAStreamOpens_data() {
-        QTest::addColumn<bool>("shownFirst");
-        QTest::newRow("shown, then the stream opens") << true;
-        QTest::newRow("the stream opens, then shown") << false;
-    }
-    void placedLayerEntersItsWindowOnceAStreamOpens() {
-        QFETCH(bool, shownFirst);
+    // Frames are drawn at the view's size in device pixels: a resized view gets frames of
+    // its new size, drawn whole, with no scaling left to the paint.
+    void framesFollowTheViewsSize() {
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         QVERIFY(server.start());
-
-        QPointer<QKVideoPlayerLayerView> unused;
-        {
-            PlacedView gone;
-            unused = gone.playerLayerView();
-            QVERIFY(unused && unused->isWaiting());
-        }
-        QVERIFY(unused.isNull());
-
         QStringList log;
-        PlacedView view;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QKVideoPlayerLayerView *layer = view.playerLayerView();
-        QVERIFY(layer);
         RecordingTrack track(&log);
         track.url = server.url("/red.mp4");
         QKVideoPlayer engine(&view);
-        bool drawn = false;
-        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
-        if (shownFirst) {
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QTest::qWait(100);
-            QVERIFY(layer->isWaiting());
-            QVERIFY(!layer->isVisible());
-            QCOMPARE(view.windowHandle()->surfaceType(), QSurface::RasterSurface);
-            QCOMPARE(brightness(view.grab().toImage()), 0);
-            engine.loadVideoWithTrack(&track);
-        } else {
-            engine.loadVideoWithTrack(&track);
-            QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-            QVERIFY(layer->isWaiting());
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!layer->isWaiting(), 10000);
-        QCOMPARE(layer->parentWidget(), view.place());
-        QVERIFY(layer->isVisible());
-        QCOMPARE(layer->geometry(), view.place()->rect());
+        engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
-        QCOMPARE(fillColour(layer->grabFramebuffer()), 0);
-        QCOMPARE(view.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+        const qreal ratio = layer->devicePixelRatio();
+        QTRY_COMPARE_WITH_TIMEOUT(layer->currentFrame().size(), QSize(320, 240) * ratio, 5000);
 
+        // The clip's own shape, so the picture fills the frame with no bars.
         view.resize(400, 300);
-        QTRY_COMPARE(layer->size(), QSize(400, 300));
-        QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
+        layer->setGeometry(0, 0, 400, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(layer->currentFrame().size(), QSize(400, 300) * ratio, 5000);
+        QCOMPARE(fillColour(layer->grab().toImage()), 0);
+        QVERIFY(!log.join(',').contains("error"));
     }
 
     // Three videos in a row on one layer view: two loaded by one engine, the third by
@@ -514,7 +380,7 @@ private slots:
             track.url = server.url(names[colour]);
             engine.loadVideoWithTrack(&track);
             QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-            QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), colour, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grab().toImage()), colour, 5000);
         };
 
         RecordingTrack red(&log), green(&log), blue(&log);
@@ -529,16 +395,15 @@ private slots:
         QVERIFY(!log.join(',').contains("error"));
     }
 
-    // The player tab replaces a live screen that plays (its view leaves the window, which
-    // takes the layer view's GL context with it, and its engine goes later): the core's
-    // render context is freed in the layer view's GL context, made current, before that
-    // context goes. Freed in no context, the core's textures would stay behind.
-    void aScreenLeftFreesItsRendererInItsContext() {
+    // A screen the player tab replaces while it plays lets its renderer go with it, and the
+    // renderer's thread ends: nothing of it is drawn or posted afterwards.
+    void aScreenLeftLetsItsRendererGo() {
         FakeService server;
         QVERIFY(servesRedCamera(server));
 
-        FreedRenderers freed;
-        QKVideoPlayer::setPlayerFactory([&freed] { return std::make_unique<WatchedCore>(&freed); });
+        WatchedRenderers watched;
+        QKVideoPlayer::setPlayerFactory(
+            [&watched] { return std::make_unique<WatchedCore>(&watched); });
         auto plainCores = qScopeGuard([] { QKVideoPlayer::setPlayerFactory(nullptr); });
 
         auto tab = CocoaBaseViewController::create<PlayerViewController>();
@@ -550,72 +415,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
                                   20000);
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
-        QCOMPARE(freed.made, 1);
+        QCOMPARE(watched.made, 1);
 
         tab->switchDefaultViewController();
-        QTRY_COMPARE(freed.where.size(), 1);
-        QCOMPARE(freed.where, QStringList{"in its context"});
+        QTRY_COMPARE(watched.gone, 1);
+        const int frames = watched.frames;
+        QTest::qWait(300);
+        QCOMPARE(watched.frames.load(), frames);
     }
 
-    // A screen's layer view outlives it: the next screen of the window draws through it, in
-    // the GL context it had (a new context and frame buffer would cost more than the rest of
-    // a start), from black and then its own video, never the last frame of the one before.
-    void theNextScreenDrawsThroughTheViewOfTheOneBefore() {
-        FakeService server;
-        server.route("GET", "/lime.mp4", FakeResponse::bytes(m_colours[1], "video/mp4"));
-        QVERIFY(servesRedCamera(server));
-
-        auto tab = CocoaBaseViewController::create<PlayerViewController>();
-        QVERIFY(showsCamera(*tab));
-        PlaybackPreparation preparation(tab->view(), tab->view());
-        tab->setPreparation(&preparation);
-        LiveViewController *screen = tab->liveViewController();
-        QPointer<QKVideoPlayerLayerView> layer = screen->livePlayerView()->playerLayerView();
-        QObject watching; // what it is told goes before the tab and the locals
-        bool drawn = false;
-        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, &watching,
-                [&drawn] { drawn = true; });
-        QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
-                                  20000);
-        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 0, 5000);
-        const QOpenGLContext *context = layer->context();
-        QVERIFY(context);
-
-        tab->switchDefaultViewController();
-        QVERIFY(layer);
-        QVERIFY(!layer->isVisible());
-        QVERIFY(!layer->hasRenderer());
-        QCOMPARE(layer->context(), context);
-        QCOMPARE(layer->window(), tab->view());
-
-        routeCamera(server, "/lime.mp4");
-        tab->switchLiveViewController(501, 1);
-        LiveViewController *next = tab->liveViewController();
-        QVERIFY(next && next != screen);
-        QCOMPARE(next->livePlayerView()->playerLayerView(), layer.data());
-        // Every frame drawn from here on is the new video's: none shows the red one.
-        QList<int> colours;
-        drawn = false;
-        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, &watching, [&] {
-            drawn = true;
-            QMetaObject::invokeMethod(
-                &watching, [&] { colours << fillColour(layer->grabFramebuffer()); },
-                Qt::QueuedConnection);
-        });
-        QTRY_COMPARE_WITH_TIMEOUT(next->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
-                                  20000);
-        QTRY_VERIFY_WITH_TIMEOUT(drawn && !colours.isEmpty(), 15000);
-        QVERIFY2(!colours.contains(0), qPrintable(QString::number(colours.first())));
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(layer->grabFramebuffer()), 1, 5000);
-        QCOMPARE(layer->context(), context);
-    }
-
-    // Pointing at a poster readies the window for the first video: the window turns to
-    // OpenGL composition then, with a view kept out of sight, and a core starts ahead, its
-    // renderer made in that view. The first screen plays on that core and draws through that
-    // view, the window not remade again.
-    void aPointedPosterReadiesTheWindowForTheFirstVideo() {
+    // Pointing at a poster starts a core ahead (no screen, no view, nothing of the window
+    // changes); the first screen made plays on that core, and the window is never remade.
+    void aPointedPosterReadiesACoreForTheFirstScreen() {
         FakeService server;
         QVERIFY(servesRedCamera(server));
 
@@ -627,225 +438,115 @@ private slots:
         tab->setPreparation(pointed.preparation.get());
         QWidget &window = pointed.window;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
-        const auto views = [&pointed] { return pointed.views(); };
-        QVERIFY(views().isEmpty());
-
-        QTest::mouseMove(window.windowHandle(), QPoint(50, 440));
-        QTest::mouseMove(window.windowHandle(), QPoint(60, 450));
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface,
-                                  10000);
-        QTRY_VERIFY_WITH_TIMEOUT(views().size() == 1 && views().first()->context() &&
-                                     !views().first()->isVisible(),
-                                 10000);
-        QPointer<QKVideoPlayerLayerView> readied = views().first();
-        // At the size the screens show it, its frame buffer made for it.
-        QCOMPARE(readied->size(), tab->view()->size());
-        const QOpenGLContext *context = readied->context();
-        const GLuint frameBuffer = readied->defaultFramebufferObject();
         const WId native = window.winId();
-        // The core started ahead, its renderer made out of sight.
-        QTRY_VERIFY_WITH_TIMEOUT(readied->hasRenderer(), 10000);
-        const QPointer<QKPlayer> ahead = readied->player();
-        QVERIFY(ahead);
-        // Pointed at again: nothing more is readied.
-        pointed.pointAtThePoster();
-        QCoreApplication::processEvents();
-        QCOMPARE(views().size(), 1);
 
-        // Drawing already, the view enters with the first frame: the window is composed
-        // without it while the stream opens, and its first composition shows that frame.
-        int composedBefore = 0;
+        pointed.pointAtThePoster();
+        QPointer<MpvPlayer> ahead = pointed.preparation->core();
+        QVERIFY(ahead);
+        QTRY_VERIFY_WITH_TIMEOUT(ahead->hasStarted(), 20000);
+        // Pointed at again: nothing more is started.
+        pointed.pointAtThePoster();
+        QCOMPARE(pointed.preparation->core(), ahead.data());
+        QCOMPARE(MpvPlayer::startsUnderWay(), 0);
+
         bool drawn = false;
-        connect(readied, &QOpenGLWidget::frameSwapped, &window, [&] { composedBefore += !drawn; });
-        connect(readied, &QKVideoPlayerLayerView::videoFrameDrawn, &window, [&] { drawn = true; });
         tab->switchLiveViewController(501, 1);
         LiveViewController *screen = tab->liveViewController();
         QVERIFY(screen);
-        QCOMPARE(screen->livePlayerView()->playerLayerView(), readied.data());
-        QCOMPARE(readied->player(), ahead.data());
-        QTRY_VERIFY_WITH_TIMEOUT(drawn, 20000);
-        QCOMPARE(composedBefore, 0);
+        QCOMPARE(screen->livePlayer()->mediaPlayer(), ahead.data());
+        QVERIFY(!pointed.preparation->core());
+        connect(screen->livePlayerView()->playerLayerView(),
+                &QKVideoPlayerLayerView::videoFrameDrawn, &window, [&] { drawn = true; });
         QTRY_COMPARE_WITH_TIMEOUT(screen->livePlayer()->state(), int(QKVideoPlayerStatePlaying),
                                   20000);
-        QCOMPARE(readied->player(), ahead.data());
-        QTRY_COMPARE_WITH_TIMEOUT(fillColour(readied->grabFramebuffer()), 0, 15000);
-        QVERIFY(readied->isVisible());
-        QCOMPARE(readied->parentWidget()->size(), readied->size());
-        QCOMPARE(readied->context(), context);
-        QCOMPARE(readied->defaultFramebufferObject(), frameBuffer);
+        QTRY_VERIFY_WITH_TIMEOUT(drawn, 15000);
+        QCOMPARE(fillColour(screen->livePlayerView()->playerLayerView()->grab().toImage()), 0);
+        // A screen plays: pointing readies nothing meanwhile.
+        pointed.pointAtThePoster();
+        QVERIFY(!pointed.preparation->core());
         QCOMPARE(window.winId(), native);
+        QCOMPARE(window.windowHandle()->surfaceType(), QSurface::RasterSurface);
     }
 
-    // What was readied and not taken goes (the core, the spare with its GL context) once the
-    // pointer has not come onto a poster for a while, and when the window hides; pointing
-    // again readies it anew.
-    void whatNoScreenTookGoes() {
+    // The core readied and not taken goes once the pointer has not come onto a poster for
+    // a while, and when the window hides; pointing again readies another.
+    void aCoreNoScreenTookGoes() {
         PointedWindow pointed([](QWidget *window) { return new QWidget(window); });
         PlaybackPreparation &preparation = *pointed.preparation;
         QVERIFY(QTest::qWaitForWindowExposed(&pointed.window));
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
+        QVERIFY(preparation.core());
+        QTRY_VERIFY_WITH_TIMEOUT(preparation.core()->hasStarted(), 20000);
         // Kept while the pointer comes back onto posters; from the last time on, a short while.
         preparation.setKeepMs(300);
         pointed.pointAtThePoster();
-        QCOMPARE(MpvPlayer::startsUnderWay(), 0);
         QVERIFY(preparation.core());
-        QTRY_VERIFY_WITH_TIMEOUT(!preparation.core() && pointed.views().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!preparation.core(), 5000);
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
 
         preparation.setKeepMs(PlaybackPreparation::kKeepMs);
         pointed.pointAtThePoster();
-        QTRY_VERIFY_WITH_TIMEOUT(pointed.spare() && pointed.spare()->hasRenderer(), 20000);
-        // Hidden: all goes at once.
+        QVERIFY(preparation.core());
+        // Hidden: it goes at once, even while it still starts.
         pointed.window.hide();
         QVERIFY(!preparation.core());
-        QVERIFY(pointed.views().isEmpty());
     }
 
-    // mpv's video output waits for a render call after every frame it queues (up to 200 ms,
-    // then it drops the frame). A view that cannot paint (its window hidden) answers every
-    // such request by taking the frame undrawn, so the video plays on out of sight and shows
-    // again when the window does. Counted, not timed: a loaded machine may still be late.
-    void aViewOutOfSightStillAnswersEveryFrame() {
-        WatchedPlay play;
-        startWatched(play);
-        if (QTest::currentTestFailed())
-            return;
-        QKVideoPlayer &engine = *play.engine;
-        QKVideoPlayerLayerView *layer = play.view.playerLayerView();
-        FrameAnswers &answers = play.answers;
-        const QStringList &log = play.log;
-        QCOMPARE(play.freed.made, 1);
-
-        play.view.hide();
-        QVERIFY(!layer->isVisible());
-        answers.counting = true;
-        const double hiddenAt = engine.currentTime();
-        // A second of video goes by out of sight (a loaded machine's mpv may drop its frames
-        // before queueing them), then a seek, whose first frame mpv always queues.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > hiddenAt + 1, 15000);
-        engine.seekTime(float(engine.currentTime()) + 5);
+    // A view out of sight (its window hidden) keeps the video going: the renderer takes
+    // every frame, and the view shows the video again as soon as it shows.
+    void aViewOutOfSightKeepsTheVideoGoing() {
+        FakeService server;
+        server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
+        QVERIFY(server.start());
+        QStringList log;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        RecordingTrack track(&log);
+        track.url = server.url("/red.mp4");
+        WatchedRenderers watched;
+        QKVideoPlayer engine(&view, std::make_unique<WatchedCore>(&watched));
+        engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-        const int asked = answers.requests;
-        QVERIFY(asked > 0);
-        // Each of them answered (the last ones may still be on their way), none by a paint.
-        QTRY_VERIFY2_WITH_TIMEOUT(answers.skipped >= asked,
-                                  qPrintable(QStringLiteral("%1 requests, %2 frames taken undrawn")
-                                                 .arg(asked)
-                                                 .arg(answers.skipped)),
-                                  10000);
-        QCOMPARE(answers.rendered, 0);
-        answers.counting = false;
+
+        view.hide();
+        const double hiddenAt = engine.currentTime();
+        const int frames = watched.frames;
+        QTRY_VERIFY_WITH_TIMEOUT(engine.currentTime() > hiddenAt + 1, 15000);
+        QVERIFY(watched.frames > frames);
+        QCOMPARE(engine.state(), int(QKVideoPlayerStatePlaying));
 
         bool drawn = false;
-        connect(layer, &QKVideoPlayerLayerView::videoFrameDrawn, this, [&] { drawn = true; });
-        play.view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&play.view));
+        connect(view.playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
+                [&] { drawn = true; });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
         QVERIFY(!log.join(',').contains("error"));
     }
 
-    // A render request that a paint answered before the request's answer came round (the
-    // view's first paint after its renderer was made, say) is not painted again: in a window
-    // that composes with OpenGL, each paint composes the whole window while the stream opens.
-    void aRequestAPaintAnsweredAlreadyIsNotPaintedAgain() {
-        WatchedPlay play;
-        startWatched(play);
-        if (QTest::currentTestFailed())
-            return;
-        FrameAnswers &answers = play.answers;
-        play.engine->pause();
-        QTRY_COMPARE_WITH_TIMEOUT(play.engine->state(), int(QKVideoPlayerStatePaused), 5000);
-        QTest::qWait(300);
-        QVERIFY(answers.ask);
-
-        answers.counting = true;
-        answers.ask();
-        play.view.playerLayerView()->repaint();
-        QTest::qWait(300);
-        answers.counting = false;
-        // One render call for the request and the paint; one more for each request the
-        // paused core made meanwhile, at most.
-        QVERIFY2(answers.rendered >= 1 && answers.rendered <= 1 + answers.requests,
-                 qPrintable(QStringLiteral("%1 render calls, %2 requests of the core")
-                                .arg(answers.rendered)
-                                .arg(answers.requests)));
-        QVERIFY(!play.log.join(',').contains("error"));
-    }
-
-    // A view that enters its place while a paint of the window is due (a new screen's
-    // first, with the stream's URL coming in just before it) joins that paint: the controls
-    // over it are not painted, nor the whole window composed, a second time just after,
-    // while the core opens the stream and wants its first frame drawn.
-    void aViewEnteringWhileAPaintIsDueJoinsThatPaint() {
-        TwoPlaces places;
-        QWidget &window = places.window;
-        PlacedView *first = places.first;
-        PlacedView *second = places.second;
-        struct Controls : QWidget {
-            using QWidget::QWidget;
-            int paints = 0;
-            void paintEvent(QPaintEvent *) override { ++paints; }
-        };
-        auto *controls = new Controls(second);
-        controls->setGeometry(second->rect());
-        controls->raise();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        // The first view turns the window to OpenGL, as the first stream does.
-        first->playerLayerView()->enterPlace();
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface,
-                                  10000);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(300);
-
-        controls->paints = 0;
-        // The paint is due; the URL's answer is handled in the same turn of the event loop,
-        // before it.
-        controls->update();
-        QMetaObject::invokeMethod(
-            &window, [second] { second->playerLayerView()->enterPlace(); }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(second->playerLayerView()->isVisible(), 5000);
-        QTest::qWait(300);
-        QCOMPARE(controls->paints, 1);
-    }
-
-    // A screen's layer view made in a window that composes with OpenGL already enters it
-    // before the stream opens: its core draws through it from the first frame, never
-    // through the null output first (whose switch decodes the first frame again).
-    void aLaterScreenDrawsThroughItsViewFromTheFirstFrame() {
+    // A view made before its core has started gets its renderer once the start is over,
+    // before the stream opens: the core draws to it from the first frame, never to the null
+    // output first (whose switch decodes the first frame again).
+    void theCoreDrawsToTheViewFromTheFirstFrame() {
         FakeService server;
         server.route("GET", "/red.mp4", FakeResponse::bytes(m_longRed, "video/mp4"));
         QVERIFY(server.start());
-
-        TwoPlaces places;
-        QWidget &window = places.window;
-        PlacedView *first = places.first;
-        PlacedView *second = places.second;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-
         QStringList log;
+        ShownView view(&log);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         RecordingTrack track(&log);
         track.url = server.url("/red.mp4");
-        {
-            // The first stream turns the window to OpenGL.
-            QKVideoPlayer engine(first);
-            engine.loadVideoWithTrack(&track);
-            QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
-            QCOMPARE(window.windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-        }
 
         MpvLog mpv;
-        QKVideoPlayer engine(second);
+        QKVideoPlayer engine(&view);
+        QTRY_VERIFY_WITH_TIMEOUT(view.playerLayerView()->hasRenderer(), 10000);
         bool drawn = false;
-        connect(second->playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
+        connect(view.playerLayerView(), &QKVideoPlayerLayerView::videoFrameDrawn, this,
                 [&] { drawn = true; });
         engine.loadVideoWithTrack(&track);
         QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(drawn, 5000);
-        QCOMPARE(fillColour(second->playerLayerView()->grabFramebuffer()), 0);
+        QCOMPARE(fillColour(view.playerLayerView()->grab().toImage()), 0);
         const QStringList outputs = mpv.lines().filter(QStringLiteral("] VO: ["));
         QVERIFY2(!outputs.isEmpty(), qPrintable(mpv.lines().join('\n')));
         QVERIFY2(outputs.filter(QStringLiteral("VO: [null]")).isEmpty(),

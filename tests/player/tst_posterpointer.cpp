@@ -1,7 +1,7 @@
 // What a click will need is readied only once the user shows an intent to play: the pointer
-// moving onto a poster loads the media library and the OpenGL driver off the GUI thread,
-// while a client that only shows its posters, even under a still pointer, loads neither.
-// Under X11 (Xvfb), with the system's own driver, in a process of its own.
+// moving onto a poster starts a core, whose thread loads the media library, while a client
+// that only shows its posters, even under a still pointer, loads nothing. In a process of
+// its own, so nothing loaded the library before.
 #include "player/MpvLibrary.h"
 #include "player/MpvPlayer.h"
 #include "player/PlaybackPreparation.h"
@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -27,32 +25,15 @@ QByteArray maps() {
 bool libraryMapped() {
     return maps().contains(MpvLibrary::kLibraryName);
 }
-// A Mesa driver.
-bool driverMapped() {
-    const QByteArray all = maps();
-    return all.contains("_dri.so") || all.contains("libgallium");
-}
-
-class Green : public QOpenGLWidget {
-public:
-    using QOpenGLWidget::QOpenGLWidget;
-
-protected:
-    void paintGL() override {
-        QOpenGLFunctions *f = context()->functions();
-        f->glClearColor(0, 1, 0, 1);
-        f->glClear(GL_COLOR_BUFFER_BIT);
-    }
-};
 } // namespace
 
 class tst_PosterPointer : public QObject {
     Q_OBJECT
 
 private slots:
-    void pointerOnAPosterLoadsTheLibraryAndDriverAside() {
-        QVERIFY2(!MpvLibrary::isLoadStarted() && !libraryMapped() && !driverMapped(),
-                 "neither may be loaded before the test");
+    void pointerOnAPosterLoadsTheLibraryAside() {
+        QVERIFY2(!MpvLibrary::isLoadStarted() && !libraryMapped(),
+                 "the library may not be loaded before the test");
         MpvPlayer::Options options;
         options.audioOutput = QStringLiteral("null");
         MpvPlayer::setDefaultOptions(options);
@@ -62,7 +43,7 @@ private slots:
         elsewhere->setGeometry(0, 0, 200, 300);
         auto *poster = new MaskImageView(&window);
         poster->setGeometry(200, 0, 200, 300);
-        PlaybackPreparation preparation(&window, elsewhere);
+        PlaybackPreparation preparation(&window);
         NotificationBus::shared().subscribe(
             QString::fromLatin1(MaskImageView::kPointerMovedOnto), &preparation,
             [&preparation](const Notification &) { preparation.prepare(); });
@@ -78,15 +59,14 @@ private slots:
         QVERIFY(!MpvLibrary::isLoadStarted());
         QVERIFY(!preparation.core());
 
-        // The pointer comes onto the poster and moves on it: library and driver load with
-        // the core's start, on its thread.
+        // The pointer comes onto the poster and moves on it: the library loads with the
+        // core's start, on its thread.
         QTest::mouseMove(window.windowHandle(), QPoint(290, 150));
         QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
         QVERIFY(preparation.core());
         QTRY_VERIFY_WITH_TIMEOUT(preparation.core()->hasStarted(), 60000);
         QVERIFY2(MpvLibrary::instance(), qPrintable(MpvLibrary::errorString()));
         QVERIFY(libraryMapped());
-        QVERIFY(driverMapped());
         QVERIFY(preparation.core()->handle());
 
         // Pointing again starts nothing more.
@@ -96,15 +76,6 @@ private slots:
         QTest::mouseMove(window.windowHandle(), QPoint(300, 150));
         QCOMPARE(preparation.core(), core);
         QCOMPARE(MpvPlayer::startsUnderWay(), 0);
-
-        // A view of the window's own draws with the driver loaded.
-        preparation.letGo();
-        auto *view = new Green(&window);
-        view->setGeometry(0, 0, 200, 300);
-        view->show();
-        QTRY_VERIFY_WITH_TIMEOUT(view->isValid(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(view->grabFramebuffer().pixelColor(100, 150), QColor(Qt::green),
-                                  30000);
     }
 };
 

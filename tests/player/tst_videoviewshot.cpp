@@ -19,7 +19,6 @@
 #include <QTest>
 
 #include "support/FakeService.h"
-#include "support/GlDriver.h"
 #include "support/MediaFixtures.h"
 #include "support/Screenshot.h"
 #include "support/TempHome.h"
@@ -28,10 +27,7 @@ class TestVideoViewShot : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() {
-        QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000);
-        QVERIFY(keepGlDriverMapped());
-    }
+    void cleanupTestCase() { QTRY_COMPARE_WITH_TIMEOUT(HttpTask::tasksInFlight(), 0, 10000); }
 
     void playingViewWithItsBar() {
         const QString clip = MediaFixtures::clip(8.0, 640, 360);
@@ -79,7 +75,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view.videoPlayer()->state(), int(QKVideoPlayerStatePlaying),
                                   20000);
         auto bright = [&] {
-            const QImage image = layer->grabFramebuffer();
+            const QImage image = layer->grab().toImage();
             qint64 sum = 0;
             for (int y = 0; y < image.height(); y += 8)
                 for (int x = 0; x < image.width(); x += 8)
