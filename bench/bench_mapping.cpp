@@ -1,18 +1,21 @@
 // Mapping speed: a 1 MB catalogue-shaped answer (200 rows of 8 items) parsed with
-// QJsonDocument alone (a plain Qt program's whole road), and read and mapped onto model
-// objects as the client does (mapData: the answer read onto a tape, then mapped). Prints
-// both medians and their ratio (target: the client's read and map together at most 1.5x
-// the parse alone), and where the client's time beyond reading the tape goes: mapping a
-// tape read already (the key lookups, values and the model tree), and freeing the tree.
+// QJsonDocument alone (a plain Qt program's whole road), and parsed and mapped onto model
+// objects as the client does (mapData). Prints both medians and their ratio (target: the
+// client's parse and map together at most 1.5x the parse alone), and where the client's time
+// beyond the parse goes: mapping a document parsed already (the key lookups, values and the
+// model tree), and freeing the tree. Then the peak memory of both roads on a large answer.
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -116,13 +119,13 @@ void BM_ParseAndMap(benchmark::State &state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
-// Mapping alone: the answer is read onto its tape once; each repetition maps the tape and
-// frees the tree.
+// Mapping alone: the answer is parsed once; each repetition maps the document and frees the
+// tree.
 void BM_MapParsed(benchmark::State &state) {
-    const auto tape = JsonTape::read(answerBytes());
+    const QJsonObject document = QJsonDocument::fromJson(answerBytes()).object();
     auto table = CatalogueAnswer::restObjectMapping();
     for (auto _ : state) {
-        MappingResult result = table->mapTape(tape);
+        MappingResult result = table->_processObject(document);
         if (result.failed())
             state.SkipWithError("mapping failed");
         benchmark::DoNotOptimize(result);
@@ -149,6 +152,64 @@ BENCHMARK(BM_ParseAndMap)
 BENCHMARK(BM_MapParsed)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FreeTree)->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
+// Peak memory on an answer of 8 MiB that is one long list of one-digit numbers, the shape
+// that costs a parser most per byte. Each road runs in a fresh process of this program
+// (`--answer-peak=qt` or `=client`), which makes the answer, resets the kernel's high-water
+// mark and reports how far the road took it above the memory held before.
+QByteArray numbersAnswer() {
+    constexpr qsizetype kSize = 8 * 1024 * 1024;
+    QByteArray bytes = R"({"err_code":200,"err_msg":"","data":[)";
+    bytes.reserve(kSize);
+    for (int i = 0; bytes.size() < kSize - 4; ++i) {
+        bytes.append(char('0' + i % 10));
+        bytes.append(',');
+    }
+    bytes.append("0]}");
+    return bytes;
+}
+
+long statusKiB(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const qsizetype length = qsizetype(std::strlen(field));
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(length).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+int answerPeak(const QByteArray &road) {
+    const QByteArray bytes = numbersAnswer();
+    auto table = MacJsonData::restObjectMapping();
+    const long before = statusKiB("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return 1;
+    clear.close();
+    QJsonDocument document;
+    MappingResult mapped;
+    if (road == "qt")
+        document = QJsonDocument::fromJson(bytes);
+    else
+        mapped = table->mapData(bytes);
+    const bool ok =
+        road == "qt" ? document.isObject() : mapped.object && mapped.as<MacJsonData>()->count() > 0;
+    std::printf("peak-kib %ld\n", statusKiB("VmHWM:") - before);
+    return ok ? 0 : 1;
+}
+
+// Each road's peak from its own process, in MiB; -1 when it failed.
+double roadPeak(const char *program, const char *road) {
+    QProcess child;
+    child.start(QString::fromLocal8Bit(program),
+                {QStringLiteral("--answer-peak=") + QLatin1String(road)});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> words = child.readAllStandardOutput().split(' ');
+    return words.size() > 1 ? words.at(1).toDouble() / 1024.0 : -1;
+}
+
 // Keeps the medians to print the ratio at the end.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
@@ -164,6 +225,8 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--answer-peak=", 14) == 0)
+        return answerPeak(QByteArray(argv[1] + 14));
     // The repetitions of the benchmarks run interleaved in a random order, so that a machine
     // whose speed drifts during the run (other tenants, clock changes) slows both sides of
     // the ratio alike instead of whichever ran later. A flag given on the command line wins.
@@ -182,9 +245,14 @@ int main(int argc, char **argv) {
         std::printf(
             "median parse: %.3f ms, median parse+map: %.3f ms, ratio: %.2f (target <= 1.50)\n",
             parse, mapped, mapped / parse);
-        std::printf("beyond reading the tape: mapping a tape read already %.3f ms (its tree freed "
+        std::printf("beyond the parse: mapping a parsed document %.3f ms (its tree freed "
                     "within it: %.3f ms)\n",
                     reporter.medians["BM_MapParsed"], reporter.medians["BM_FreeTree"]);
+        const double qtPeak = roadPeak(argv[0], "qt");
+        const double clientPeak = roadPeak(argv[0], "client");
+        std::printf("8 MiB answer of one-digit numbers, peak memory above its bytes: parse+map "
+                    "%.1f MiB, Qt's parse alone %.1f MiB, ratio: %.2f\n",
+                    clientPeak, qtPeak, qtPeak > 0 ? clientPeak / qtPeak : -1.0);
     }
     benchmark::Shutdown();
     return 0;

@@ -141,30 +141,13 @@ QJsonObject json(const char *text) {
     return doc.object();
 }
 
-QByteArray archived(const MappingResult &r) {
-    return r.object ? KeyedArchiver::archivedDataWithRootObject(
-                          QVariant::fromValue(ArchivablePtr(r.object)))
-                    : QByteArray();
-}
-
-// Maps `object` both ways an answer can go: its bytes read onto a tape, and Qt's parsed
-// document. The two must agree (the same error, or objects that archive alike); the tape's
-// object is returned.
+// Maps `object` as an answer is mapped: its bytes parsed, then mapped.
 template <class T> std::shared_ptr<T> mapped(const QJsonObject &object) {
-    const auto table = T::restObjectMapping();
-    const auto tape = JsonTape::read(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    QTest::qVerify(bool(tape), "tape", "Qt's own JSON is read onto a tape", __FILE__, __LINE__);
-    if (!tape)
-        return nullptr;
-    const MappingResult viaTape = table->mapTape(tape);
-    const MappingResult viaDocument = table->_processObject(object);
-    QTest::qCompare(viaTape.error, viaDocument.error, "tape error", "document error", __FILE__,
-                    __LINE__);
-    QTest::qVerify(archived(viaTape) == archived(viaDocument), "archives",
-                   "the tape and the document map alike", __FILE__, __LINE__);
-    if (viaTape.failed())
-        qWarning("mapping failed: %s", qPrintable(viaTape.error));
-    return viaTape.as<T>();
+    const MappingResult result =
+        T::restObjectMapping()->mapData(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    if (result.failed())
+        qWarning("mapping failed: %s", qPrintable(result.error));
+    return result.as<T>();
 }
 } // namespace
 
@@ -433,8 +416,7 @@ private slots:
             const ModelValue nodes = node.nodes();
             for (qint64 i = 0; i < nodes.count(); ++i)
                 children << tree(*nodes.at(i).object<Node>());
-            return nodes.isNull() ? node.name()
-                                  : node.name() + "(" + children.join(',') + ")";
+            return nodes.isNull() ? node.name() : node.name() + "(" + children.join(',') + ")";
         };
         QCOMPARE(tree(*root), QString("r(a(a1,a2),b(,b2),c(c1()),d(d1()),e(e1),f(),g(g1))"));
     }
@@ -476,99 +458,52 @@ private slots:
         QCOMPARE(r.parseError != QJsonParseError::NoError, isParseError);
     }
 
-    // What the tape reader takes reads exactly as Qt's parser reads it; what it does not take
-    // (whatever Qt's parser reads differently from the grammar, or refuses) it leaves to Qt.
-    void tapeReadsAsQtParses_data() {
+    // What the service may send beyond the grammar is read as Qt's parser reads it; what it
+    // refuses stays refused, with its parse error.
+    void answersOutsideTheGrammar_data() {
         QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<bool>("taken");
-        const auto row = [](const char *name, const QByteArray &input, bool taken) {
-            QTest::newRow(name) << input << taken;
+        QTest::addColumn<QString>("title"); // null: refused
+        QTest::addColumn<QJsonParseError::ParseError>("parseError");
+        const auto taken = [](const char *name, const QByteArray &input, const QString &title) {
+            QTest::newRow(name) << input << title << QJsonParseError::NoError;
         };
-        row("catalogue", R"( {"data": [{"id": 7, "name": "n", "pic": null, "on": true,
-            "off": false, "tags": [], "more": {}}], "err_code": 200} )",
-            true);
-        row("top-level list", "[1, [2, [3]], {\"a\": {\"b\": []}}]", true);
-        row("escapes",
-            "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\", \"\\u00e9\\u4e2d\\ud83d\\ude00\", "
-            "\"a\\u0000b\"]",
-            true);
-        row("utf-8", "[\"\xc3\xa9\xe4\xb8\xad\xe6\x96\x87\xf0\x9f\x98\x80\"]", true);
-        row("keys with escapes", R"({"a\u0062": 1, "ab ": 2, "\u00e9": 3})", true);
-        row("numbers", "[0, -0, 1.0, -0.0, 1e2, 1.5e3, 12.5, -3.25e-2, 0.1, 1E+2, 2.5E-3]", true);
-        row("64-bit edges",
-            "[9223372036854775807, -9223372036854775808, 9223372036854775808, "
-            "-9223372036854775809, 1e20, 123456789012345678901234, 4.5e18]",
-            true);
-        row("large and small doubles", "[1.7976931348623157e308, 2.2250738585072014e-308]", true);
-        QByteArray wide = "{";
-        for (int i = 0; i < 40; ++i)
-            wide += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(39 - i) +
-                    "\":" + QByteArray::number(i);
-        row("many keys", wide + "}", true);
-        row("nesting at the limit",
-            QByteArray(JsonTape::kMaxDepth, '[') + QByteArray(JsonTape::kMaxDepth, ']'), true);
-
-        row("nesting past the limit",
-            QByteArray(JsonTape::kMaxDepth + 1, '[') + QByteArray(JsonTape::kMaxDepth + 1, ']'),
-            false);
-        row("a key twice", R"({"b": 1, "a": 2, "b": 3})", false);
-        row("a key twice among many", wide + ",\"k7\":0}", false);
-        row("same key, escaped apart", R"({"ab": 1, "a\u0062": 2})", false);
-        row("lone high surrogate", R"(["\ud800"])", false);
-        row("lone low surrogate", R"(["\udc00x"])", false);
-        row("noncharacter", R"(["\uffff"])", false);
-        row("raw control character", "[\"a\x01\"]", false);
-        row("bad utf-8", "[\"\xff\"]", false);
-        row("overlong utf-8", "[\"\xc0\x80\"]", false);
-        row("utf-8 surrogate", "[\"\xed\xa0\x80\"]", false);
-        row("past U+10FFFF", "[\"\xf4\x90\x80\x80\"]", false);
-        row("cut utf-8", "[\"\xe4\xb8", false);
-        row("dot without digits", "[1.]", false);
-        row("leading zero", "[01]", false);
-        row("plus sign", "[+1]", false);
-        row("overflow", "[1e400]", false);
-        row("underflow", "[1e-400]", false);
-        row("subnormal", "[5e-324]", false);
-        row("top-level number", "3", false);
-        row("top-level text", "\"x\"", false);
-        row("empty", "", false);
-        row("only space", "  ", false);
-        row("trailing garbage", "[1] x", false);
-        row("trailing comma", "[1,]", false);
-        row("trailing comma in object", R"({"a":1,})", false);
-        row("missing colon", R"({"a" 1})", false);
-        row("cut short", R"({"a": [1, 2)", false);
-        row("bad word", "[tru]", false);
-        row("bad escape", R"(["\x"])", false);
-        row("cut escape", R"(["\u12"])", false);
-        row("single quotes", "['a']", false);
+        const auto refused = [](const char *name, const QByteArray &input,
+                                QJsonParseError::ParseError error) {
+            QTest::newRow(name) << input << QString() << error;
+        };
+        taken("a key twice: the last holds", R"({"title": "a", "title": "b"})", "b");
+        taken("lone surrogate", R"({"title": "a\ud800"})", QStringLiteral("a") + QChar(0xd800));
+        taken("raw tab", "{\"title\": \"a\tb\"}", "a\tb");
+        taken("unknown escape", R"({"title": "\x"})", "x");
+        taken("number ending in a dot", R"({"title": 1.})", "1");
+        taken("integer past 64 bits", R"({"title": 123456789012345678901234})",
+              "1.2345678901234569e+23");
+        taken("byte order mark", "\xef\xbb\xbf{\"title\": \"t\"}", "t");
+        taken("nesting at the parser's limit",
+              "{\"title\": \"t\", \"extra\": " + QByteArray(1023, '[') + QByteArray(1023, ']') +
+                  "}",
+              "t");
+        refused("cut short", R"({"title": )", QJsonParseError::UnterminatedObject);
+        refused("trailing garbage", R"({"title": "t"} x)", QJsonParseError::GarbageAtEnd);
+        refused("top-level number", "3", QJsonParseError::IllegalValue);
+        refused("overflow", R"({"title": 1e400})", QJsonParseError::IllegalNumber);
+        refused("underflow", R"({"title": 1e-400})", QJsonParseError::IllegalNumber);
+        refused("bad utf-8", "{\"title\": \"\xff\"}", QJsonParseError::IllegalUTF8String);
+        refused("nesting past the parser's limit",
+                "{\"extra\": " + QByteArray(1024, '[') + QByteArray(1024, ']') + "}",
+                QJsonParseError::DeepNesting);
     }
-    void tapeReadsAsQtParses() {
+    void answersOutsideTheGrammar() {
         QFETCH(QByteArray, input);
-        QFETCH(bool, taken);
-        const auto tape = JsonTape::read(input);
-        QCOMPARE(bool(tape), taken);
-        if (!tape)
+        QFETCH(QString, title);
+        QFETCH(QJsonParseError::ParseError, parseError);
+        const MappingResult r = Channel::restObjectMapping()->mapData(input);
+        QCOMPARE(r.parseError, parseError);
+        QCOMPARE(r.failed(), title.isNull());
+        if (title.isNull())
             return;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(input, &error);
-        QCOMPARE(error.error, QJsonParseError::NoError);
-        const QJsonValue qt =
-            document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-        QCOMPARE(typedJson(tape->jsonValue(JsonTape::root())), typedJson(qt));
-    }
-
-    // An answer the tape reader leaves to Qt's parser maps as before: its values, its error.
-    void answersLeftToQtMapAsBefore() {
-        const auto c = Channel::restObjectMapping()
-                           ->mapData(R"({"title": "a\ud800", "title": "b", "pageCount": 1.})")
-                           .as<Channel>();
-        QVERIFY(c);
-        QCOMPARE(c->title(), QString("b"));
-        QCOMPARE(c->pageCount(), 1);
-        const MappingResult bad = Channel::restObjectMapping()->mapData(R"({"title": )");
-        QVERIFY(bad.failed() && !bad.object);
-        QCOMPARE(bad.parseError, QJsonParseError::UnterminatedObject);
+        QVERIFY(r.object);
+        QCOMPARE(r.as<Channel>()->title(), title);
     }
 
     void hugeNumbers() {

@@ -2,21 +2,14 @@
 // first byte picks the class, in name order), then archived and read back as the answer
 // cache does. A bad answer must give a mapping error, never a crash; a mapped one must
 // archive, and its archive must read back to an object that archives to the same bytes.
-// Bytes the tape reader takes must be JSON to Qt's parser too, read alike value for value,
-// and map alike through the tape and through Qt's document.
 //
 // VYRO_FUZZ_LIST_CLASSES=1 prints the classes with their selector bytes and exits.
 #include "FuzzSupport.h"
-
-#include "../NetworkModel/JsonTestSupport.h"
 
 #include "BaseKit/utils/KeyedArchiver.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 
-#include <QThread>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,30 +24,6 @@ const QList<const ModelClass *> &mappedClasses() {
     }();
     return classes;
 }
-QByteArray archiveOf(const std::shared_ptr<DynamicCodingJsonData> &object) {
-    return KeyedArchiver::archivedDataWithRootObject(QVariant::fromValue(ArchivablePtr(object)));
-}
-
-// The classes whose new instances carry the time they were made (a play record's save
-// time): two mappings of one answer a moment apart archive apart there.
-const QList<QByteArray> &stampedClasses() {
-    static const QList<QByteArray> stamped = [] {
-        QList<QByteArray> found;
-        for (const ModelClass *cls : ModelClass::registered()) {
-            const QByteArray first = archiveOf(cls->create());
-            QThread::msleep(2);
-            if (archiveOf(cls->create()) != first)
-                found.append(cls->name().toUtf8());
-        }
-        return found;
-    }();
-    return stamped;
-}
-
-bool holdsStampedClass(const QByteArray &archive) {
-    return std::any_of(stampedClasses().cbegin(), stampedClasses().cend(),
-                       [&](const QByteArray &name) { return archive.contains(name); });
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
@@ -67,7 +36,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
             std::printf("%d %s\n", int(i), qPrintable(classes.at(i)->name()));
         std::exit(0);
     }
-    stampedClasses();
     return 0;
 }
 
@@ -79,24 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::shared_ptr<RestObjectMapping> table = cls.restObjectMapping();
     FUZZ_CHECK(table);
 
-    const QByteArray payload = fuzzPayload(data, size);
-    const MappingResult mapped = table->mapData(payload);
-    if (const auto tape = JsonTape::read(payload)) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-        FUZZ_CHECK(error.error == QJsonParseError::NoError);
-        const QJsonValue root =
-            document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-        FUZZ_CHECK(typedJson(tape->jsonValue(JsonTape::root())) == typedJson(root));
-        const MappingResult viaDocument = table->_processObject(root);
-        FUZZ_CHECK(viaDocument.error == mapped.error);
-        FUZZ_CHECK(bool(viaDocument.object) == bool(mapped.object));
-        if (mapped.object) {
-            const QByteArray fromTape = archiveOf(mapped.object);
-            if (!holdsStampedClass(fromTape))
-                FUZZ_CHECK(archiveOf(viaDocument.object) == fromTape);
-        }
-    }
+    const MappingResult mapped = table->mapData(fuzzPayload(data, size));
     if (mapped.failed()) {
         FUZZ_CHECK(!mapped.object);
         return 0;

@@ -4,7 +4,6 @@
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
 #include "NetworkModel/Classes/json/JsonOperationManager.h"
-#include "NetworkModel/Classes/json/JsonTape.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -164,18 +163,12 @@ void JsonHttpOperation::evaluate(const HttpResponse &response,
         out.error = parseError();
         return publish(out);
     }
-    // Plain well-formed JSON is read onto a tape, several times faster than Qt's parser builds
-    // its document; anything else is left to Qt's parser, whose verdict holds.
-    const std::shared_ptr<const JsonTape> tape = JsonTape::read(body);
-    QJsonDocument doc;
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
     HttpError parserError;
-    if (!tape) {
-        QJsonParseError parse{};
-        doc = QJsonDocument::fromJson(body, &parse);
-        if (parse.error != QJsonParseError::NoError)
-            parserError = {kParserErrorCode, QString::fromLatin1(kParserErrorDomain),
-                           parse.errorString(), 0};
-    }
+    if (parse.error != QJsonParseError::NoError)
+        parserError = {kParserErrorCode, QString::fromLatin1(kParserErrorDomain),
+                       parse.errorString(), 0};
     if (response.statusCode != 200 || parserError.isError()) {
         out.object = body;
         out.error = parserError;
@@ -185,10 +178,8 @@ void JsonHttpOperation::evaluate(const HttpResponse &response,
         out.error = mappingError();
         return publish(out);
     }
-    const MappingResult mapped =
-        tape ? mapping->mapTape(tape)
-             : mapping->_processObject(doc.isArray() ? QJsonValue(doc.array())
-                                                     : QJsonValue(doc.object()));
+    const QJsonValue root = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    const MappingResult mapped = mapping->_processObject(root);
     if (mapped.failed() || !mapped.object) {
         out.error = mappingError();
         return publish(out);

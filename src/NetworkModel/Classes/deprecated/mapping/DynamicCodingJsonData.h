@@ -6,7 +6,6 @@
 #include "BaseKit/utils/Archivable.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelValue.h"
-#include "NetworkModel/Classes/json/JsonTape.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -53,7 +52,7 @@ public:
                            qsizetype position) {
         if (property.slot < 0)
             return;
-        if (position >= kMaxSourcePosition || m_tape) {
+        if (position >= kMaxSourcePosition) {
             setValue(property.slot,
                      QVariant::fromValue(QJsonValue((source.constBegin() + position).value())));
             return;
@@ -63,27 +62,6 @@ public:
         if (property.slot >= m_sourceAt.size())
             growTo(property.slot);
         m_sourceAt[property.slot] = quint16(position + 1);
-        if (size_t(property.slot) < m_values.size())
-            m_values[size_t(property.slot)] = QVariant();
-    }
-
-    // The same for an instance mapped from a tape: `object`'s node there and the value's.
-    void setMappedNode(const ModelProperty &property, const std::shared_ptr<const JsonTape> &tape,
-                       quint32 object, quint32 node) {
-        if (property.slot < 0)
-            return;
-        if (node - object >= kMaxSourcePosition ||
-            (!m_sourceAt.isEmpty() && (m_tape != tape || m_tapeObject != object))) {
-            setValue(property.slot, QVariant::fromValue(tape->jsonValue(node)));
-            return;
-        }
-        if (m_sourceAt.isEmpty()) {
-            m_tape = tape;
-            m_tapeObject = object;
-        }
-        if (property.slot >= m_sourceAt.size())
-            growTo(property.slot);
-        m_sourceAt[property.slot] = quint16(node - object);
         if (size_t(property.slot) < m_values.size())
             m_values[size_t(property.slot)] = QVariant();
     }
@@ -100,12 +78,9 @@ protected:
     QVariant value(int slot) const {
         if (slot < 0)
             return QVariant();
-        if (slot < m_sourceAt.size() && m_sourceAt[slot]) {
-            if (m_tape)
-                return QVariant::fromValue(m_tape->jsonValue(m_tapeObject + m_sourceAt[slot]));
+        if (slot < m_sourceAt.size() && m_sourceAt[slot])
             return QVariant::fromValue(
                 QJsonValue((m_source.constBegin() + (m_sourceAt[slot] - 1)).value()));
-        }
         return size_t(slot) < m_values.size() ? m_values[size_t(slot)] : QVariant();
     }
     void setValue(int slot, QVariant value) {
@@ -123,13 +98,9 @@ private:
     void growTo(int slot);
     bool setScalarProperty(const ModelProperty &property, const QVariant &value, QString *error);
 
-    // Values set one by one; a slot with a position in m_sourceAt reads from m_source, or
-    // from m_tape for an instance mapped from one.
+    // Values set one by one; a slot with a position in m_sourceAt reads from m_source.
     std::vector<QVariant> m_values;
     QJsonObject m_source;
-    std::shared_ptr<const JsonTape> m_tape;
-    quint32 m_tapeObject = 0;
-    // Per slot, or 0: 1 + the position of its key in m_source; in m_tape, how far past the
-    // object's node the value's node lies (never 0: the key's node comes first).
+    // Per slot, or 0: 1 + the position of its key in m_source.
     QVarLengthArray<quint16, 16> m_sourceAt;
 };

@@ -53,8 +53,7 @@ void RestObjectMapping::setEntry(const QString &key, Entry entry) {
     }
     const bool ascii =
         std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    m_sorted.insert(
-        at, {key, ascii ? key.toLatin1() : QByteArray(), key.toUtf8(), ascii, std::move(entry)});
+    m_sorted.insert(at, {key, ascii ? key.toLatin1() : QByteArray(), ascii, std::move(entry)});
 }
 
 void RestObjectMapping::mapKey(const QString &key, const QString &property, bool hasMany) {
@@ -134,8 +133,6 @@ MappingResult RestObjectMapping::_processArray(const QJsonArray &json) const {
 }
 
 MappingResult RestObjectMapping::mapData(const QByteArray &json) const {
-    if (const auto tape = JsonTape::read(json))
-        return mapTape(tape);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -298,164 +295,6 @@ std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapArray(const QJsonAr
             if (!element.isObject())
                 continue;
             auto child = entry.child->mapObject(element.toObject(), depth + 1, error, shapes);
-            if (!child)
-                return nullptr;
-            elements.append(holding(std::move(child)));
-        }
-        value = QVariant::fromValue(std::make_shared<LHSafeMutableArray>(std::move(elements)));
-    }
-    if (!instance->setValueForProperty(*entry.resolved, std::move(value), &error))
-        return nullptr;
-    return instance;
-}
-
-MappingResult RestObjectMapping::mapTape(const std::shared_ptr<const JsonTape> &tape) const {
-    if (tape->kind(JsonTape::root()) != JsonTape::Kind::Object)
-        return {nullptr, QStringLiteral("%1 is mapped from a JSON object").arg(m_class->name())};
-    MappingResult result;
-    Shapes shapes;
-    result.object = mapObject(tape, JsonTape::root(), 0, result.error, shapes);
-    if (result.failed())
-        result.object.reset();
-    return result;
-}
-
-std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapObject(const Tape &tape, quint32 node,
-                                                                    int depth, QString &error,
-                                                                    Shapes &shapes) const {
-    if (depth > MaxMappingDepth) {
-        error = QStringLiteral("the answer is nested too deeply");
-        return nullptr;
-    }
-    std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
-    KeyShape *shape = &shapes.of(this);
-    if (shape->busy)
-        shape = nullptr;
-    struct Release {
-        KeyShape *shape;
-        ~Release() {
-            if (shape)
-                shape->busy = false;
-        }
-    } release{shape};
-    if (shape)
-        shape->busy = true;
-
-    // Each member's value node; an object with the keys of the last one this table mapped,
-    // in the same order, has its entries where that one had them.
-    const JsonTape &t = *tape;
-    QVarLengthArray<quint32, 32> valueAt;
-    bool same = shape && shape->tapeKeys.size() == t.count(node) &&
-                qsizetype(shape->memberOf.size()) == m_sorted.size();
-    for (quint32 key = node + 1, i = 0; key < t.next(node); key = t.next(key + 1), ++i) {
-        valueAt.append(key + 1);
-        same = same && t.text(key) == shape->tapeKeys[i];
-    }
-    QVarLengthArray<int, 32> found;
-    const int *memberOf = nullptr;
-    if (same) {
-        memberOf = shape->memberOf.data();
-    } else {
-        found.resize(m_sorted.size());
-        for (qsizetype e = 0; e < m_sorted.size(); ++e) {
-            found[e] = -1;
-            const QByteArrayView wanted(m_sorted.at(e).utf8Key);
-            for (qsizetype m = 0; m < valueAt.size(); ++m)
-                if (t.text(valueAt[m] - 1) == wanted) {
-                    found[e] = int(m);
-                    break;
-                }
-        }
-        memberOf = found.data();
-        if (shape) {
-            shape->tapeKeys.clear();
-            for (const quint32 value : valueAt)
-                shape->tapeKeys.push_back(t.text(value - 1));
-            shape->memberOf.assign(found.cbegin(), found.cend());
-        }
-    }
-    for (qsizetype e = 0; e < m_sorted.size(); ++e)
-        if (memberOf[e] >= 0 && !mapEntry(*instance, m_sorted.at(e).entry, tape, node,
-                                          valueAt[memberOf[e]], depth, error, shapes))
-            return nullptr;
-    return instance;
-}
-
-bool RestObjectMapping::mapEntry(DynamicCodingJsonData &instance, const Entry &entry,
-                                 const Tape &tape, quint32 object, quint32 value, int depth,
-                                 QString &error, Shapes &shapes) const {
-    if (!entry.resolved) {
-        error = QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
-        return false;
-    }
-    const ModelProperty &property = *entry.resolved;
-    const JsonTape &t = *tape;
-    const JsonTape::Kind kind = t.kind(value);
-    if (!entry.child) {
-        if (entry.many ? kind == JsonTape::Kind::Array : kind != JsonTape::Kind::Null) {
-            if (property.isScalar())
-                return instance.setValueForProperty(property, QVariant(t.jsonValue(value)), &error);
-            instance.setMappedNode(property, tape, object, value);
-            return true;
-        }
-        if (!entry.many)
-            return true; // a JSON null leaves the property as it is
-        return instance.setValueForProperty(property, QVariant(), &error);
-    }
-    QVariant candidate;
-    if (!entry.many) {
-        if (kind == JsonTape::Kind::Object) {
-            auto child = entry.child->mapObject(tape, value, depth + 1, error, shapes);
-            if (!child)
-                return false;
-            candidate = holding(std::move(child));
-        }
-    } else if (kind == JsonTape::Kind::Array) {
-        QVariantList elements;
-        elements.reserve(t.count(value));
-        for (quint32 element = value + 1; element < t.next(value); element = t.next(element)) {
-            std::shared_ptr<DynamicCodingJsonData> child;
-            if (t.kind(element) == JsonTape::Kind::Object)
-                child = entry.child->mapObject(tape, element, depth + 1, error, shapes);
-            else if (t.kind(element) == JsonTape::Kind::Array)
-                child = entry.child->mapArray(tape, element, depth + 1, error, shapes);
-            if (!error.isEmpty())
-                return false;
-            if (child)
-                elements.append(holding(std::move(child)));
-        }
-        candidate = QVariant::fromValue(std::make_shared<LHSafeMutableArray>(std::move(elements)));
-    }
-    return instance.setValueForProperty(property, std::move(candidate), &error);
-}
-
-std::shared_ptr<DynamicCodingJsonData> RestObjectMapping::mapArray(const Tape &tape, quint32 node,
-                                                                   int depth, QString &error,
-                                                                   Shapes &shapes) const {
-    auto found = m_mappings.constFind(EmptyKey);
-    if (found == m_mappings.cend())
-        return nullptr;
-    if (depth > MaxMappingDepth) {
-        error = QStringLiteral("the answer is nested too deeply");
-        return nullptr;
-    }
-    const Entry &entry = *found;
-    if (!entry.resolved) {
-        error = QStringLiteral("%1 declares no property %2").arg(m_class->name(), entry.property);
-        return nullptr;
-    }
-    const JsonTape &t = *tape;
-    std::shared_ptr<DynamicCodingJsonData> instance = m_class->create();
-    QVariant value;
-    if (!entry.child) {
-        value = t.jsonValue(node).toArray();
-    } else {
-        QVariantList elements;
-        elements.reserve(t.count(node));
-        for (quint32 element = node + 1; element < t.next(node); element = t.next(element)) {
-            if (t.kind(element) != JsonTape::Kind::Object)
-                continue;
-            auto child = entry.child->mapObject(tape, element, depth + 1, error, shapes);
             if (!child)
                 return nullptr;
             elements.append(holding(std::move(child)));

@@ -6,7 +6,6 @@
 
 #include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
 #include "NetworkModel/Classes/deprecated/mapping/ModelClass.h"
-#include "NetworkModel/Classes/json/JsonTape.h"
 
 #include <QCborValue>
 #include <QHash>
@@ -96,9 +95,6 @@ public:
     MappingResult _processArray(const QJsonArray &json) const;
     // Parses `json` and maps the top-level object.
     MappingResult mapData(const QByteArray &json) const;
-    // Maps the top-level object of an answer read onto a tape; the same outcome as parsing
-    // its bytes with Qt's parser and mapping that.
-    MappingResult mapTape(const std::shared_ptr<const JsonTape> &tape) const;
 
 private:
     explicit RestObjectMapping(const ModelClass &cls) : m_class(&cls) {}
@@ -115,9 +111,6 @@ private:
     struct KeyShape {
         std::vector<QCborValue> keys;
         std::vector<int> entryAt;
-        // From a tape: the keys as they stand, and for each sorted entry its member (or -1).
-        std::vector<QByteArrayView> tapeKeys;
-        std::vector<int> memberOf;
         bool busy = false; // a table nested in itself maps its inner objects without it
     };
     struct Shapes;
@@ -127,14 +120,6 @@ private:
     bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, const QJsonObject &json,
                   qsizetype position, int depth, QString &error, Shapes &shapes) const;
     std::shared_ptr<DynamicCodingJsonData> mapArray(const QJsonArray &json, int depth,
-                                                    QString &error, Shapes &shapes) const;
-    // The same three over a tape's nodes.
-    using Tape = std::shared_ptr<const JsonTape>;
-    std::shared_ptr<DynamicCodingJsonData> mapObject(const Tape &tape, quint32 node, int depth,
-                                                     QString &error, Shapes &shapes) const;
-    bool mapEntry(DynamicCodingJsonData &instance, const Entry &entry, const Tape &tape,
-                  quint32 object, quint32 value, int depth, QString &error, Shapes &shapes) const;
-    std::shared_ptr<DynamicCodingJsonData> mapArray(const Tape &tape, quint32 node, int depth,
                                                     QString &error, Shapes &shapes) const;
 
     const ModelClass *m_class;
@@ -146,7 +131,6 @@ private:
     struct SortedEntry {
         QString key;
         QByteArray asciiKey;
-        QByteArray utf8Key;
         bool isAscii = false;
         Entry entry;
     };
