@@ -10,7 +10,7 @@ VYRO_PACKAGES=(
     libcurl4-openssl-dev libbrotli-dev libzstd-dev
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
-    ffmpeg binutils iproute2 python3 pulseaudio
+    ffmpeg binutils iproute2 python3 pulseaudio nghttp2-server
     clang libclang-rt-14-dev
     desktop-file-utils appstream
 )

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLocale>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -173,6 +174,56 @@ public:
         HttpSession::setExtraAuthorities(TlsCertificates::get().authority.pem.toLatin1());
     }
     ~TrustTestAuthority() { HttpSession::setExtraAuthorities({}); }
+};
+
+// An HTTP/2 server over TLS on 127.0.0.1 (nghttpd, which speaks nothing else), serving the
+// files of a folder of its own with the tests' server certificate.
+class Http2Server {
+public:
+    ~Http2Server() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool start(const QMap<QString, QByteArray> &files) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile file(m_root.filePath(it.key()));
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                return false;
+        }
+        const TlsCertificates &tls = TlsCertificates::get();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTcpServer probe; // a free port, most likely still free a moment later
+            if (!probe.listen(QHostAddress::LocalHost))
+                return false;
+            m_port = probe.serverPort();
+            probe.close();
+            m_process.start(QStringLiteral("nghttpd"),
+                            {"--address=127.0.0.1", "--htdocs=" + m_root.path(),
+                             QString::number(m_port), tls.server.keyPath,
+                             tls.folder.filePath("server.pem")});
+            if (!m_process.waitForStarted(5000))
+                return false;
+            for (QDeadlineTimer listening(5000); !listening.hasExpired(); QThread::msleep(20)) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, m_port);
+                if (socket.waitForConnected(200))
+                    return true;
+                if (m_process.state() != QProcess::Running)
+                    break; // the port was taken meanwhile
+            }
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return false;
+    }
+    QUrl url(const QString &path) const {
+        return QUrl(QString("https://127.0.0.1:%1%2").arg(m_port).arg(path));
+    }
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_process;
+    quint16 m_port = 0;
 };
 
 // A listening port on `address` whose queue of connections is full, so that the kernel drops
@@ -1009,6 +1060,58 @@ private slots:
         const QList<FakeRequest> log = service.requests();
         QVERIFY(log.size() >= 2);
         QCOMPARE(log.last().connection == log[log.size() - 2].connection, kept);
+    }
+
+    // Over TLS a server that offers HTTP/2 is spoken to in it (nghttpd speaks nothing else),
+    // within the same bounds.
+    void http2WhereTheServerOffersIt_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("readErrorBody");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("an answer") << "/answer.txt" << true << 0 << 200;
+        QTest::newRow("past its cap")
+            << "/large.bin" << true << int(HttpError::kDataLengthExceedsMaximum) << 200;
+        QTest::newRow("an error where no error body is read") << "/missing" << false << 0 << 404;
+        // Read no faster than it is consumed, as over HTTP/1.1.
+        QTest::newRow("a large answer while the main thread is busy")
+            << "/huge.bin" << true << int(HttpError::kDataLengthExceedsMaximum) << 200;
+    }
+    void http2WhereTheServerOffersIt() {
+        QFETCH(QString, path);
+        QFETCH(bool, readErrorBody);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        TrustTestAuthority trust;
+        Http2Server server;
+        QVERIFY2(server.start({{"answer.txt", "over HTTP/2"},
+                               {"large.bin", QByteArray(4 << 20, 'x')},
+                               {"huge.bin",
+                                path == "/huge.bin" ? QByteArray(64 << 20, 'x') : QByteArray()}}),
+                 "nghttpd did not start");
+        HttpRequest request = get(server.url(path));
+        request.maxBodyBytes = path == "/huge.bin" ? 32 << 20 : 1 << 20;
+        request.readErrorBody = readErrorBody;
+        if (path == "/huge.bin") // what the first exchange sets up is not what it holds
+            QCOMPARE(run(get(server.url("/answer.txt"))).body, QByteArray("over HTTP/2"));
+        HttpResponse response;
+        bool done = false;
+        const qint64 before = residentBytes();
+        HttpClient::shared().start(request, [&](const HttpResponse &r) {
+            response = r;
+            done = true;
+        });
+        if (path == "/huge.bin") {
+            // Busy from the start: whatever arrives meanwhile waits in bounded buffers.
+            QThread::msleep(3000);
+            const qint64 grown = residentBytes() - before;
+            QVERIFY2(grown < 24 << 20, qPrintable(QString("grew by %1 MB").arg(grown >> 20)));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        QVERIFY2(response.error.code == code, qPrintable(response.error.text));
+        QCOMPARE(response.statusCode, status);
+        if (code == 0)
+            QCOMPARE(response.body, status == 200 ? QByteArray("over HTTP/2") : QByteArray());
     }
 
     // A name with an address that never completes a connection beside one that answers, in
