@@ -675,15 +675,22 @@ private slots:
     // https verifies the server's certificate against the trusted authorities and its host.
     void httpsNeedsATrustedCertificateForItsHost_data() {
         QTest::addColumn<QString>("certificate");
+        QTest::addColumn<bool>("redirected"); // reached through a redirect from an http server
         QTest::addColumn<int>("code");
-        QTest::newRow("trusted, for its host") << "server" << 0;
+        QTest::newRow("trusted, for its host") << "server" << false << 0;
         QTest::newRow("trusted, for another host")
-            << "otherHost" << int(HttpError::kSecureConnectionFailed);
+            << "otherHost" << false << int(HttpError::kSecureConnectionFailed);
         QTest::newRow("from an unknown authority")
-            << "stranger" << int(HttpError::kSecureConnectionFailed);
+            << "stranger" << false << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("trusted, for its host, after a redirect") << "server" << true << 0;
+        QTest::newRow("trusted, for another host, after a redirect")
+            << "otherHost" << true << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("from an unknown authority, after a redirect")
+            << "stranger" << true << int(HttpError::kSecureConnectionFailed);
     }
     void httpsNeedsATrustedCertificateForItsHost() {
         QFETCH(QString, certificate);
+        QFETCH(bool, redirected);
         QFETCH(int, code);
         const TlsCertificates &tls = TlsCertificates::get();
         QVERIFY(tls.server.isValid() && tls.otherHost.isValid() && tls.stranger.isValid());
@@ -691,12 +698,17 @@ private slots:
                                       : certificate == "otherHost" ? tls.otherHost
                                                                    : tls.stranger;
         TrustTestAuthority trust;
-        FakeService service;
+        FakeService service, plain;
         QVERIFY(service.useTls(used.pem, used.keyPath));
         QVERIFY(service.start());
+        QVERIFY(plain.start());
         service.route("GET", "/secret", FakeResponse::text("secret"));
+        plain.route(
+            "GET", "/moved",
+            FakeResponse::withStatus(302).header("Location", service.url("/secret").toEncoded()));
         QCOMPARE(service.baseUrl().scheme(), QString("https"));
-        const HttpResponse response = run(get(service.url("/secret")));
+        const HttpResponse response =
+            run(get(redirected ? plain.url("/moved") : service.url("/secret")));
         QCOMPARE(response.error.code, code);
         QCOMPARE(response.body, code == 0 ? QByteArray("secret") : QByteArray());
         QCOMPARE(service.requestCount("/secret"), code == 0 ? 1 : 0);
