@@ -7,9 +7,10 @@ VYRO_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev qt6-qpa-plugins
     libplist-dev libsecret-1-dev libsecret-1-0 gnome-keyring dbus
     libmpv-dev libpulse-dev libssl-dev openssl zlib1g-dev
+    libcurl4-openssl-dev libbrotli-dev libzstd-dev
     libbenchmark-dev
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
-    ffmpeg binutils iproute2 python3 pulseaudio
+    ffmpeg binutils iproute2 python3 pulseaudio nghttp2-server
     clang libclang-rt-14-dev
     desktop-file-utils appstream
 )

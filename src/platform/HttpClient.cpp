@@ -45,7 +45,8 @@ HttpTask *HttpClient::prepare(const HttpRequest &request, HttpTask::Completion c
 HttpTask *HttpClient::start(HttpTask *task) {
     auto *app = QCoreApplication::instance();
     Q_ASSERT(app);
-    if (QThread::currentThread() == app->thread() && task->hasSupportedUrl()) {
+    if (QThread::currentThread() == app->thread() && task->hasSupportedUrl() &&
+        task->hasPlainHeaders()) {
         // Sent now, not after whatever the caller does next (at launch: building the whole
         // main window). Nothing is reported from inside this call: the reply's signals come
         // from the event loop.

@@ -1,5 +1,5 @@
-// The HTTP client every request of the program goes through: HTTP/1.1 on a network thread
-// of its own (HttpNetwork, HttpWire) with the tasks on the main thread, http and https only,
+// The HTTP client every request of the program goes through: libcurl on a network thread of
+// its own (HttpNetwork, HttpTransfer) with the tasks on the main thread, http and https only,
 // redirects followed hop by hop within the request's bounds, idle time-outs, and transport
 // failures reported with the platform's error codes.
 #pragma once
@@ -20,7 +20,8 @@ public:
     // Starts `request` on the main thread (also when called from another thread; called on
     // the main thread, the request goes out before this returns). The completion and
     // `finished` run on the main thread, once, from the event loop. A URL other than http
-    // or https fails with "unsupported URL", reported from the event loop.
+    // or https fails with "unsupported URL", one whose method or headers hold a line break
+    // with a bad URL error, each reported from the event loop.
     HttpTask *start(const HttpRequest &request, HttpTask::Completion completion = {});
     // The task for `request`, made on the calling thread and not sent yet: start(task) sends
     // it as above (a caller may hold it before anything can be reported).

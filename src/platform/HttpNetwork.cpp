@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "platform/HttpLane.h"
+
 HttpNetwork::HttpNetwork(Mode mode, QObject *parent) : QObject(parent) {
     if (mode == Mode::CallingThread) {
         m_context = this;
@@ -12,50 +14,61 @@ HttpNetwork::HttpNetwork(Mode mode, QObject *parent) : QObject(parent) {
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("VyroHttp"));
     m_context = new QObject;
-    m_pool = new HttpConnectionPool;
     m_context->moveToThread(m_thread);
-    m_pool->moveToThread(m_thread);
     m_thread->start();
 }
 
 HttpNetwork::~HttpNetwork() {
-    // The tasks first: each lets its wire go.
+    // The tasks first: each lets its transfer go.
     const QList<QObject *> tasks = children();
     qDeleteAll(tasks);
+    auto dropLanes = [this] {
+        for (HttpLane *&lane : m_lanes) {
+            delete lane; // closes its kept connections
+            lane = nullptr;
+        }
+    };
     if (!m_thread) {
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        dropLanes();
         return;
     }
-    // Behind the calls already queued (the wires' release among them).
-    HttpConnectionPool *pool = m_pool;
-    QMetaObject::invokeMethod(
-        m_context, [pool] { delete pool; }, Qt::BlockingQueuedConnection);
+    // Behind the calls already queued (the transfers' release among them).
+    QMetaObject::invokeMethod(m_context, dropLanes, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_context;
     delete m_thread;
 }
 
-HttpWire *HttpNetwork::open(const HttpWire::Request &request) {
-    auto *wire = new HttpWire(request, m_pool);
+HttpTransfer *HttpNetwork::open(const HttpTransfer::Request &request) {
+    auto *transfer = new HttpTransfer(request);
     if (m_thread)
-        wire->moveToThread(m_thread);
-    return wire;
+        transfer->moveToThread(m_thread);
+    return transfer;
 }
 
-void HttpNetwork::start(HttpWire *wire) {
-    post([wire] { wire->start(); });
+HttpLane *HttpNetwork::lane(HttpRequest::Budget budget) {
+    // A call on the caller's thread has one connection of its own, whatever the budget.
+    const int index = m_thread && budget == HttpRequest::Budget::Api ? 1 : 0;
+    if (!m_lanes[index])
+        m_lanes[index] = new HttpLane;
+    return m_lanes[index];
 }
 
-void HttpNetwork::consumed(HttpWire *wire, qint64 bytes) {
-    post([wire, bytes] { wire->consumed(bytes); });
+void HttpNetwork::start(HttpTransfer *transfer, HttpRequest::Budget budget) {
+    post([this, transfer, budget] { transfer->start(lane(budget)); });
 }
 
-void HttpNetwork::release(HttpWire *wire) {
-    wire->disconnect(); // what it signals from here on reaches no one
-    post([wire] {
-        wire->abort();
-        delete wire;
+void HttpNetwork::consumed(HttpTransfer *transfer, qint64 bytes) {
+    post([transfer, bytes] { transfer->consumed(bytes); });
+}
+
+void HttpNetwork::release(HttpTransfer *transfer) {
+    transfer->disconnect(); // what it signals from here on reaches no one
+    post([transfer] {
+        transfer->abort();
+        delete transfer;
     });
 }
 

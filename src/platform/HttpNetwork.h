@@ -1,15 +1,17 @@
-// Where HttpTask's wires run: a network thread of the client's own with a pool of kept
-// connections (HttpClient's), or the calling thread with a connection for each exchange
-// (HttpClient::sendOnCurrentThread). The tasks begun through it are its children and go
-// with it, their completions unrun; then its wires, kept connections and thread go.
+// Where HttpTask's transfers run: a network thread of the client's own with a libcurl lane
+// for each connection budget (HttpClient's), or the calling thread with one lane of the
+// call's own (HttpClient::sendOnCurrentThread). The tasks begun through it are its children
+// and go with it, their completions unrun; then its transfers, lanes and thread go.
 #pragma once
 
-#include "platform/HttpWire.h"
+#include "platform/HttpRequest.h"
+#include "platform/HttpTransfer.h"
 
 #include <QObject>
 
 #include <functional>
 
+class HttpLane;
 class QThread;
 
 class HttpNetwork : public QObject {
@@ -18,19 +20,21 @@ public:
     explicit HttpNetwork(Mode mode, QObject *parent = nullptr);
     ~HttpNetwork() override;
 
-    // A wire for `request` on the wires' thread, not yet started: connect to its signals,
-    // then start it.
-    HttpWire *open(const HttpWire::Request &request);
-    void start(HttpWire *wire);
-    void consumed(HttpWire *wire, qint64 bytes);
-    // Drops the wire; nothing it signals afterwards reaches anyone. The wire is not to be
-    // touched again.
-    void release(HttpWire *wire);
-
-private:
+    // A transfer for `request` on the transfers' thread, not yet started: connect to its
+    // signals, then start it.
+    HttpTransfer *open(const HttpTransfer::Request &request);
+    void start(HttpTransfer *transfer, HttpRequest::Budget budget);
+    void consumed(HttpTransfer *transfer, qint64 bytes);
+    // Drops the transfer; nothing it signals afterwards reaches anyone. The transfer is not
+    // to be touched again.
+    void release(HttpTransfer *transfer);
+    // Runs `call` on the transfers' thread, after what was asked of it before.
     void post(std::function<void()> call);
 
+private:
+    HttpLane *lane(HttpRequest::Budget budget);
+
     QThread *m_thread = nullptr;
-    QObject *m_context = nullptr; // receives the calls meant for the wires' thread
-    HttpConnectionPool *m_pool = nullptr;
+    QObject *m_context = nullptr;              // receives the calls meant for the transfers' thread
+    HttpLane *m_lanes[2] = {nullptr, nullptr}; // by budget; made on the transfers' thread
 };

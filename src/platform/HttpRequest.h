@@ -18,6 +18,11 @@ struct HttpRequest {
     static constexpr qint64 kDefaultMaxBodyBytes = 8 * 1024 * 1024;
     static constexpr double kDefaultDeadline = 120.0;
 
+    // The connections a request may take: each budget has its own, at most six to a server,
+    // so that a road whose answers trickle (six slow pictures) never holds the API's requests
+    // back.
+    enum class Budget { Shared, Api };
+
     QByteArray method = "GET";
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
@@ -39,6 +44,7 @@ struct HttpRequest {
     // finishes with that status and headers and no body, without the body being read or
     // checked against the cap, and the connection the body was coming on is dropped.
     bool readErrorBody = true;
+    Budget budget = Budget::Shared;
 
     double effectiveTimeout() const {
         return timeoutInterval > 0 ? timeoutInterval : kDefaultTimeoutInterval;

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "platform/HttpNetwork.h"
-#include "platform/HttpWire.h"
+#include "platform/HttpTransfer.h"
 #include "platform/StartupTrace.h"
 
 namespace {
@@ -16,6 +16,8 @@ constexpr char kTimedOutText[] = "The request timed out.";
 constexpr char kDeadlineText[] = "The answer did not end in time.";
 constexpr char kTooLargeText[] = "The answer is larger than %1 bytes.";
 constexpr char kUnsupportedText[] = "unsupported URL";
+constexpr char kUnsafeHeadersText[] = "The request's method or a header holds a line break or a "
+                                      "NUL byte, or a header has no name.";
 constexpr char kTooManyRedirectsText[] = "More than %1 redirects.";
 constexpr char kUnsafeRedirectText[] = "A redirect to an address that is not http or https, or "
                                        "from https to http.";
@@ -29,6 +31,23 @@ int scaledMilliseconds(double seconds) {
 
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isIdempotent(const QByteArray &method) {
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+           method == "OPTIONS" || method == "TRACE";
+}
+
+bool isPlain(const QByteArray &text) {
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
+// Scheme, host and port: a redirect elsewhere takes none of the caller's credentials along.
+bool isSameServer(const QUrl &a, const QUrl &b) {
+    const QString scheme = a.scheme().toLower();
+    const int port = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(port) == b.port(port);
 }
 
 std::atomic<int> gTasksInFlight{0};
@@ -49,8 +68,8 @@ double HttpTask::timeoutScale() {
 }
 
 HttpTask::~HttpTask() {
-    if (m_wire && m_network)
-        m_network->release(m_wire);
+    if (m_transfer && m_network)
+        m_network->release(m_transfer);
     --gTasksInFlight;
 }
 
@@ -81,8 +100,13 @@ void HttpTask::begin(HttpNetwork *network) {
             HttpError::urlError(HttpError::kUnsupportedURL, QString::fromLatin1(kUnsupportedText)));
         return;
     }
+    if (!hasPlainHeaders()) {
+        finish(HttpError::urlError(HttpError::kBadURL, QString::fromLatin1(kUnsafeHeadersText)));
+        return;
+    }
     m_url = m_request.url;
     m_method = m_request.method.isEmpty() ? QByteArray("GET") : m_request.method.toUpper();
+    m_headers = m_request.headers;
     m_body = m_request.body;
     if (m_request.deadline > 0)
         m_deadlineTimer->start(scaledMilliseconds(m_request.deadline));
@@ -98,28 +122,40 @@ bool HttpTask::hasSupportedUrl() const {
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-void HttpTask::sendHop() {
-    m_wire = m_network->open({m_method, m_url, m_request.headers, m_body, m_request.readErrorBody});
+bool HttpTask::hasPlainHeaders() const {
+    if (!isPlain(m_request.method) || m_request.method.contains(' '))
+        return false;
+    for (const auto &[name, value] : m_request.headers)
+        if (name.trimmed().isEmpty() || name.contains(':') || !isPlain(name) || !isPlain(value))
+            return false;
+    return true;
+}
+
+void HttpTask::sendHop(bool freshConnection) {
+    // A request that must not go twice never rides a kept connection, on which libcurl would
+    // send it again if the server had closed it meanwhile.
+    m_transfer = m_network->open({m_method, m_url, m_headers, m_body, m_request.readErrorBody,
+                                  freshConnection || !isIdempotent(m_method)});
     const int hop = ++m_hop;
     m_bodyBytes = 0;
     m_announced = -1;
-    connect(m_wire, &HttpWire::progressed, this, [this, hop] {
+    connect(m_transfer, &HttpTransfer::progressed, this, [this, hop] {
         if (hop == m_hop && !m_finished)
             touch();
     });
-    connect(m_wire, &HttpWire::headReceived, this, [this, hop](const HttpHead &head) {
+    connect(m_transfer, &HttpTransfer::headReceived, this, [this, hop](const HttpHead &head) {
         if (hop == m_hop)
             onHead(head);
     });
-    connect(m_wire, &HttpWire::bodyReceived, this, [this, hop](const QByteArray &chunk) {
+    connect(m_transfer, &HttpTransfer::bodyReceived, this, [this, hop](const QByteArray &chunk) {
         if (hop == m_hop)
             onBody(chunk);
     });
-    connect(m_wire, &HttpWire::ended, this, [this, hop](int code, const QString &text) {
+    connect(m_transfer, &HttpTransfer::ended, this, [this, hop](int code, const QString &text) {
         if (hop == m_hop)
-            onWireEnded(code, text);
+            onTransferEnded(code, text);
     });
-    m_network->start(m_wire);
+    m_network->start(m_transfer, m_request.budget);
 }
 
 void HttpTask::touch() {
@@ -138,6 +174,14 @@ void HttpTask::onHead(const HttpHead &head) {
     if (m_finished || m_finishQueued)
         return;
     touch();
+    // A server that timed a kept connection out may say so with a 408 as it closes, which the
+    // request crossed on its way: the server read none of it, so it goes once more.
+    if (head.status == 408 && head.reusedConnection && !m_resent) {
+        m_resent = true;
+        releaseTransfer();
+        sendHop(true);
+        return;
+    }
     if (followRedirect(head))
         return;
     // The status is the caller's to judge even when the body turns out too large (a probe
@@ -181,7 +225,12 @@ bool HttpTask::followRedirect(const HttpHead &head) {
             m_method = "GET";
         m_body.clear();
     }
-    releaseWire();
+    releaseTransfer();
+    if (!isSameServer(m_url, target))
+        m_headers.removeIf([](const auto &header) {
+            return header.first.compare("Authorization", Qt::CaseInsensitive) == 0 ||
+                   header.first.compare("Cookie", Qt::CaseInsensitive) == 0;
+        });
     m_url = target;
     sendHop();
     return true;
@@ -190,7 +239,7 @@ bool HttpTask::followRedirect(const HttpHead &head) {
 void HttpTask::onBody(const QByteArray &chunk) {
     if (m_finished || m_finishQueued)
         return;
-    m_network->consumed(m_wire, chunk.size());
+    m_network->consumed(m_transfer, chunk.size());
     touch();
     m_bodyBytes += chunk.size();
     if (exceedsBodyCap(m_bodyBytes))
@@ -215,7 +264,7 @@ void HttpTask::onDeadline() {
 }
 
 // A failed answer's status was no answer: a transport error carries none.
-void HttpTask::onWireEnded(int errorCode, const QString &text) {
+void HttpTask::onTransferEnded(int errorCode, const QString &text) {
     if (m_finished || m_finishQueued)
         return;
     if (errorCode == 0) {
@@ -225,12 +274,12 @@ void HttpTask::onWireEnded(int errorCode, const QString &text) {
     finish(HttpError::urlError(errorCode, text));
 }
 
-void HttpTask::releaseWire() {
-    if (!m_wire)
+void HttpTask::releaseTransfer() {
+    if (!m_transfer)
         return;
     ++m_hop;
-    m_network->release(m_wire);
-    m_wire = nullptr;
+    m_network->release(m_transfer);
+    m_transfer = nullptr;
 }
 
 void HttpTask::cancel() {
@@ -249,7 +298,7 @@ void HttpTask::cancelOnOwnThread() {
     m_finishQueued = true;
     m_idleTimer->stop();
     m_deadlineTimer->stop();
-    releaseWire();
+    releaseTransfer();
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -265,7 +314,7 @@ void HttpTask::finish(const HttpError &error) {
     m_finished = true;
     m_idleTimer->stop();
     m_deadlineTimer->stop();
-    releaseWire();
+    releaseTransfer();
     m_response.error = error;
     if (error.code == HttpError::kDataLengthExceedsMaximum)
         m_response.body.clear(); // what came is no answer; let it go now

@@ -14,7 +14,7 @@
 #include <functional>
 
 class HttpNetwork;
-class HttpWire;
+class HttpTransfer;
 class QTimer;
 struct HttpHead;
 
@@ -57,12 +57,15 @@ private:
 
     void begin(HttpNetwork *network);
     bool hasSupportedUrl() const;
-    void sendHop();
+    // No line break or NUL in the method or a header, which would let the caller's text
+    // write more of the request than it says.
+    bool hasPlainHeaders() const;
+    void sendHop(bool freshConnection = false);
     void cancelOnOwnThread();
     void touch();
     void onHead(const HttpHead &head);
     void onBody(const QByteArray &chunk);
-    void onWireEnded(int errorCode, const QString &text);
+    void onTransferEnded(int errorCode, const QString &text);
     // Sends the request on to the answer's Location; true when it took the answer over
     // (followed, or failed as a redirect not to follow).
     bool followRedirect(const HttpHead &head);
@@ -70,18 +73,20 @@ private:
     void onDeadline();
     // Fails the request when its body is over the road's cap; true when it did.
     bool exceedsBodyCap(qint64 bytes);
-    void releaseWire();
+    void releaseTransfer();
     void finish(const HttpError &error);
 
     HttpRequest m_request;
     Completion m_completion;
     HttpResponse m_response;
     HttpNetwork *m_network = nullptr;
-    HttpWire *m_wire = nullptr;
-    int m_hop = 0; // tells the current wire's signals from a released one's
+    HttpTransfer *m_transfer = nullptr;
+    int m_hop = 0; // tells the current transfer's signals from a released one's
     int m_redirects = 0;
-    QUrl m_url; // of the current hop
+    bool m_resent = false; // once after a 408 on a kept connection
+    QUrl m_url;            // of the current hop
     QByteArray m_method;
+    QList<std::pair<QByteArray, QByteArray>> m_headers; // of the current hop
     QByteArray m_body;
     qint64 m_announced = -1;
     QTimer *m_idleTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonHttpOperation.h"
 #include "NetworkModel/Classes/deprecated/mapping/RestObjectMapping.h"
 #include "NetworkModel/Classes/json/JsonDataCache.h"
+#include "platform/HttpClient.h"
 #include "platform/HttpTask.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -250,6 +252,35 @@ private slots:
             QCOMPARE(capped[0].error.code, HttpError::kDataLengthExceedsMaximum);
             QVERIFY2(clock.elapsed() < 5000, path);
         }
+    }
+
+    // Six pictures trickling from the API's server hold no connection the API road needs: its
+    // answer comes in its usual time.
+    void anAnswerIsNotHeldBehindSlowPicturesFromItsServer() {
+        m_service.routePrefix(
+            "GET", "/slow-picture",
+            FakeResponse::bytes(QByteArray(64 * 1024, 'p'), "image/png").throttle(64));
+        m_service.route("GET", "/beside", FakeResponse::json(envelope(200, "{}")));
+        QList<QPointer<HttpTask>> pictures;
+        for (int i = 0; i < 6; ++i) {
+            HttpRequest picture; // the shared budget, as the picture road's requests
+            picture.url = m_service.url(QString("/slow-picture%1").arg(i));
+            picture.readErrorBody = false;
+            pictures << HttpClient::shared().start(picture);
+        }
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(m_service.waitForRequest(QString("/slow-picture%1").arg(i)));
+        QElapsedTimer clock;
+        clock.start();
+        const auto calls = run("/beside", false);
+        const qint64 took = clock.elapsed();
+        for (const QPointer<HttpTask> &picture : std::as_const(pictures))
+            if (picture)
+                picture->cancel();
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(!calls[0].error);
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
     }
 
     void cancelReportsLaterToTheDelegateItWasBuiltWith() {

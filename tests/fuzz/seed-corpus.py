@@ -4,10 +4,8 @@
 fuzz_json_mapping: every answer under demo/, prefixed with the selector byte of the model
 class its endpoint maps to (the class that declares the endpoint's path).
 fuzz_archive: a file saved by each store (the target writes them itself).
-fuzz_httpwire: a few ordinary answers: plain, chunked, gzipped, deflated, a gzip bomb, 401,
-a redirect after 100 Continue, HEAD, a body to the connection's end; and the framing's edges:
-a length listed twice, a length beside chunked, 204 with a length, chunked from HTTP/1.0 (the
-target writes them).
+fuzz_contentdecoder: a body in each coding, gzip of two members, zstd of two frames, a gzip
+bomb, and windows larger than the client keeps (the target writes them).
 fuzz_picture: two of the demo's posters, small (from the demo service of a client build, its
 vyro_fakeservice), the first in the other raster formats, and small hostile pictures (the
 target writes those itself).
@@ -61,7 +59,7 @@ def main():
         name = relative[: -len(".json")].replace("/", "_").replace("=", "-") or "root"
         (json_dir / f"{cls}-{name}").write_bytes(bytes([selector[cls]]) + answer.read_bytes())
 
-    for target in ("fuzz_archive", "fuzz_httpwire"):
+    for target in ("fuzz_archive", "fuzz_contentdecoder"):
         subprocess.run([str(build / target)], check=True,
                        env={**os.environ, "VYRO_FUZZ_WRITE_SEEDS": str(CORPUS / target)})
 

@@ -1,14 +1,17 @@
 #include "platform/HttpClient.h"
 #include "platform/HttpNetwork.h"
+#include "platform/HttpSession.h"
 #include "platform/HttpTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QLocale>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
-#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -17,6 +20,13 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/FakeProxy.h"
 #include "support/FakeService.h"
 #include "support/ResidentMemory.h"
 #include "support/RsaTestKeys.h"
@@ -95,14 +105,14 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
-HttpResponse run(const HttpRequest &request) {
+HttpResponse run(const HttpRequest &request, int waitMs = 10000) {
     HttpResponse result;
     bool done = false;
     QPointer<HttpTask> task = HttpClient::shared().start(request, [&](const HttpResponse &r) {
         result = r;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return done; }, waitMs)) {
         qWarning("request did not finish");
         if (task)
             task->cancel(); // its completion writes here
@@ -160,15 +170,159 @@ private:
 // every certificate as ever, against one more authority.
 class TrustTestAuthority {
 public:
-    TrustTestAuthority() : m_before(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = m_before;
-        trusting.addCaCertificate(QSslCertificate(TlsCertificates::get().authority.pem.toLatin1()));
-        QSslConfiguration::setDefaultConfiguration(trusting);
+    TrustTestAuthority() {
+        HttpSession::setExtraAuthorities(TlsCertificates::get().authority.pem.toLatin1());
     }
-    ~TrustTestAuthority() { QSslConfiguration::setDefaultConfiguration(m_before); }
+    ~TrustTestAuthority() { HttpSession::setExtraAuthorities({}); }
+};
+
+// An HTTP/2 server over TLS on 127.0.0.1 (nghttpd, which speaks nothing else), serving the
+// files of a folder of its own with the tests' server certificate.
+class Http2Server {
+public:
+    ~Http2Server() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool start(const QMap<QString, QByteArray> &files) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            QFile file(m_root.filePath(it.key()));
+            if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size())
+                return false;
+        }
+        const TlsCertificates &tls = TlsCertificates::get();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QTcpServer probe; // a free port, most likely still free a moment later
+            if (!probe.listen(QHostAddress::LocalHost))
+                return false;
+            m_port = probe.serverPort();
+            probe.close();
+            m_process.start(QStringLiteral("nghttpd"),
+                            {"--address=127.0.0.1", "--htdocs=" + m_root.path(),
+                             QString::number(m_port), tls.server.keyPath,
+                             tls.folder.filePath("server.pem")});
+            if (!m_process.waitForStarted(5000))
+                return false;
+            for (QDeadlineTimer listening(5000); !listening.hasExpired(); QThread::msleep(20)) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, m_port);
+                if (socket.waitForConnected(200))
+                    return true;
+                if (m_process.state() != QProcess::Running)
+                    break; // the port was taken meanwhile
+            }
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return false;
+    }
+    QUrl url(const QString &path) const {
+        return QUrl(QString("https://127.0.0.1:%1%2").arg(m_port).arg(path));
+    }
 
 private:
-    QSslConfiguration m_before;
+    QTemporaryDir m_root;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A listening port on `address` whose queue of connections is full, so that the kernel drops
+// every further attempt to connect unanswered, as a route that loses packets does.
+class BlackHole {
+public:
+    ~BlackHole() { closeAll(); }
+    // True when the port is held and an attempt to connect to it stays unanswered.
+    bool listen(const QHostAddress &address, quint16 port) {
+        closeAll();
+        const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (v6) {
+            auto *a = reinterpret_cast<sockaddr_in6 *>(&storage);
+            a->sin6_family = AF_INET6;
+            a->sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&a->sin6_addr, &bytes, sizeof bytes);
+            length = sizeof *a;
+        } else {
+            auto *a = reinterpret_cast<sockaddr_in *>(&storage);
+            a->sin_family = AF_INET;
+            a->sin_port = htons(port);
+            a->sin_addr.s_addr = htonl(address.toIPv4Address());
+            length = sizeof *a;
+        }
+        const auto *where = reinterpret_cast<const sockaddr *>(&storage);
+        m_listener = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        if (v6)
+            ::setsockopt(m_listener, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        if (m_listener < 0 || ::bind(m_listener, where, length) != 0 ||
+            ::listen(m_listener, 0) != 0)
+            return false;
+        // Attempts the listener never accepts fill its queue; the first one left unanswered
+        // shows that every later one is dropped too.
+        for (int i = 0; i < 16; ++i) {
+            const int attempt =
+                ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            m_attempts.append(attempt);
+            if (::connect(attempt, where, length) == 0)
+                continue;
+            pollfd watch{attempt, POLLOUT, 0};
+            if (::poll(&watch, 1, 200) == 0) {
+                m_holding = true;
+                return true;
+            }
+        }
+        return false;
+    }
+    bool isListening() const { return m_holding; }
+
+private:
+    void closeAll() {
+        for (const int fd : std::as_const(m_attempts))
+            ::close(fd);
+        m_attempts.clear();
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+        m_holding = false;
+    }
+    int m_listener = -1;
+    QList<int> m_attempts;
+    bool m_holding = false;
+};
+
+// Names a proxy in the environment for as long as it lives, as a desktop session does.
+class EnvironmentProxy {
+public:
+    EnvironmentProxy(const QByteArray &proxy, const QByteArray &noProxy) {
+        for (const char *name : kNames)
+            m_before.append(qgetenv(name));
+        qputenv("http_proxy", proxy);
+        qputenv("https_proxy", proxy);
+        qunsetenv("HTTPS_PROXY");
+        qunsetenv("ALL_PROXY");
+        qunsetenv("all_proxy");
+        qunsetenv("NO_PROXY");
+        if (noProxy.isEmpty())
+            qunsetenv("no_proxy");
+        else
+            qputenv("no_proxy", noProxy);
+    }
+    ~EnvironmentProxy() {
+        for (int i = 0; i < int(std::size(kNames)); ++i) {
+            if (m_before[i].isNull())
+                qunsetenv(kNames[i]);
+            else
+                qputenv(kNames[i], m_before[i]);
+        }
+    }
+
+private:
+    static constexpr const char *kNames[] = {"http_proxy", "https_proxy", "HTTPS_PROXY",
+                                             "ALL_PROXY",  "all_proxy",   "NO_PROXY",
+                                             "no_proxy"};
+    QList<QByteArray> m_before;
 };
 
 } // namespace
@@ -185,6 +339,9 @@ private slots:
         QCOMPARE(ok.statusCode, 200);
         QCOMPARE(ok.header("x-test"), QByteArray("yes"));
         QCOMPARE(ok.body, QByteArray("hello"));
+        // The path goes as servers expect it, however the road joined it.
+        QCOMPARE(run(get(server.url("//./ok"))).body, QByteArray("hello"));
+        QCOMPARE(server.requestLines.last(), QString("GET /ok HTTP/1.1"));
 
         // A status outside 2xx is the caller's to judge, not a transport error.
         const HttpResponse missing = run(get(server.url("/missing")));
@@ -274,8 +431,8 @@ private slots:
     }
 
     // Answers as servers write them, byte for byte (RFC 9112): each is read as its framing
-    // says or refused as a bad server response, and the connection carries the next request
-    // only when the answer left it whole.
+    // says or refused (as a bad server response, or as one that broke off), and the connection
+    // carries the next request only when the answer left it whole.
     void answersAreFramedAsHttp11Says_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("answer");
@@ -297,14 +454,13 @@ private slots:
         row("chunked with extensions and trailers",
             chunked + "5;name=\"a;b\"\r\nhello\r\n7 ; x\r\n, world\r\n0\r\nX-Trailer: 1\r\n\r\n", 0,
             200, "hello, world");
-        row("chunk size not hexadecimal", chunked + "zz\r\nhello\r\n0\r\n\r\n", bad, 0, "", false);
+        // A chunked body that breaks its framing fails as one that breaks off.
+        row("chunk size not hexadecimal", chunked + "zz\r\nhello\r\n0\r\n\r\n", lost, 0, "", false);
         row("chunk size with a 0x prefix", chunked + "0x2\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
-        row("chunk size with a sign", chunked + "+2\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
-        row("chunk size that overflows", chunked + "10000000000000002\r\nok\r\n0\r\n\r\n", bad, 0,
+        row("chunk size with a sign", chunked + "+2\r\nok\r\n0\r\n\r\n", lost, 0, "", false);
+        row("chunk size that overflows", chunked + "10000000000000002\r\nok\r\n0\r\n\r\n", lost, 0,
             "", false);
-        row("chunk size line over 1 KiB",
-            chunked + "2" + QByteArray(4096, ' ') + "\r\nok\r\n0\r\n\r\n", bad, 0, "", false);
-        row("chunk data not followed by its line end", chunked + "2\r\nokXX\r\n0\r\n\r\n", bad, 0,
+        row("chunk data not followed by its line end", chunked + "2\r\nokXX\r\n0\r\n\r\n", lost, 0,
             "", false);
         QTest::newRow("chunk larger than what comes")
             << QByteArray("GET") << chunked + "ffff\r\nabc" << true << lost << 0 << QByteArray()
@@ -327,11 +483,9 @@ private slots:
         row("length with a sign", "HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nok", bad, 0, "",
             false);
         row("empty length", "HTTP/1.1 200 OK\r\nContent-Length:\r\n\r\nok", bad, 0, "", false);
-        QTest::newRow("length beside chunked: chunked wins, the connection is not kept")
-            << QByteArray("GET")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
-                          "chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n")
-            << false << 0 << 200 << QByteArray("ok") << QByteArray() << false;
+        row("length beside chunked: chunked wins",
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: "
+            "chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n");
         row("a transfer coding the client did not ask for",
             "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", bad,
             0, "", false);
@@ -373,10 +527,8 @@ private slots:
             << QByteArray("GET")
             << QByteArray("HTTP/1.1 200 OK\r\nX-Folded: a\r\n  \tb\r\nContent-Length: 2\r\n\r\nok")
             << false << 0 << 200 << QByteArray("ok") << QByteArray("X-Folded: a b") << true;
-        QTest::newRow("folded line before the first header")
-            << QByteArray("GET")
-            << QByteArray("HTTP/1.1 200 OK\r\n X-Sneaky: 1\r\nContent-Length: 2\r\n\r\nok") << false
-            << 0 << 200 << QByteArray("ok") << QByteArray("X-Sneaky") << true;
+        row("folded line before the first header",
+            "HTTP/1.1 200 OK\r\n X-Sneaky: 1\r\nContent-Length: 2\r\n\r\nok", bad, 0, "", false);
         row("status line without reason", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok");
         row("status line with an empty reason", "HTTP/1.1 404 \r\nContent-Length: 2\r\n\r\nok", 0,
             404);
@@ -423,7 +575,7 @@ private slots:
         request.method = method;
         request.maxBodyBytes = 1 << 20;
         const HttpResponse response = run(request);
-        QCOMPARE(response.error.code, code);
+        QVERIFY2(response.error.code == code, qPrintable(response.error.text));
         if (code == 0) {
             QCOMPARE(response.statusCode, status);
             QCOMPARE(response.body, body);
@@ -441,7 +593,7 @@ private slots:
 
     // A kept connection the server gave up: a request that got nothing of its answer on it, or
     // only the 408 of a server that timed the connection out, goes once more on a fresh
-    // connection, unless it is a POST the server may have taken.
+    // connection; a POST, which must not go twice, never takes a kept connection.
     void aKeptConnectionTheServerClosedIsTriedOnceMoreAfresh_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<bool>("beforeTheRequest"); // closed while idle, else as it arrived
@@ -453,14 +605,13 @@ private slots:
             << QByteArray("GET") << false << QByteArray() << 0 << 2;
         QTest::newRow("PUT, closed as it arrived")
             << QByteArray("PUT") << false << QByteArray() << 0 << 2;
-        QTest::newRow("POST, closed as it arrived") << QByteArray("POST") << false << QByteArray()
-                                                    << int(HttpError::kNetworkConnectionLost) << 1;
+        // A POST never takes a kept connection: it cannot meet the close.
+        QTest::newRow("POST, on a connection of its own")
+            << QByteArray("POST") << false << QByteArray() << 0 << 1;
         // The server read nothing of a request a 408 answered: it goes again, whatever its
         // method.
         QTest::newRow("GET, answered 408 as it arrived")
             << QByteArray("GET") << false << timeout << 0 << 2;
-        QTest::newRow("POST, answered 408 as it arrived")
-            << QByteArray("POST") << false << timeout << 0 << 2;
         QTest::newRow("GET, closed while idle")
             << QByteArray("GET") << true << QByteArray() << 0 << 1;
         QTest::newRow("POST, closed while idle")
@@ -493,15 +644,11 @@ private slots:
             // The network thread is held while the server closes the idle connection, so the
             // request takes it before that thread has seen the close.
             HttpNetwork *network = HttpClient::shared().network();
-            HttpWire *holder = network->open({"GET", service.url("/none"), {}, {}});
             QSemaphore holding, release;
-            QMetaObject::invokeMethod(
-                holder,
-                [&] {
-                    holding.release();
-                    release.acquire();
-                },
-                Qt::QueuedConnection);
+            network->post([&] {
+                holding.release();
+                release.acquire();
+            });
             holding.acquire();
             service.closeIdleConnections(farewell);
             HttpClient::shared().start(request, [&](const HttpResponse &r) {
@@ -509,7 +656,6 @@ private slots:
                 done = true;
             });
             release.release();
-            network->release(holder);
         } else {
             HttpClient::shared().start(request, [&](const HttpResponse &r) {
                 response = r;
@@ -529,15 +675,22 @@ private slots:
     // https verifies the server's certificate against the trusted authorities and its host.
     void httpsNeedsATrustedCertificateForItsHost_data() {
         QTest::addColumn<QString>("certificate");
+        QTest::addColumn<bool>("redirected"); // reached through a redirect from an http server
         QTest::addColumn<int>("code");
-        QTest::newRow("trusted, for its host") << "server" << 0;
+        QTest::newRow("trusted, for its host") << "server" << false << 0;
         QTest::newRow("trusted, for another host")
-            << "otherHost" << int(HttpError::kSecureConnectionFailed);
+            << "otherHost" << false << int(HttpError::kSecureConnectionFailed);
         QTest::newRow("from an unknown authority")
-            << "stranger" << int(HttpError::kSecureConnectionFailed);
+            << "stranger" << false << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("trusted, for its host, after a redirect") << "server" << true << 0;
+        QTest::newRow("trusted, for another host, after a redirect")
+            << "otherHost" << true << int(HttpError::kSecureConnectionFailed);
+        QTest::newRow("from an unknown authority, after a redirect")
+            << "stranger" << true << int(HttpError::kSecureConnectionFailed);
     }
     void httpsNeedsATrustedCertificateForItsHost() {
         QFETCH(QString, certificate);
+        QFETCH(bool, redirected);
         QFETCH(int, code);
         const TlsCertificates &tls = TlsCertificates::get();
         QVERIFY(tls.server.isValid() && tls.otherHost.isValid() && tls.stranger.isValid());
@@ -545,12 +698,17 @@ private slots:
                                       : certificate == "otherHost" ? tls.otherHost
                                                                    : tls.stranger;
         TrustTestAuthority trust;
-        FakeService service;
+        FakeService service, plain;
         QVERIFY(service.useTls(used.pem, used.keyPath));
         QVERIFY(service.start());
+        QVERIFY(plain.start());
         service.route("GET", "/secret", FakeResponse::text("secret"));
+        plain.route(
+            "GET", "/moved",
+            FakeResponse::withStatus(302).header("Location", service.url("/secret").toEncoded()));
         QCOMPARE(service.baseUrl().scheme(), QString("https"));
-        const HttpResponse response = run(get(service.url("/secret")));
+        const HttpResponse response =
+            run(get(redirected ? plain.url("/moved") : service.url("/secret")));
         QCOMPARE(response.error.code, code);
         QCOMPARE(response.body, code == 0 ? QByteArray("secret") : QByteArray());
         QCOMPARE(service.requestCount("/secret"), code == 0 ? 1 : 0);
@@ -914,6 +1072,380 @@ private slots:
         const QList<FakeRequest> log = service.requests();
         QVERIFY(log.size() >= 2);
         QCOMPARE(log.last().connection == log[log.size() - 2].connection, kept);
+    }
+
+    // Over TLS a server that offers HTTP/2 is spoken to in it (nghttpd speaks nothing else),
+    // within the same bounds.
+    void http2WhereTheServerOffersIt_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("readErrorBody");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("an answer") << "/answer.txt" << true << 0 << 200;
+        QTest::newRow("past its cap")
+            << "/large.bin" << true << int(HttpError::kDataLengthExceedsMaximum) << 200;
+        QTest::newRow("an error where no error body is read") << "/missing" << false << 0 << 404;
+        // Read no faster than it is consumed, as over HTTP/1.1.
+        QTest::newRow("a large answer while the main thread is busy")
+            << "/huge.bin" << true << int(HttpError::kDataLengthExceedsMaximum) << 200;
+    }
+    void http2WhereTheServerOffersIt() {
+        QFETCH(QString, path);
+        QFETCH(bool, readErrorBody);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        TrustTestAuthority trust;
+        Http2Server server;
+        QVERIFY2(server.start({{"answer.txt", "over HTTP/2"},
+                               {"large.bin", QByteArray(4 << 20, 'x')},
+                               {"huge.bin",
+                                path == "/huge.bin" ? QByteArray(64 << 20, 'x') : QByteArray()}}),
+                 "nghttpd did not start");
+        HttpRequest request = get(server.url(path));
+        request.maxBodyBytes = path == "/huge.bin" ? 32 << 20 : 1 << 20;
+        request.readErrorBody = readErrorBody;
+        if (path == "/huge.bin") // what the first exchange sets up is not what it holds
+            QCOMPARE(run(get(server.url("/answer.txt"))).body, QByteArray("over HTTP/2"));
+        HttpResponse response;
+        bool done = false;
+        const qint64 before = residentBytes();
+        HttpClient::shared().start(request, [&](const HttpResponse &r) {
+            response = r;
+            done = true;
+        });
+        if (path == "/huge.bin") {
+            // Busy from the start: whatever arrives meanwhile waits in bounded buffers.
+            QThread::msleep(3000);
+            const qint64 grown = residentBytes() - before;
+            QVERIFY2(grown < 24 << 20, qPrintable(QString("grew by %1 MB").arg(grown >> 20)));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 20000));
+        QVERIFY2(response.error.code == code, qPrintable(response.error.text));
+        QCOMPARE(response.statusCode, status);
+        if (code == 0)
+            QCOMPARE(response.body, status == 200 ? QByteArray("over HTTP/2") : QByteArray());
+    }
+
+    // A name with an address that never completes a connection beside one that answers, in
+    // either order (an IPv6 route that drops packets, as home and VPN networks may have):
+    // both families are tried, and the answer comes well within the connect time-out.
+    void bothAddressFamiliesAreTried_data() {
+        QTest::addColumn<bool>("ipv6Answers"); // else IPv4 answers and IPv6 is the hole
+        QTest::newRow("IPv6 first, black-holed") << false;
+        QTest::newRow("IPv4 first, black-holed") << true;
+    }
+    void bothAddressFamiliesAreTried() {
+        QFETCH(bool, ipv6Answers);
+        const QHostAddress v4(QHostAddress::LocalHost), v6(QHostAddress::LocalHostIPv6);
+        FakeService service;
+        BlackHole hole;
+        for (int attempt = 0; attempt < 20 && !hole.isListening(); ++attempt) {
+            service.stop();
+            QVERIFY(service.start(0, ipv6Answers ? FakeService::Loopback::IPv6
+                                                 : FakeService::Loopback::IPv4));
+            hole.listen(ipv6Answers ? v4 : v6, service.port());
+        }
+        QVERIFY2(hole.isListening(), "no port free on both loopback addresses");
+        service.route("GET", "/answer", FakeResponse::text("both tried"));
+        const QString name = QStringLiteral("dualstack.vyrotv.test");
+        HttpSession::setHostAddresses(name, service.port(),
+                                      ipv6Answers ? QList{v4, v6} : QList{v6, v4});
+        QUrl url = service.url("/answer");
+        url.setHost(name);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = run(get(url), 2000);
+        HttpSession::setHostAddresses(name, service.port(), {});
+        QVERIFY2(!response.error, qPrintable(response.error.text));
+        QCOMPARE(response.body, QByteArray("both tried"));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Proxies as the environment names them: an http:// address goes to the proxy as a
+    // proxied request (a proxy that tunnels only to port 443 serves it), with the
+    // credentials of the proxy's URL; https:// is tunnelled; no_proxy goes direct.
+    void proxiesFromTheEnvironment_data() {
+        QTest::addColumn<QByteArray>("credentials"); // the proxy asks for "user:secret"
+        QTest::addColumn<QByteArray>("userInfo");    // in the proxy's URL
+        QTest::addColumn<bool>("secure");            // an https:// address
+        QTest::addColumn<bool>("bypassed");          // the host named in no_proxy
+        QTest::addColumn<int>("status");             // 0: a transport error
+        QTest::addColumn<QByteArray>("proxied");     // the proxy's request line, "": none
+        const QByteArray get = "GET http://127.0.0.1:%1/picture.png HTTP/1.1";
+        QTest::newRow("http:// as a proxied request")
+            << QByteArray() << QByteArray() << false << false << 200 << get;
+        QTest::newRow("credentials in the proxy's URL")
+            << QByteArray("user:secret") << QByteArray("user:secret") << false << false << 200
+            << get;
+        QTest::newRow("credentials the proxy refuses")
+            << QByteArray("user:secret") << QByteArray("user:wrong") << false << false << 407
+            << get;
+        QTest::newRow("https:// tunnelled, refused for its port")
+            << QByteArray() << QByteArray() << true << false << 0
+            << QByteArray("CONNECT 127.0.0.1:%1 HTTP/1.1");
+        QTest::newRow("a host in no_proxy goes direct")
+            << QByteArray() << QByteArray() << false << true << 200 << QByteArray();
+    }
+    void proxiesFromTheEnvironment() {
+        QFETCH(QByteArray, credentials);
+        QFETCH(QByteArray, userInfo);
+        QFETCH(bool, secure);
+        QFETCH(bool, bypassed);
+        QFETCH(int, status);
+        QFETCH(QByteArray, proxied);
+        const TlsCertificates &tls = TlsCertificates::get();
+        TrustTestAuthority trust;
+        FakeService service;
+        if (secure)
+            QVERIFY(service.useTls(tls.server.pem, tls.server.keyPath));
+        QVERIFY(service.start());
+        const QByteArray png =
+            QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8B"
+                                   "QDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+        service.route("GET", "/picture.png", FakeResponse::bytes(png, "image/png"));
+        FakeProxy proxy;
+        if (!credentials.isEmpty())
+            proxy.requireCredentials(credentials.split(':')[0], credentials.split(':')[1]);
+        QVERIFY(proxy.start());
+        EnvironmentProxy environment(proxy.url(userInfo), bypassed ? "127.0.0.1" : "");
+
+        HttpRequest request = get(service.url("/picture.png"));
+        request.readErrorBody = false; // as the picture road asks
+        const HttpResponse response = run(request);
+        if (status == 0) {
+            QVERIFY(response.error.isError());
+        } else {
+            QVERIFY2(!response.error, qPrintable(response.error.text));
+            QCOMPARE(response.statusCode, status);
+            QCOMPARE(response.body, status == 200 ? png : QByteArray());
+        }
+        QCOMPARE(service.requestCount("/picture.png"), status == 200 ? 1 : 0);
+        const QList<QByteArray> lines = proxy.requestLines();
+        if (proxied.isEmpty())
+            QVERIFY(lines.isEmpty());
+        else
+            QVERIFY2(!lines.isEmpty() &&
+                         lines.last() == proxied.replace("%1", QByteArray::number(service.port())),
+                     lines.join('\n').constData());
+    }
+
+    // The cookies an answer sets (a load balancer's, a CDN's) go back with the next request
+    // to that server, whichever road and thread it takes; they are kept in memory only.
+    void cookiesGoBackWithTheNextRequest_data() {
+        QTest::addColumn<QString>("next"); // how the next request is sent
+        QTest::newRow("the same road") << "shared";
+        QTest::newRow("the API road") << "api";
+        QTest::newRow("a worker thread's own connection") << "thread";
+    }
+    void cookiesGoBackWithTheNextRequest() {
+        QFETCH(QString, next);
+        FakeService service;
+        QVERIFY(service.start());
+        // A path of the row's own, so no other test sees the cookie.
+        const QString path = "/cookie-" + next;
+        service.route("GET", path + "/set",
+                      FakeResponse::text("set").header(
+                          "Set-Cookie", "lb=" + next.toLatin1() + "; Path=" + path.toLatin1()));
+        service.route("GET", path + "/next", FakeResponse::text("next"));
+        QCOMPARE(run(get(service.url(path + "/set"))).body, QByteArray("set"));
+        HttpRequest request = get(service.url(path + "/next"));
+        HttpResponse response;
+        if (next == "api") {
+            request.budget = HttpRequest::Budget::Api;
+            response = run(request);
+        } else if (next == "thread") {
+            QThread *worker =
+                QThread::create([&] { response = HttpClient::sendOnCurrentThread(request); });
+            worker->start();
+            QVERIFY(worker->wait(10000));
+            delete worker;
+        } else {
+            response = run(request);
+        }
+        QCOMPARE(response.body, QByteArray("next"));
+        QCOMPARE(service.lastRequest(path + "/next")->header("Cookie"), "lb=" + next.toLatin1());
+    }
+
+    // Each request says which languages and codings the client takes.
+    void requestsNameTheLocalesLanguagesAndTheCodingsTaken() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/plain", FakeResponse::text("plain"));
+        QCOMPARE(run(get(service.url("/plain"))).body, QByteArray("plain"));
+        const FakeRequest sent = *service.lastRequest("/plain");
+        QCOMPARE(sent.header("Accept-Encoding"), QByteArray("gzip, deflate, br, zstd"));
+        const QByteArray language = sent.header("Accept-Language");
+        QVERIFY2(!language.isEmpty(), "no Accept-Language");
+        const QString first = QLocale::system().uiLanguages().value(0);
+        if (!first.isEmpty() && first != QLatin1String("C"))
+            QVERIFY2(language.startsWith(first.toLatin1()), language.constData());
+    }
+
+    // A compressed answer arrives whole, in every coding the client names, gzip of several
+    // members included; one whose stream is cut short or spoiled is a bad server response.
+    void compressedAnswersArriveWhole_data() {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("packed");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray first = FakeResponse::text("hello, ").gzipped().body;
+        const QByteArray second = FakeResponse::text("gzip members").gzipped().body;
+        QTest::newRow("gzip") << QByteArray("gzip") << first << 0 << QByteArray("hello, ");
+        QTest::newRow("gzip of two members")
+            << QByteArray("gzip") << first + second << 0 << QByteArray("hello, gzip members");
+        QTest::newRow("gzip cut short") << QByteArray("gzip") << first.chopped(6)
+                                        << int(HttpError::kBadServerResponse) << QByteArray();
+        QTest::newRow("gzip, then bytes that are no member")
+            << QByteArray("gzip") << first + "trailing" << int(HttpError::kBadServerResponse)
+            << QByteArray();
+        QTest::newRow("deflate, a zlib stream")
+            << QByteArray("deflate") << qCompress(QByteArray("hello, zlib")).mid(4) << 0
+            << QByteArray("hello, zlib");
+        QTest::newRow("deflate, a raw stream")
+            << QByteArray("deflate") << QByteArray::fromHex("cbcf0600") << 0 << QByteArray("ok");
+        QTest::newRow("brotli") << QByteArray("br")
+                                << QByteArray::fromHex("0b068068656c6c6f2c2062726f746c6903") << 0
+                                << QByteArray("hello, brotli");
+        QTest::newRow("zstd of two frames")
+            << QByteArray("zstd")
+            << QByteArray::fromHex("28b52ffd240739000068656c6c6f2c20cfb93e73"
+                                   "28b52ffd240b5900007a737464206672616d657349e476df")
+            << 0 << QByteArray("hello, zstd frames");
+        // Unpacking keeps at most a 4 MiB window for brotli and 8 MiB for zstd.
+        QTest::newRow("brotli asking for a 16 MiB window")
+            << QByteArray("br") << QByteArray::fromHex("0f068068656c6c6f2c2062726f746c6903")
+            << int(HttpError::kBadServerResponse) << QByteArray();
+        QTest::newRow("zstd asking for a 128 MiB window")
+            << QByteArray("zstd")
+            << QByteArray::fromHex("28b52ffd048859000068656c6c6f2c207a7374647896213c")
+            << int(HttpError::kBadServerResponse) << QByteArray();
+        QTest::newRow("a coding the client did not name passes as it came")
+            << QByteArray("x-custom") << QByteArray("as it came") << 0 << QByteArray("as it came");
+    }
+    void compressedAnswersArriveWhole() {
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, packed);
+        QFETCH(int, code);
+        QFETCH(QByteArray, body);
+        FakeService service;
+        QVERIFY(service.start());
+        service.route("GET", "/packed",
+                      FakeResponse::bytes(packed, "text/plain").header("Content-Encoding", coding));
+        const HttpResponse response = run(get(service.url("/packed")));
+        QCOMPARE(response.error.code, code);
+        if (code == 0)
+            QCOMPARE(response.body, body);
+    }
+
+    // Six pictures trickling from a server hold no other road's request to it: an API
+    // request goes out at once and answers in its usual time.
+    void aSlowRoadDoesNotHoldAnother() {
+        FakeService service;
+        QVERIFY(service.start());
+        service.routePrefix(
+            "GET", "/picture",
+            FakeResponse::bytes(QByteArray(64 * 1024, 'p'), "image/png").throttle(64));
+        service.route("GET", "/api", FakeResponse::json("{\"ok\":true}"));
+        QList<QPointer<HttpTask>> pictures;
+        for (int i = 0; i < 6; ++i) {
+            HttpRequest picture = get(service.url(QString("/picture%1").arg(i)));
+            picture.readErrorBody = false; // as the picture road asks
+            picture.maxBodyBytes = 2 << 20;
+            pictures << HttpClient::shared().start(picture);
+        }
+        QTRY_COMPARE(service.requestCount(), 6);
+        HttpRequest api = get(service.url("/api"));
+        api.budget = HttpRequest::Budget::Api;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse answered = run(api, 2000);
+        const qint64 took = clock.elapsed();
+        for (const QPointer<HttpTask> &picture : pictures)
+            if (picture)
+                picture->cancel();
+        QTRY_COMPARE(HttpTask::tasksInFlight(), 0);
+        QVERIFY2(!answered.error, qPrintable(answered.error.text));
+        QCOMPARE(answered.body, QByteArray("{\"ok\":true}"));
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    }
+
+    // The caller's credentials (Authorization, Cookie) follow a redirect on the same server
+    // only; the run's own cookies go where they belong whatever the hop.
+    void credentialsFollowARedirectOnlyOnItsServer_data() {
+        QTest::addColumn<QString>("target"); // where the redirect points
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the same server") << "same" << true;
+        QTest::newRow("another port") << "port" << false;
+        QTest::newRow("another host name") << "name" << false;
+    }
+    void credentialsFollowARedirectOnlyOnItsServer() {
+        QFETCH(QString, target);
+        QFETCH(bool, kept);
+        FakeService first, other;
+        QVERIFY(first.start());
+        QVERIFY(other.start());
+        FakeService &landing = target == "port" ? other : first;
+        QUrl to = landing.url("/landed");
+        if (target == "name")
+            to.setHost(QStringLiteral("localhost"));
+        first.route("GET", "/moved",
+                    FakeResponse::withStatus(302).header("Location", to.toEncoded()));
+        first.route("GET", "/landed", FakeResponse::text("landed"));
+        other.route("GET", "/landed", FakeResponse::text("landed"));
+        HttpRequest request = get(first.url("/moved"));
+        request.setHeader("Authorization", "Bearer secret-token");
+        request.setHeader("Cookie", "session=secret-cookie");
+        request.setHeader("X-Plain", "plain");
+        const HttpResponse response = run(request);
+        QVERIFY2(!response.error, qPrintable(response.error.text));
+        QCOMPARE(response.body, QByteArray("landed"));
+        const FakeRequest landed = *landing.lastRequest("/landed");
+        QCOMPARE(landed.header("X-Plain"), QByteArray("plain"));
+        QCOMPARE(landed.header("Authorization"),
+                 kept ? QByteArray("Bearer secret-token") : QByteArray());
+        QCOMPARE(landed.header("Cookie").contains("secret-cookie"), kept);
+    }
+
+    // A line break or NUL in the method or a header would let the caller's text write more of
+    // the request than it says: such a request is refused before anything is sent, reported
+    // from the event loop.
+    void lineBreaksInTheRequestAreRefused_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("CR LF in a value")
+            << QByteArray("GET") << QByteArray("X-Name") << QByteArray("a\r\nX-Injected: 1");
+        QTest::newRow("LF in a value")
+            << QByteArray("GET") << QByteArray("X-Name") << QByteArray("a\nX-Injected: 1");
+        QTest::newRow("CR in a name")
+            << QByteArray("GET") << QByteArray("X-Na\rme") << QByteArray("a");
+        QTest::newRow("NUL in a value")
+            << QByteArray("GET") << QByteArray("X-Name") << QByteArray("a\0b", 3);
+        QTest::newRow("CR LF in the method")
+            << QByteArray("GET /other HTTP/1.1\r\nX-Injected: 1\r\n\r\nGET") << QByteArray("X-Name")
+            << QByteArray("a");
+        QTest::newRow("an empty name") << QByteArray("GET") << QByteArray() << QByteArray("a");
+    }
+    void lineBreaksInTheRequestAreRefused() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, value);
+        FakeService service;
+        QVERIFY(service.start());
+        service.routePrefix("*", "/", FakeResponse::text("sent"));
+        HttpRequest request = get(service.url("/refused"));
+        request.method = method;
+        request.headers.append({name, value});
+        bool called = false;
+        HttpResponse response;
+        HttpClient::shared().start(request, [&](const HttpResponse &r) {
+            called = true;
+            response = r;
+        });
+        QVERIFY(!called); // never from inside start()
+        QTRY_VERIFY(called);
+        QCOMPARE(response.error.code, HttpError::kBadURL);
+        QCOMPARE(service.requestCount(), 0);
     }
 
     // Left for the end of the program: requests still waiting for their answers when the

@@ -22,6 +22,7 @@ void onWorker(std::function<void()> work) {
 HttpRequest boundedAnswer(HttpRequest request) {
     request.maxBodyBytes = JsonHttpOperation::kMaxAnswerBytes;
     request.deadline = JsonHttpOperation::kAnswerDeadline;
+    request.budget = HttpRequest::Budget::Api; // never behind pictures that trickle
     return request;
 }
 

@@ -99,6 +99,7 @@ HttpRequest JsonOperationManager::buildRequest(const ZELKRequestOperation &op,
         op.customURLRequest ? *op.customURLRequest : describedRequest(op, defaults);
     request.maxBodyBytes = kMaxAnswerBytes;
     request.deadline = kAnswerDeadline;
+    request.budget = HttpRequest::Budget::Api; // never behind pictures that trickle
     return request;
 }
 
