@@ -1,7 +1,6 @@
-// One installer download: its transfer, its progress figures and state, and the
-// callbacks of whoever queued it. Lives on the main thread, shared by the
-// manager's queues; the transfer continues a partial earlier one of the same
-// file.
+// One installer download: its transfer (continuing a partial earlier one of the same file),
+// its progress figures and state, and the callbacks of whoever queued it. Lives on the main
+// thread, shared by the manager's queues.
 #pragma once
 
 #include "platform/HttpError.h"
@@ -54,8 +53,8 @@ public:
     void pauseDownload();
     void cancelDownload();
 
-    // Verifies the finished file: its checksum is read on a worker thread (an installer
-    // takes seconds to read, and the windows must keep painting), and the result is handled
+    // Verifies the finished file: its checksum is read on a worker thread (an installer is
+    // large, and the windows must keep painting), and the result is handled
     // here on the main thread, unless the task was paused, cancelled or restarted meanwhile.
     // A verified file is handed to the desktop's opener; the task succeeds only when the
     // opener took it (SystemOpener::openFile), and a file it did not take stays where it is

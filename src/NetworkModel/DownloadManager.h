@@ -1,7 +1,6 @@
-// Downloads installers into a private folder, at most five at a time, while the
-// network is reachable; verifies each finished file, and one already there from an
-// earlier run, against the MD5 its caller gave (on a worker thread) and hands only a
-// verified file to the desktop to open. Main thread only.
+// Downloads installers into a private folder, at most five at a time, while the network is
+// reachable, and hands only a file that matches its caller's MD5 (checked on a worker thread)
+// to the desktop to open. Main thread only.
 #pragma once
 
 #include "NetworkModel/DownloadFileInfo.h"
@@ -17,10 +16,7 @@ public:
     using Task = std::shared_ptr<DownloadFileInfo>;
     static constexpr int kMaxDownloading = 5;
     static constexpr const char *kDownloadFolderName = "Orvex-Download";
-    // Earlier versions kept each queued installer's expected MD5 in the user defaults under
-    // this group, keyed by its file name percent-encoded, and never read it: an installer
-    // already there is compared with the MD5 of the call that finds it. Queueing a file
-    // name drops its old record; nothing is written there any more.
+    // The settings group of stale expected-MD5 records, never read: queueing drops a file's.
     static constexpr const char *kExpectedMd5Group = "InstallerMD5";
 
     // The settings key of a file name's old expected-MD5 record.

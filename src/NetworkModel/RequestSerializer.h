@@ -1,7 +1,6 @@
-// Turns (method, URL, parameters) into an HTTP request the way the module road's encoders
-// do: the form encoder puts parameters into the query (GET, HEAD, DELETE) or a
-// form-urlencoded body; the JSON encoder writes a JSON body instead; a multipart form is
-// built from parts that the caller appends.
+// Turns (method, URL, parameters) into an HTTP request: the form encoder puts parameters into
+// the query (GET, HEAD, DELETE) or a form-urlencoded body, the JSON encoder into a JSON body;
+// a multipart form is built from parts that the caller appends.
 #pragma once
 
 #include "platform/HttpRequest.h"

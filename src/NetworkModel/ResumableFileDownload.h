@@ -1,17 +1,6 @@
-// One file transfer to a target path that can continue where an earlier one
-// stopped: the bytes go to "<target>.part", a restart asks the server for the
-// rest with Range, and only a complete answer is moved onto the target.
-// Progress, success and failure arrive on the main thread; after `cancel`
-// nothing arrives and the partial file stays.
-//
-// The request's maxBodyBytes bounds the file, not each answer: the partial file
-// never holds more than that, nor more than the whole file's size its answer
-// announced. A part answer (206) is taken only as the rest asked for, running to
-// the end of a file whose size it names; anything else fails, and what it would
-// have added is no beginning to resume from. An answer that is not 2xx ends at its head (its
-// body neither read nor written, its connection dropped) and fails the transfer, after one
-// more try for the whole file when it refused the rest asked for. A redirect is followed
-// into the same partial file, on the same bounds.
+// One file transfer to a target path that can continue where an earlier one stopped: the
+// bytes go to "<target>.part", a restart asks the server for the rest with Range, and only a
+// complete answer is moved onto the target.
 #pragma once
 
 #include "platform/HttpError.h"
@@ -36,12 +25,16 @@ public:
     using Success = std::function<void()>;
     using Failure = std::function<void(const HttpError &error)>;
 
+    // The request's maxBodyBytes bounds the whole file, not each answer, and so does the whole
+    // size an answer announced; a redirect is followed into the same partial file on those bounds.
     ResumableFileDownload(const HttpRequest &request, const QString &targetPath, bool allowResume,
                           QObject *parent = nullptr);
     ~ResumableFileDownload() override;
 
+    // Each arrives on the main thread.
     void setHandlers(Success success, Failure failure, Progress progress);
     void start();
+    // From then on no handler is called; the partial file stays.
     void cancel();
 
     QString targetPath() const { return m_targetPath; }
@@ -51,6 +44,9 @@ public:
 
 private:
     void send(bool withRange);
+    // A 206 is taken only as the rest asked for, running to the end of a file whose size it
+    // names; any other fails. An answer that is not 2xx ends at its head (body unread, connection dropped) and
+    // fails the transfer, after one more try for the whole file when it refused the range.
     void onResponseStarted(int status);
     void onData(const QByteArray &chunk);
     void onFinished(const HttpResponse &response);

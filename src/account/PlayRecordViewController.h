@@ -1,8 +1,6 @@
-// The play-record popover under the top bar's record button: the newest 20 local play
-// records, newest first, as loose rows (up to seven) or in a table; a row plays or
-// deletes its record, and the clear buttons empty the history after a confirmation. A
-// click anywhere outside the panel and its button closes it, except while the
-// confirmation is up.
+// The play-record popover under the top bar's record button: the newest 20 local play records,
+// newest first, as loose rows or in a table; a row plays or deletes its record, and the clear
+// buttons empty the history after a confirmation.
 #pragma once
 
 #include "account/PlayRecordCellDelegate.h"

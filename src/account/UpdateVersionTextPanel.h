@@ -1,7 +1,6 @@
-// What the notice and force panels of the update window share: the headline, the block
-// of detail lines (placed by UpdateVersionTextLayout, plain text, scrolling when long)
-// and the orange update button. The block is a read-only text view holding plain text
-// only, so that its lines can be centred and given one line height each.
+// What the notice and force panels of the update window share: the headline, the block of
+// detail lines (placed by UpdateVersionTextLayout, scrolling when long) and the orange update
+// button.
 #pragma once
 
 #include "account/UpdateVersionTextLayout.h"
@@ -26,6 +25,8 @@ public:
     void setInfo(const QStringList &lines, const QString &title);
 
     QLabel *titleText() const { return m_titleText; }
+    // Read-only and plain text only, so that its lines can be centred and given one line
+    // height each.
     QTextEdit *noticeText() const { return m_noticeText; }
     QPushButton *updateBtn() const { return m_updateBtn; }
     int topConstraint() const { return m_top; }

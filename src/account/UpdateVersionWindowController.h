@@ -1,7 +1,6 @@
-// The update window: offers a newer version for an update-check answer in one of four
-// panels (notice for an optional update, force for a mandatory one, downloading while a
-// mandatory update downloads, retry after a failed download); a modal child window of
-// the main window. Every way out of a mandatory update ends the application.
+// The update window, a modal child window of the main window: offers a newer version in one of
+// four panels (notice, force, downloading, retry). Every way out of a mandatory update ends
+// the application.
 #pragma once
 
 #include "uikit/CocoaBaseWindowController.h"

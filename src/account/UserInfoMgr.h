@@ -1,10 +1,6 @@
-// The process-wide sign-in manager: at start-up it loads the saved account settings,
-// fetches the server's RSA public key and, when automatic sign-in is on, signs in without
-// any window. It keeps the record of the user signed in during this run, the saved user
-// name and password and the automatic sign-in setting, and puts the user's picture on
-// the top bar's user button. Main thread only.
-//
-// The password is kept in the secure credential store and nowhere else on disk.
+// The process-wide sign-in manager: loads the saved account at start-up, signs in without a
+// window when automatic sign-in is on, and keeps the signed-in user, the saved name and password
+// (the password only in the secure credential store) and the setting. Main thread only.
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"

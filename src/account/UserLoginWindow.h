@@ -1,7 +1,6 @@
-// The login window itself: a borderless panel with rounded corners (a window mask, as
-// there may be no compositor) that moves when its background is dragged. It reports the
-// drag, and every way of closing it (Escape, the window system's close), to its
-// controller, which decides what closing means.
+// The login window itself: a borderless panel with rounded corners (a window mask, as there
+// may be no compositor). It reports a drag of its background, and every way of closing it, to
+// its controller, which decides what closing means.
 #pragma once
 
 #include <QWidget>

@@ -1,8 +1,5 @@
-// The login window: a modal child window of the main window in which the user signs in
-// with user name and password. Every answer first ends the window's modal run, because
-// answers are handled in the main loop's default mode; a window that stays open (a
-// refusal, a failure) runs modally again. Closing does not cancel a sign-in in flight: a
-// success that arrives after the window closed still signs the user in.
+// The login window: a modal child window of the main window in which the user signs in with
+// user name and password.
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"
@@ -47,6 +44,8 @@ public:
     void clickAutoLogin();
     void clickRegister();
     void clickForgetPassword();
+    // Closing does not cancel a sign-in in flight: a success that arrives after the window
+    // closed still signs the user in.
     void clickClose();
     // A key command in one of the two fields: Tab moves between them, Enter in the
     // password field signs in. True when the command was handled here.
@@ -56,6 +55,8 @@ public:
     void mouseDragged(const QPointF &screenPosition);
     void mouseUp();
 
+    // Every answer first ends the window's modal run, since answers are handled in the main
+    // loop's default mode; a window that stays open (a refusal, a failure) runs modally again.
     void didDownloadedJsonData(JsonHttpOperation *operation, const QVariant &object,
                                const HttpError &error) override;
 

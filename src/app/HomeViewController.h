@@ -1,8 +1,6 @@
-// The home page: page 0 of the page switcher. Under the channel bar one content slot
-// holds the page of the chosen channel: its template page (type 0) or its catalogue
-// page (type 1). The channel list comes cached; a changed list is applied 0.8 s after it
-// arrives and reopens the first channel. The bar's panel button slides the channel panel
-// in from the left over the slot, and out again.
+// The home page, page 0 of the page switcher: under the channel bar one content slot holds the
+// chosen channel's template page (type 0) or catalogue page (type 1), and the bar's panel
+// button slides the channel panel in from the left over the slot, and out again.
 #pragma once
 
 #include "app/HomeTopViewController.h"
@@ -30,6 +28,8 @@ class HomeViewController : public CocoaBaseViewController,
                            public ChannelViewControllerDelegate {
     Q_OBJECT
 public:
+    // The channel list comes cached; a changed list is applied this long after it arrives and
+    // reopens the first channel.
     static constexpr double kReplaceDelaySeconds = 0.8;
     static constexpr int kChannelSlideMilliseconds = 500;
     static constexpr int kTemplateSlot = 0;

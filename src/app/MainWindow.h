@@ -1,13 +1,6 @@
-// The one window of the client: borderless, with rounded corners (a window mask, since
-// there may be no compositor) and the application's own top bar as its title bar. It
-// passes key events no view handled to its controller and toggles full screen with the
-// full-screen notifications around the change.
-//
-// The keyboard focus belongs to the window itself unless a view took it (a click into a
-// text field): when the focused view is hidden (a page switch), disabled or loses the
-// focus, and when the window is activated again, the focus returns to the window, never
-// to the first view that could take it. So keys reach the window's controller (the
-// player's space key) and nothing types into the search box unasked.
+// The one window of the client: borderless, with rounded corners (a window mask, since there
+// may be no compositor) and the application's own top bar as its title bar. Key events no
+// view handled go to its controller.
 #pragma once
 
 #include "uikit/MainWindowAccess.h"
@@ -31,13 +24,17 @@ public:
     QWidget *contentView() const { return m_contentView; }
 
     bool isInFullScreen() const { return m_fullScreen; }
+    // With the full-screen notifications around the change.
     void toggleFullScreen();
     void miniaturize();
     bool isMiniaturized() const;
     // Shows, restores from the minimised state, raises and activates the window.
     void makeKeyAndOrderFront();
 
-    // Gives the focus to `responder`; null gives it to the window itself.
+    // Gives the focus to `responder`; null gives it to the window itself. The window holds the
+    // focus unless a view took it: when that view is hidden, disabled or loses it, or the window
+    // is activated again, the focus comes back to the window, never to another view, so keys
+    // reach the controller and nothing types into the search box unasked.
     void makeFirstResponder(QWidget *responder, Qt::FocusReason reason = Qt::OtherFocusReason);
 
 protected:

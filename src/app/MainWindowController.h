@@ -1,9 +1,6 @@
 // The controller of the main window and the one access point through which every screen
-// reaches every other: the root view, the top bar, the page switcher and its pages (the
-// screen libraries below this one see it through MainWindowAccess, installed here). It
-// starts the launch requests (hot words, the automatic update check), re-posts key events
-// no view handled on the notification bus, answers the application menu's actions and
-// holds the modal-code slot that the modal child windows share.
+// reaches every other (the screen libraries below see it as MainWindowAccess, installed here).
+// It starts the launch requests and answers the application menu's actions.
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperationDelegate.h"

@@ -1,7 +1,6 @@
-// The strip behind the top bar's buttons that moves the borderless window: while the
-// left button is held, the window follows the pointer in steps of at least one point
-// (smaller movements add up) and stays where it is when the button is released. It does
-// nothing while the window is in full screen.
+// The strip behind the top bar's buttons that moves the borderless window while the left
+// button is held, in steps of at least one point (smaller movements add up). It does nothing
+// while the window is in full screen.
 #pragma once
 
 #include "uikit/WindowDragTracker.h"

@@ -1,8 +1,6 @@
-// The search box in the top bar: magnifier, text field and clear button. While the user
-// types it asks the drop-down for suggestions; on an empty field it opens the history
-// and hot words; Enter or the magnifier searches. It also decides where the keyboard
-// focus goes on every left click in the application. Every action waits while the
-// search page has a request in flight.
+// The search box in the top bar: magnifier, text field and clear button. While the user types
+// it asks the drop-down for suggestions, on an empty field it opens the history and hot words,
+// and Enter or the magnifier searches; every action waits while a search is in flight.
 #pragma once
 
 #include "app/ImageButton.h"
@@ -28,7 +26,8 @@ public:
     // Builds the box (size it first: the layout is placed from its bottom edge).
     void awakeFromNib();
 
-    // The focus rule for a left mouse-down at `point` in the coordinates of `window`.
+    // The focus rule for a left mouse-down at `point` in the coordinates of `window`: the box
+    // decides where the keyboard focus goes on every left click in the application.
     void handlePointContain(const QPointF &point, const QWidget *window);
     void clickClose();
     void controlTextDidChange();

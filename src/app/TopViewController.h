@@ -1,7 +1,6 @@
-// The top bar of the main window, which stands in for the title bar: the browse/player
-// switch, the search box, the play-record, user, home and menu buttons, the window
-// buttons and the drag strip. Screens that change pages set the switch themselves with
-// switchPlay and switchLibrary.
+// The top bar of the main window, which stands in for the title bar: the browse/player switch,
+// the search box, the play-record, user, home and menu buttons, the window buttons and the
+// drag strip.
 #pragma once
 
 #include "app/TopDragView.h"
@@ -23,6 +22,7 @@ public:
     ~TopViewController() override;
 
     void topSwitchViewDidSelectType(TopSwitchView *view, qint64 type) override;
+    // Screens that change pages set the switch themselves with these.
     void switchLibrary();
     void switchPlay();
 

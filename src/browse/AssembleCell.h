@@ -1,7 +1,6 @@
-// The row cells of the related-video and camera lists and their common base. A cell shows
-// the entries of one row, reports a click as (entry, row, column) through its tap
-// callback, and shows or clears the playing look of one entry when its list tells it to;
-// refilling a cell keeps its playing look until it is told otherwise.
+// The row cells of the related-video and camera lists and their common base: a cell shows the
+// entries of one row, reports a click as (entry, row, column) through its tap callback, and
+// shows the playing look on the entry its list names.
 #pragma once
 
 #include "uikit/CocoaXIBCell.h"
@@ -33,6 +32,7 @@ public:
     // The height of row `row` of that layout.
     static double heightForType(const QString &type, qint64 row);
 
+    // Refilling keeps the playing look until setNormalStatus clears it.
     virtual void setContent(const std::shared_ptr<LHSafeMutableArray> &datas, qint64 row,
                             TapBlock tapBlock);
     virtual void setNormalStatus(qint64 /*column*/) {}

@@ -1,8 +1,6 @@
-// What the related-video panel and the camera panel share: a rounded translucent panel
-// with a retract button and a list of rows (Assemble) in three layouts, the white fin
-// spinner until the first list, the first-page request on the cached road (a cached list
-// at once, a changed network list 0.8 s later), and the mark of the playing entry
-// (row, column), found in each list by the subclass's rule and moved without reloading.
+// What the related-video panel and the camera panel share: a rounded translucent panel with a
+// retract button and a list of rows in three layouts, the first-page request on the cached
+// road, and the mark of the playing entry, moved without reloading.
 #pragma once
 
 #include "uikit/AnswerHandover.h"
@@ -29,6 +27,7 @@ class AssembleListViewController : public CocoaTableViewController,
 public:
     static constexpr int kWidth = 300;
     static constexpr int kHeight = 480;
+    // A changed network list replaces the cached one shown after this delay.
     static constexpr double kReplaceDelaySeconds = 0.8;
 
     ~AssembleListViewController() override;

@@ -1,7 +1,6 @@
-// One tile of the channel panel's column, 83 x 91: the channel's icon over its name, a
-// line along the bottom, and an orange background in the selected look. Channels 2 to 11
-// have built-in pictures for both looks; the service's pictures replace them as they
-// arrive and stay for the tile's life.
+// One 83 x 91 tile of the channel panel's column: the channel's icon over its name, orange in
+// the selected look. Channels 2 to 11 have built-in pictures for both looks; the service's
+// pictures replace them as they arrive and stay for the tile's life.
 #pragma once
 
 #include "uikit/OTWebImageDownloadRequestDelegate.h"

@@ -1,9 +1,6 @@
-// The right-hand part of the channel panel: one channel's tree as the service hands it
-// out, level by level and page by page. The top level loads when a channel is shown, a
-// node's children when it is opened, and the next page of a level when its last loaded
-// row scrolls into view; a page of fewer than 30 nodes is the level's last. A click on a
-// group opens or closes it, a click on a leaf plays it on the player tab; one node carries
-// the mark, found again by its path when its row is made anew.
+// The right-hand part of the channel panel: one channel's tree as the service hands it out,
+// level by level and page by page (a level's next page when its last loaded row scrolls into
+// view). A click opens or closes a group and plays a leaf on the player tab.
 #pragma once
 
 #include "browse/ChannelTreeOutlineView.h"
@@ -137,6 +134,7 @@ private:
     // The next-page request goes; its strip goes with it.
     void dropMoreOperation();
     bool isInSubtree(const TreeData *node, const TreeData *top) const;
+    // One node carries the mark, found again by its path when its row is made anew.
     void markRow(const TreeData *item, bool marked);
 
     std::shared_ptr<MacJsonHttpOperation> m_treeOperation;

@@ -1,7 +1,6 @@
 // The channel panel: the drawer that slides in from the left of the home page, below the
-// channel bar. It shows the full channel list as a column of tiles and, beside it, the
-// tree of the chosen channel; it asks its owner to close it when its retract button is
-// pressed or when, with the home page on show, a click lands right of its tree.
+// channel bar, with the channel list as a column of tiles and the chosen channel's tree beside
+// it. It asks its owner to close it on its retract button or a click right of its tree.
 #pragma once
 
 #include "browse/ChannelListViewController.h"
@@ -43,9 +42,10 @@ public:
     static constexpr const char *kRetractHoverImage = "ChannelRetractHov";
     static int panelWidth();
 
-    // The click-outside rule, in the panel's own coordinates with the origin at its bottom
-    // left: a point right of the panel, or in the retract button's column above or below
-    // the button, as far right as the window's width and no higher than the panel.
+    // The click-outside rule (applied while the home page is on show), in the panel's own
+    // coordinates with the origin at its bottom left: a point right of the panel, or in the
+    // retract button's column above or below the button, as far right as the window's width
+    // and no higher than the panel.
     static bool isRetractPoint(const QPointF &point, const QSizeF &panel, const QRectF &button,
                                qreal windowWidth);
 

@@ -1,7 +1,6 @@
-// The banner row: the row's items as a cover-flow carousel with the current banner in
-// the middle, its neighbours turned away at either side, and a dot per banner under it.
-// A click on the middle banner opens it, a click on a side banner turns it to the middle,
-// a click on a dot turns the carousel to that banner.
+// The banner row: the row's items as a cover-flow carousel with a dot per banner under it. A
+// click on the middle banner opens it; a click on a side banner or on a dot turns that banner
+// to the middle.
 #pragma once
 
 #include "browse/CoverFlowPageView.h"

@@ -1,8 +1,6 @@
-// The group rows: each row item becomes one group (picture, name and description on a
-// panel in the item's colour, headlines from its `ext`). A click on a picture taps the
-// item; a click on a headline taps the item with the headline as the sub-entry, so the
-// headline's own jump type decides what opens. The two kinds differ in height, in how many
-// groups and headlines they hold and in the headlines' icons.
+// The group rows: each row item becomes one group (picture, name and description on a panel in
+// the item's colour, headlines from its `ext`). A click on a headline taps the item with the
+// headline as the sub-entry, so the headline's own jump type decides what opens.
 #pragma once
 
 #include "browse/GroupItemView.h"

@@ -1,7 +1,6 @@
-// One group of a group row: the item's picture with the hover mask, its name and
-// description on a panel in the item's own colour, and its headlines (the item's `ext`)
-// in slots on a light grey panel. Side by side (picture left, headlines right) or stacked
-// (picture, panel, headlines from top to bottom).
+// One group of a group row: the item's picture with the hover mask, its name and description
+// on a panel in the item's colour, and its headlines (the item's `ext`) on a light grey panel,
+// side by side or stacked.
 #pragma once
 
 #include "browse/GroupSwichView.h"

@@ -1,7 +1,6 @@
-// The camera panel beside the live screen: the cameras of a live channel in the rows of
-// the related-video list, without paging. It marks the playing camera (found by camera
-// id, moved by a click) and tells its delegate which camera was chosen and when to
-// retract.
+// The camera panel beside the live screen: the cameras of a live channel in the rows of the
+// related-video list, without paging. It marks the playing camera and tells its delegate which
+// camera was chosen and when to retract.
 #pragma once
 
 #include "browse/AssembleListViewController.h"

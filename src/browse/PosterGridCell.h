@@ -1,8 +1,6 @@
-// The poster cells' shared behaviour: item view i shows item i of the row (the rest are
-// hidden), with a placeholder until its picture arrives, its badge, its title and its
-// description button; clicks on a picture, a description button or a description report
-// the item through the tap callback. Each cell class says how many item views it has,
-// where they stand and which text goes where.
+// The poster cells' shared behaviour: item view i shows item i of the row (the rest hidden)
+// with its picture (a placeholder until it arrives), badge, title and description button;
+// clicks on them report the item through the tap callback.
 #pragma once
 
 #include "browse/TemplateCell.h"
@@ -68,6 +66,7 @@ protected:
         m_itemViews.append(view);
         return view;
     }
+    // A cell class adds its item views and says which text goes where and where each stands.
     virtual Role roleFor(const TemplateItemView *view, int index) const = 0;
     virtual QList<QRect> itemFrames(const QSize &size) const = 0;
     // The description goes to the multi-line text and the cell takes its clicks.

@@ -1,7 +1,6 @@
 // A picture area of the poster cells: draws its picture scaled to fill (cropped, never
-// stretched) with rounded corners or as a circle, fades a newly loaded picture in, and
-// loads a picture by URL through the picture cache, cancelling the load it was running
-// when it gets a new one. Bytes that are not a picture leave the current one.
+// stretched), rounded or round, fading a new one in; it loads by URL through the picture cache,
+// a new load cancelling the one running. Bytes that are not a picture leave the current one.
 #pragma once
 
 #include "uikit/WebCacheImageViewDelegate.h"

@@ -1,7 +1,6 @@
-// The page of a template channel: requests the channel's rows, shows each row with the
-// cell its row type names (reused by cell class while scrolling), and dispatches clicks
-// on items by their jump type: a video or live channel in the player tab, a library in
-// the catalogue page, a web page in the browser.
+// The page of a template channel: requests the channel's rows, shows each with the cell its row
+// type names, and dispatches clicks on items by their jump type: a video or live channel in the
+// player tab, a library in the catalogue page, a web page in the browser.
 #pragma once
 
 #include "uikit/AnswerHandover.h"

@@ -1,7 +1,6 @@
-// One node of a channel's tree as the service describes it (its row type, what a click
-// on it plays, its path, texts, ids and icon URLs, whether it can be opened), plus what
-// the client keeps of it: the children loaded so far, the last page of children asked
-// for, and whether the last page has arrived.
+// One node of a channel's tree as the service describes it (row type, what a click plays, path,
+// texts, ids, icon URLs), plus what the client keeps of it: the children loaded so far, the
+// last page asked for, and whether the last page has arrived.
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"

@@ -1,7 +1,6 @@
-// The one-line row of the channel tree: an optional icon and the node's name. The icon
-// loads its first URL in the normal look and its second (when there is one) in the
-// marked look, and takes the size of the picture that arrives; a node without icon URLs
-// shows none.
+// The one-line row of the channel tree: an optional icon and the node's name. The icon shows
+// the node's first URL in the normal look and its second, when there is one, in the marked
+// look, at the size of the picture that arrives.
 #pragma once
 
 #include "uikit/CocoaXIBCell.h"

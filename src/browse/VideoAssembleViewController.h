@@ -1,7 +1,6 @@
-// The related-video panel beside the VOD screen: the videos related to the one playing, in
-// rows of three layouts, page by page as the list is scrolled to its end. It marks the
-// playing entry (found by video id, moved by a choice, and following the player to the
-// next video), and tells its delegate what was chosen and when to retract.
+// The related-video panel beside the VOD screen: the videos related to the one playing, page by
+// page as the list is scrolled to its end. It marks the playing entry (following the player to
+// the next video) and tells its delegate what was chosen and when to retract.
 #pragma once
 
 #include "browse/AssembleListViewController.h"

@@ -1,7 +1,6 @@
-// Keeps a record of fatal crashes for the crash-collection service: a handler for fatal
-// signals (and std::terminate) writes a report file with async-signal-safe calls only, to
-// a path fixed at start; the next start uploads each report and deletes it once the
-// service took it. A report that cannot be sent stays for the next start.
+// Keeps a record of fatal crashes for the crash-collection service: a fatal-signal (and
+// std::terminate) handler writes a report with async-signal-safe calls only, to a path fixed at
+// start; the next start uploads each report and deletes it once the service took it.
 #pragma once
 
 #include <QObject>
@@ -33,7 +32,8 @@ public:
     QStringList pendingReports() const;
     static QString defaultReportFolder();
 
-    // Sends every report left by earlier runs (and drops all but the newest few).
+    // Sends every report left by earlier runs (and drops all but the newest few); one that
+    // cannot be sent stays for the next start.
     void uploadPendingReports();
 
 signals:

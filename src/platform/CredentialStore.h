@@ -1,12 +1,6 @@
-// The secure credential store: one text entry per key in the desktop's Secret Service,
-// with an in-memory copy in front of it (write-through). Without a secret service the
-// entries live in this process's memory only; nothing is ever written in the clear.
-//
-// Every call to the secret service runs on a thread of the store's own, one after the
-// other in the order they were asked for: a locked keyring asks the user to unlock it, and
-// neither the window that stored nor a thread that only reads the copy (the log's ticket
-// redaction) may wait for that answer. A change is in the copy at once and reaches the
-// keyring when the service answers.
+// The secure credential store: one text entry per key in the desktop's Secret Service, behind
+// an in-memory copy (write-through). Without a secret service the entries live in this
+// process's memory only; nothing is ever written in the clear.
 #pragma once
 
 #include <QHash>
@@ -39,9 +33,8 @@ public:
     // Deletes the entry under `key`; a missing entry is not an error.
     void remove(const QString &key);
     // Reads the entries under `keys` into the in-memory copy on the store's thread, so
-    // that a later value() finds them there, or waits only for the rest of the read. The
-    // secret service's first answer takes tens of milliseconds; the client asks for the
-    // sign-in state at the start of a launch, before it is needed.
+    // that a later value() finds them there, or waits only for the rest of the read. Asked
+    // at the start of a launch, well before the entries are needed.
     void prefetch(const QStringList &keys);
 
     // Waits until the service has answered every call asked for so far, at most `msecs`;
@@ -81,6 +74,8 @@ private:
     CredentialStore();
     // Queues `call` (the lock held) and starts the thread on first use.
     void enqueue(Call call);
+    // The store's own thread: calls the service one after the other, in the order asked, so
+    // that no caller (nor the log's redaction, which reads the copy) waits on an unlock prompt.
     void run();
     static Answer perform(const Call &call);
     // Called with the lock held: the copy already holds every value this process has

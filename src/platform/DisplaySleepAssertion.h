@@ -1,8 +1,6 @@
-// Keeps the display awake while a video plays: an inhibition asked of the desktop's
-// screen saver over D-Bus ("org.freedesktop.ScreenSaver" Inhibit / UnInhibit). The call
-// is asynchronous, so the GUI never waits for the bus. A missing or failing service is a
-// failed assertion, silently: nothing is shown and nothing is released. A release asked
-// for before the answer came gives the inhibition back as soon as the answer arrives.
+// Keeps the display awake while a video plays: an inhibition asked of the desktop's screen
+// saver over D-Bus, asynchronously, so the GUI never waits for the bus. A missing or failing
+// service is a failed assertion, silently: nothing is shown and nothing is released.
 #pragma once
 
 #include <QDBusConnection>

@@ -1,7 +1,6 @@
 // Where a C++ exception was raised: a hook on the runtime's throw (and on
-// std::rethrow_exception) records the return addresses of the raising thread at that
-// moment, with the exception it raised, so a handler that catches the exception far up
-// the stack (an event loop) can still report its origin.
+// std::rethrow_exception) records the raising thread's return addresses with the exception, so
+// a handler far up the stack (an event loop) can still report its origin.
 #pragma once
 
 #include <QList>

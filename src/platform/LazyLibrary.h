@@ -1,14 +1,6 @@
-// Shared libraries opened on first use instead of linked, so that the dynamic loader's work
-// for a library the client needs late, rarely or only on a worker thread stays out of its
-// start-up. A library's functions are reached through a table class:
-//
-//     #define VYRO_CRYPTO_FUNCTIONS(X) X(d2i_X509) X(X509_free)
-//     struct CryptoLibrary : LazyTable<CryptoLibrary> {
-//         static constexpr char kLibraryName[] = "libcrypto.so.3";
-//         VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_POINTER)
-//         void resolve(LazyLibrary &library) { VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_RESOLVE) }
-//     };
-//     if (const CryptoLibrary *crypto = CryptoLibrary::instance()) crypto->X509_free(x);
+// Shared libraries opened on first use instead of linked, so that the loader's work for a
+// library needed late, rarely or only on a worker thread stays out of the client's start-up.
+// A library's functions are reached through a LazyTable.
 #pragma once
 
 #include <QByteArray>
@@ -39,7 +31,15 @@ private:
 // In the table's resolve(LazyLibrary &library): fills the member.
 #define VYRO_LAZY_RESOLVE(name) name = reinterpret_cast<decltype(name)>(library.symbol(#name));
 
-// The one table of `Table`, loaded on the first call from any thread.
+// The one table of `Table`, loaded on the first call from any thread. A table lists its
+// functions once:
+//     #define VYRO_CRYPTO_FUNCTIONS(X) X(d2i_X509) X(X509_free)
+//     struct CryptoLibrary : LazyTable<CryptoLibrary> {
+//         static constexpr char kLibraryName[] = "libcrypto.so.3";
+//         VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_POINTER)
+//         void resolve(LazyLibrary &library) { VYRO_CRYPTO_FUNCTIONS(VYRO_LAZY_RESOLVE) }
+//     };
+//     if (const CryptoLibrary *crypto = CryptoLibrary::instance()) crypto->X509_free(x);
 template <typename Table> class LazyTable {
 public:
     // The table, or nullptr when the library or one of its functions is missing; the outcome

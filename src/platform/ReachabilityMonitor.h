@@ -1,7 +1,6 @@
-// The one network reachability monitor of the process. The HTTP side (downloads, the
-// update check) asks it whether the network is reachable, and VyroReachability turns
-// its reports into "NetworkStatusChanged". It reports its status once when started and
-// then each change of (online, interface, Wi-Fi), always on the main thread.
+// The process's one network reachability monitor: the HTTP side (downloads, the update check)
+// asks it whether the network is reachable, and VyroReachability turns its reports into
+// "NetworkStatusChanged".
 #pragma once
 
 #include "platform/ReachabilitySource.h"
@@ -35,7 +34,8 @@ public:
     ReachabilityStatus status() const { return m_status; }
 
 signals:
-    // The first report after a start, then every change.
+    // The first report after a start, then every change of (online, interface, Wi-Fi); always
+    // on the main thread.
     void statusChanged(const ReachabilityStatus &status);
 
 private:

@@ -1,6 +1,5 @@
-// Writes log lines into files of one folder, starting a new file when the current one is
-// older than the rolling frequency or a line would take it past the size limit, and keeping
-// only the newest files. One instance per folder (LogFacility::fileLogger), so two modules
+// Writes log lines into the files of one folder, rolling to a new file by age or size and
+// keeping only the newest. One instance per folder (LogFacility::fileLogger), so two modules
 // never delete each other's file.
 #pragma once
 

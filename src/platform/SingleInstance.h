@@ -1,8 +1,6 @@
-// Keeps one running client per user session: the first launch takes a lock and listens on
-// a local socket under XDG_RUNTIME_DIR; a later launch finds it there, asks it to bring
-// its window back and ends. Two launches in the same instant cannot both listen: the one
-// without the lock waits for the other to answer and hands its request over. The socket
-// and the lock file are for their owner only.
+// Keeps one running client per user session: the first launch takes a lock and listens on a
+// local socket under XDG_RUNTIME_DIR; a later launch asks it to bring its window back and
+// ends. The socket and the lock file are for their owner only.
 #pragma once
 
 #include <QObject>
@@ -38,7 +36,7 @@ public:
     // The whole launch: a running client gets the reopen request, else this one listens.
     Launch launch();
     // The launch after no running client answered: listen, or, when another launch holds
-    // the session, hand the request over to it as soon as it answers.
+    // the lock (two launches in the same instant), hand the request over as soon as it answers.
     Launch listenOrHandOver(int waitMs = kHandOverWaitMs);
 
     // Takes the session's lock and starts listening, replacing a socket file left by a

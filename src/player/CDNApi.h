@@ -1,7 +1,6 @@
-// The CDN dispatch client: one blocking GET of a dispatch route that gives back the
-// dispatch answer, or a failure record whose "errorCode" says what went wrong, and the
-// CDN address of a stream URL for the statistics. Blocking calls are made from dispatch
-// threads (CDNDispatchQueue), never from the main thread.
+// The CDN dispatch client: one blocking GET of a dispatch route giving the dispatch answer or
+// a failure record, and a stream URL's CDN address for the statistics. Blocking calls are
+// made from dispatch threads (CDNDispatchQueue), never from the main thread.
 #pragma once
 
 #include <QJsonObject>

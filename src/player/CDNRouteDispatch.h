@@ -1,7 +1,6 @@
-// The dispatch loop of the tracks: asks the dispatch domains in turn, starting at the
-// track's next-domain index, for a stream URL (at most three attempts, a wait after every
-// failed one). It works on values taken from the track on the main thread and gives back
-// what the track takes over, on the main thread again, before the engine hears the URL.
+// The dispatch loop of the tracks: asks the dispatch domains in turn, from the track's
+// next-domain index, for a stream URL (at most three attempts). It works on values taken from
+// the track on the main thread and hands back what the track takes over there.
 #pragma once
 
 #include "player/CDNDispatchQueue.h"

@@ -1,8 +1,5 @@
-// What the VOD and live player views share: the video's layer with a control bar over it,
-// the owner they report to, the bar's loading spinner or, once the owner gave the video up,
-// the notice that it cannot be played, and the auto-hide: the bar (and, when the window
-// covers its screen, the pointer) hides at every fifth quiet tick and a pointer move over
-// the view or its bar shows it again.
+// What the VOD and live player views share: the video's layer with a control bar over it, the
+// owner they report to, the loading spinner or the failure notice, and the bar's auto-hide.
 #pragma once
 
 #include "player/ControlViewDelegate.h"
@@ -29,6 +26,8 @@ public:
     // A new video or camera is being asked for: no notice of an earlier one stays, and the
     // bar forgets the earlier one.
     void initLoadingView() override;
+    // Every kQuietTicksBeforeHiding-th quiet tick hides the bar, and the pointer too when the
+    // window covers its screen; mouseMoved() shows them again.
     void hideControlsIfNecessary() override;
     // The owner gave the video up for good: the spinner goes and the notice says so, with
     // `code`, until the next load.

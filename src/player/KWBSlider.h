@@ -1,8 +1,5 @@
-// The player's slider drawn entirely from images (the progress slider of the VOD bar and
-// the volume slider). It tracks the pointer itself: the press and every drag step set
-// the value from the pointer's position and report `sliderChange`, the release reports
-// `sliderFinished`, and `isWorking` tells the owner a drag is in progress (the control
-// bars stay visible meanwhile). The value runs from 0 to `maxValue`.
+// The player's slider drawn entirely from images (the VOD bar's progress slider and the
+// volume slider); it tracks the pointer itself.
 #pragma once
 
 #include "player/KWBSliderCell.h"
@@ -59,7 +56,10 @@ public:
     double bufferValue() const { return m_cell->bufferValue(); }
     void setBufferValue(double value);
 
+    // A drag is in progress (the control bars stay visible meanwhile).
     bool isWorking() const { return m_working; }
+    // Hears sliderChange at the press and every drag step, each setting the value from the
+    // pointer, and sliderFinished at the release.
     KWBSliderDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(KWBSliderDelegate *delegate) { m_delegate = delegate; }
 

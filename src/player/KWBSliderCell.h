@@ -1,7 +1,6 @@
-// The drawing of the image slider: a bar of three-part images whose part before the knob
-// and part after it use different images, a buffer segment from the knob's centre to the
-// buffered position, and an image knob. Without bar images it draws a plain bar, without
-// a knob image a plain knob. All geometry is in the slider's own top-down coordinates.
+// The drawing of the image slider: a bar of three-part images (different before and after
+// the knob), a buffer segment up to the buffered position, and an image knob; plain shapes
+// where an image is missing. Geometry is in the slider's own top-down coordinates.
 #pragma once
 
 #include <QPixmap>

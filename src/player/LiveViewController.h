@@ -1,9 +1,6 @@
-// The live screen of the player tab: screen and playback controller in one. It owns the
-// engine of its live player view, asks for a camera's source, plays the live track of the
-// answer (reloading it after stream errors while the track allows, then saying that it
-// cannot be played), fills and sends the live statistics (play, heartbeat, stop), opens
-// the camera panel by itself for a channel that has cameras, and keeps the display awake
-// while shown.
+// The live screen of the player tab, screen and playback controller in one: it owns its live
+// player view's engine, plays a camera's live track (reloading after stream errors while the
+// track allows), sends the live statistics, and keeps the display awake while shown.
 #pragma once
 
 #include "player/LivePlayerTrack.h"

@@ -1,9 +1,6 @@
-// What the VOD and the live control bars share: the overlay over the player with back,
-// title, stay-on-top and clock at the top and play, definition, volume, panel and
-// full-screen buttons at the bottom, the definition and volume popups opened 10 points
-// above their buttons, stay-on-top, and the window's full screen (the bar follows the
-// full-screen notifications of every window: clock, buttons, the window's level and
-// frame). The subclasses add what only one of them has.
+// What the VOD and live control bars share: the overlay with back, title, stay-on-top and
+// clock at the top, play, definition, volume, panel and full-screen buttons at the bottom,
+// their popups, and the window's full screen, whose notifications the bar follows.
 #pragma once
 
 #include "player/ControlViewDelegate.h"

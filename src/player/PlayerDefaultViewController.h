@@ -1,7 +1,6 @@
-// The player tab's idle page, shown while nothing plays: the newest four local play
-// records as tiles (a click plays one, the close mark deletes it), a clear-all button
-// behind a confirmation, the panel shown when there are none, and a back control to the
-// home page. It reads the store when it loads and when told to refresh.
+// The player tab's idle page, shown while nothing plays: the newest four local play records
+// as tiles, a clear-all button behind a confirmation, and a back control to the home page.
+// It reads the store when it loads and when told to refresh.
 #pragma once
 
 #include "player/PlayerRecordView.h"

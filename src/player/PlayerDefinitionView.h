@@ -1,6 +1,5 @@
-// The definition popup of the control bars: one row per definition (quality) of the
-// current video or live camera, the current one disabled in white, the others grey and
-// orange under the pointer. A picked row is reported once, on the first click of a
+// The definition popup of the control bars: one row per definition of the current video or
+// camera, the current one disabled. A picked row is reported once, on the first click of a
 // double click; the popup never closes itself, its bar does.
 #pragma once
 

@@ -1,7 +1,6 @@
-// The record tiles of the player tab's idle page: each tile shows one play record's
-// picture (a placeholder until it loads) and title under a hover mask with a play icon and
-// a close button; a click on the picture asks to play the record, the close button to
-// delete it. Tiles without a record are hidden.
+// The record tiles of the player tab's idle page: one play record's picture and title under a
+// hover mask with a play icon and a close button; a click on the picture asks to play the
+// record, the close button to delete it. Tiles without a record are hidden.
 #pragma once
 
 #include "uikit/MaskImageView.h"

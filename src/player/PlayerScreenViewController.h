@@ -1,7 +1,6 @@
 // What the VOD and live screens of the player tab share: a list panel (related videos or
-// cameras) that slides in from the right edge and out again, closed at once when the
-// screen goes and by a slide when the window enters or leaves full screen, and a display
-// kept awake from the screen's appearance until it disappears.
+// cameras) that slides in from the right edge and out again, and a display kept awake from
+// the screen's appearance until it disappears.
 #pragma once
 
 #include "player/PlaybackPreparation.h"
@@ -36,6 +35,7 @@ public:
     void loadAssembleVC();
     // Slides the panel out past the right edge, then lets it go.
     void removeAssembleVC();
+    // Either closes an open panel with a slide.
     void windowWillEnterFullScreen();
     void windowWillExitFullScreen();
 

@@ -1,8 +1,6 @@
-// The player tab: page 1 of the page switcher, and the one entry through which the rest
-// of the client starts playback. It shows one screen at a time, its only child: the idle
-// page, the VOD screen or the live screen. A screen is made when the tab switches to a
-// screen of another kind and dropped when it is switched away (its didDisappear has then
-// stopped its playback); a VOD screen already shown plays the next video itself.
+// The player tab, page 1 of the page switcher and the one entry through which the client
+// starts playback. It shows one screen at a time, its only child: the idle page, the VOD
+// screen or the live screen.
 #pragma once
 
 #include "uikit/CocoaBaseViewController.h"
@@ -32,7 +30,8 @@ public:
     // A new screen of the slot's class, sized to the tab and resizing with it; nullptr
     // for another slot.
     Ptr dynamicCreateController(qint64 index);
-    // The shown screen disappears and goes; `controller` is shown in its place.
+    // The shown screen disappears (which stops its playback) and goes; `controller` is shown
+    // in its place.
     void switchController(const Ptr &controller);
 
     void switchDefaultViewController();

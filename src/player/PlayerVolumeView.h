@@ -1,7 +1,6 @@
 // The volume popup of the control bars: the computer's output volume on a vertical image
-// slider. It reads the volume when it is made (a bar makes a new one at each opening, so
-// it always starts at the volume of that moment) and sets it once, when the knob is let
-// go; dragging alone changes nothing.
+// slider, read when the popup is made (each opening makes a new one) and set once, when the
+// knob is let go; dragging alone changes nothing.
 #pragma once
 
 #include "player/KWBSlider.h"

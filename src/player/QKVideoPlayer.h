@@ -1,7 +1,6 @@
-// The playback engine of the VOD and live players: an eight-state machine over one
-// media core, which asks its track for the stream URL, resumes at the saved position,
-// plays, pauses, seeks and stops, and reports states, ticks, the end of the item,
-// errors and time-outs to its delegate and hooks to its player view.
+// The playback engine of the VOD and live players: an eight-state machine over one media core
+// that gets the stream URL from its track, resumes at the saved position, plays, pauses, seeks
+// and stops, and reports to its delegate and its player view.
 #pragma once
 
 #include "player/QKPlayer.h"

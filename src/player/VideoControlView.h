@@ -1,8 +1,6 @@
-// The control bar of the on-demand player: the shared controls plus next, the progress
-// slider with its buffer, the elapsed and total time, and the keys. A drag of the knob
-// or an arrow key shows the time aimed at and sends code 101; the release (of the knob
-// or of the arrow key) sends the target position in seconds. Space plays or pauses
-// unless the user types in the search box. Keys act whether the bar is shown or not.
+// The control bar of the on-demand player: the shared controls plus next, the progress slider
+// with its buffer, the elapsed and total time, and the keys, which act whether the bar is
+// shown or not.
 #pragma once
 
 #include "platform/KeyEventInfo.h"
@@ -30,6 +28,9 @@ public:
     void forgetVideo() override;
 
     void nextAction();
+    // Space plays or pauses unless the user types in the search box. An arrow key, like a
+    // drag of the knob, shows the time aimed at and sends ControlButtonScrub; its release, like
+    // the knob's, sends the target position in seconds.
     void keyDown(const KeyEventInfo &key);
     void keyUp(const KeyEventInfo &key);
     void sliderChange(KWBSlider *slider) override;

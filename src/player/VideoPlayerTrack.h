@@ -1,8 +1,6 @@
-// The playable item of one on-demand video: it chooses the definition among the source
-// answer's sources, obtains the stream URL by CDN dispatch (rotating the start domain and
-// naming the CDN hosts that failed), reports to the serving CDN node or, for a stream from
-// another CDN, to the CDN-statistics endpoint, and at every save of the engine stores the
-// resume position and a play record.
+// The playable item of one on-demand video: chooses the definition among the answer's sources,
+// obtains the stream URL by CDN dispatch, reports to the CDN, and at every save of the engine
+// stores the resume position and a play record.
 #pragma once
 
 #include "player/SourcePlayerTrack.h"

@@ -1,9 +1,6 @@
-// The VOD playback view: given a video id it asks for the video's sources (retrying a
-// failed request), builds the VOD track and hands it to its engine, moves on to the next
-// episode at the end, answers the engine's errors with CDN reconnects and reloads (and,
-// once the rules allow no more, has its player view say the video cannot be played), shows
-// the playback-failure and paid-content alerts, passes the player view's control events
-// on to its screen, and fills and sends the VOD statistics events.
+// The VOD playback view: asks for a video's sources, hands its track to the engine, answers
+// stream errors with CDN reconnects and reloads while the rules allow (then says the video
+// cannot be played), moves on to the next episode at the end, and sends the VOD statistics.
 #pragma once
 
 #include "player/VHPlayerView.h"

@@ -1,8 +1,6 @@
-// The VOD screen of the player tab: it hosts the playback view, which plays, and adds
-// around it the related-video panel that slides in from the right (closed again when
-// the window enters or leaves full screen, when another video starts from outside it,
-// and on the definition and volume buttons), the answers to the playback view's screen
-// events, and keeps the display awake from its appearance until it disappears.
+// The VOD screen of the player tab: hosts the playback view, adds the related-video panel that
+// slides in from the right, answers the playback view's screen events, and keeps the display
+// awake from its appearance until it disappears.
 #pragma once
 
 #include "player/VHPlayerView.h"
@@ -23,7 +21,8 @@ class VideoViewController : public PlayerScreenViewController,
 public:
     void didDisappear() override;
 
-    // Opens or closes the panel; nothing while it slides.
+    // Opens or closes the panel; nothing while it slides. Full screen in or out, a video
+    // started from outside, and the definition and volume buttons close it too.
     void assembleAction();
 
     void switchVideo(VideoAssembleViewController *panel, const QString &videoId) override;

@@ -1,8 +1,6 @@
-// The common base of the catalogue grids (a library's catalogue screen, the search
-// page's grid of other videos): filter rows, order bar and table of poster rows stacked
-// in its view, the paging state and the request parameters, each answer turned into the
-// views, the no-result view, the controls disabled while a request is in flight, and a
-// tapped poster played on the player tab. The subclasses own the requests.
+// The common base of the catalogue grids (a library's catalogue screen, the search page's grid
+// of other videos): filter rows, order bar and poster table, the paging state and parameters,
+// the controls disabled while a request is in flight. The subclasses own the requests.
 #pragma once
 
 #include "search/LibNoResultView.h"

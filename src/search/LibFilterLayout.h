@@ -1,10 +1,6 @@
-// The arithmetic of a catalogue filter row, apart from any widget: how many lines a row
-// is sized for (the values' text widths plus 24, counted against 790), where the value
-// buttons stand (button widths with 12-point gaps from the first value's place, wrapping
-// at the row's 936-point width), and the row label's spacing. The two measures differ, so
-// the buttons may take more lines than the 790 count gives: a row is sized for the larger
-// of the two, or its last buttons would stand below its bottom edge, out of reach.
-// Coordinates are the row's own, origin at the bottom left.
+// The arithmetic of a catalogue filter row, apart from any widget: how many lines a row is
+// sized for, where its value buttons stand, and the row label's spacing. Coordinates are the
+// row's own, origin at the bottom left.
 #pragma once
 
 #include <QList>
@@ -29,11 +25,13 @@ public:
     static constexpr qreal kButtonGap = 12;
     static constexpr int kFontPixels = 12;
 
-    // Lines a row is sized for, given its values' names (an absent name measures 0).
+    // Lines a row is sized for, given its values' names (an absent name measures 0): their
+    // text widths plus kValueRunPadding, counted against kLineRunLimit. The buttons may take
+    // more (buttonLineCount): a row is sized for the larger, or its last buttons fall below it.
     static int lineCount(const QStringList &names, const Measure &measure);
     static qreal rowHeight(int lines) { return lines * kLineHeight + kRowPadding; }
-    // The origins of the value buttons of the given widths; the first one may stand at
-    // (`startX`, `y`).
+    // The origins of the value buttons of the given widths, kButtonGap apart and wrapping at
+    // kRowWidth; the first one may stand at (`startX`, `y`).
     static QList<QPointF> valueOrigins(qreal startX, qreal y, const QList<qreal> &buttonWidths);
     // The lines the value buttons of the given widths take from `startX` (1 for none).
     static int buttonLineCount(qreal startX, const QList<qreal> &buttonWidths);

@@ -1,7 +1,5 @@
-// The order bar of a catalogue grid: two picture buttons for the orders "newest" and
-// "hot" (pictures 1 and 3 are the chosen look, 2 and 4 the other), and the number of
-// matching items, "共" and the count right-aligned against the bar's label. A click
-// while the bar is enabled tells the delegate, also on the order already chosen.
+// The order bar of a catalogue grid: two picture buttons for the orders "newest" and "hot",
+// and the number of matching items right-aligned against the bar's label.
 #pragma once
 
 #include "uikit/WeakDelegate.h"
@@ -14,6 +12,7 @@
 class LibViewChooseTypeViewDelegate {
 public:
     virtual ~LibViewChooseTypeViewDelegate() = default;
+    // A click while the bar is enabled, also on the order already chosen.
     virtual void changeType() = 0;
 };
 

@@ -1,7 +1,6 @@
-// The catalogue screen of one library, in the home page's content slot: asks for the
-// filter definitions, then the library's first page, and asks again on paging, filter
-// and order changes, one request at a time. Its close button puts a template page back
-// into the slot.
+// The catalogue screen of one library, in the home page's content slot: asks for the filter
+// definitions, then the library's first page, and again on paging, filter and order changes,
+// one request at a time. Its close button puts a template page back into the slot.
 #pragma once
 
 #include "search/BaseLibViewController.h"

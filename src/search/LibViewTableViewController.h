@@ -1,8 +1,6 @@
-// The table of a catalogue grid: one row of posters per LibViewTypeList, each in the
-// poster cell of its own kind, while every row takes the height of the first row's kind.
-// It takes the whole list of loaded rows each time (appending the new tail, or
-// reloading), keeps a spinner over itself while rows load, and asks its delegate for
-// more when the last loaded row scrolls into view and the result holds more rows.
+// The table of a catalogue grid: one row of posters per LibViewTypeList, each in the poster
+// cell of its kind, every row as high as the first row's kind. It asks its delegate for more
+// when the last loaded row scrolls into view and the result holds more rows.
 #pragma once
 
 #include "uikit/CocoaTableViewController.h"

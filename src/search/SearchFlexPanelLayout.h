@@ -1,8 +1,6 @@
-// Where the search drop-down puts its rows and separator lines, as a pure function of what
-// it shows: suggestions or hot words, the history, whether the user is typing, the panel's
-// full height and the heights of the two line images. Coordinates are the panel's own
-// with y growing upward from its bottom edge, so the first word is the lowest row; the
-// panel converts them once when it places its views.
+// Where the search drop-down puts its rows and separator lines, as a pure function of what it
+// shows. Coordinates are the panel's own, y growing upward from its bottom edge (the first
+// word is the lowest row); the panel converts them once when it places its views.
 #pragma once
 
 #include <QList>

@@ -1,8 +1,6 @@
-// The drop-down under the top bar's search box: up to eight suggested titles while the
-// user types, the search history above the hot words on an empty field. It floats over
-// the pages as a child of the main view controller; nobody keeps it: it is looked up by
-// class, created on the first edit or click, and closed by a search, a click outside it
-// and the box, or a fill with nothing to show.
+// The drop-down under the top bar's search box: up to eight suggested titles while the user
+// types, the search history above the hot words on an empty field. It floats over the pages
+// as a child of the main view controller.
 #pragma once
 
 #include "search/SearchTopViewFlexPanelItemDelegate.h"
@@ -36,7 +34,9 @@ public:
     ~SearchFlexPanelViewController() override;
 
     // Creates the drop-down under the search box and adds it to the main view; it shows
-    // once it has something to show. Nothing without a main view and a box.
+    // once it has something to show. Nothing without a main view and a box. Nobody keeps it:
+    // it is made on the first edit or click, found by current(), and closed by a search, a
+    // click outside it and the box, or a fill with nothing to show.
     static SearchFlexPanelViewController *create();
     // The open drop-down, or nullptr.
     static SearchFlexPanelViewController *current();

@@ -1,7 +1,6 @@
-// The grid of the other matching videos on the search result page: the catalogue grid
-// over a search answer's other videos and filters. It asks the search endpoint again,
-// with the words of the search it shows, for further pages and after filter and order
-// changes, one request at a time.
+// The grid of the other matching videos on the search result page. It asks the search
+// endpoint again, with the words of the search it shows, for further pages and after filter
+// and order changes, one request at a time.
 #pragma once
 
 #include "search/BaseLibViewController.h"

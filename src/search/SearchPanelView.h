@@ -1,7 +1,6 @@
 // The search bar at the top of the search result page: its own search field, the search
-// button (and Enter), the back button that walks the back stack of searched words, the
-// home button and the clear button. A search hands the page the fixed first-page
-// parameters through `searchBlock`.
+// button (and Enter), the back button that walks the stack of searched words, the home button
+// and the clear button.
 #pragma once
 
 #include "search/SearchViewTextField.h"
@@ -32,6 +31,7 @@ public:
     QString getKeyWords() const;
     // Writes the text and shows the clear button (also for an empty text).
     void setKeyWords(const QString &text);
+    // A search hands the page the fixed first-page parameters through this.
     SearchBlock searchBlock() const { return m_searchBlock; }
     void setSearchBlock(SearchBlock block) { m_searchBlock = std::move(block); }
 

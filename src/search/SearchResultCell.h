@@ -1,7 +1,6 @@
-// What the three programme cells of the search result page share: the poster, the title
-// with its source channel beside it, the play count with its icon, the description and
-// the fact lines ("暂无" for a missing value), the separator along the top, the episode
-// badges, and playing one of the programme's videos on the player tab.
+// What the three programme cells of the search result page share: the poster, the title and
+// source channel, the play count, the description and fact lines ("暂无" for a missing value),
+// the episode badges, and playing one of the programme's videos on the player tab.
 #pragma once
 
 #include "search/SearchResultDescLabel.h"

@@ -1,7 +1,6 @@
-// One 23-point row of the search drop-down: a suggestion or hot word, a history word with
-// its remove icon (shown while the row is hovered), or one of the two headers (the history
-// header with its trash icon). Word rows highlight under the mouse and search their word
-// on a single click.
+// One 23-point row of the search drop-down: a suggestion or hot word, a history word with its
+// remove icon (shown while hovered), or one of the two headers. Word rows highlight under the
+// mouse and search their word on a single click.
 #pragma once
 
 #include "search/SearchTopViewFlexPanelItemDelegate.h"

@@ -1,7 +1,5 @@
-// Auto-complete suggestions as a list under "autoCompleteArr" (the drop-down reads them
-// from the envelope's data of SearchViewAutoCompleteOperation instead). Its table also
-// lists the envelope's keys, which the class has no properties for: an object carrying
-// any of them does not map.
+// Auto-complete suggestions as a list under "autoCompleteArr" (the drop-down reads them from
+// the envelope data of SearchViewAutoCompleteOperation instead).
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
@@ -11,5 +9,7 @@ class SearchViewAutoComplete : public MacRestAutoMappingObject {
     VYRO_LIST(autoCompleteArr, setAutoCompleteArr)
 
 public:
+    // Also lists the envelope's keys, which the class has no properties for: an object
+    // carrying any of them does not map.
     static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);
 };

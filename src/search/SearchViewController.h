@@ -1,8 +1,6 @@
-// The search result page, page 2 of the page switcher: its own search bar, then one row
-// per matching programme in the layout of its kind, then, when the answer has other
-// videos, a separator and the grid of those videos. It keeps at most one search in
-// flight and ignores every other search start meanwhile; the top bar's box and the
-// drop-down ask it whether one runs.
+// The search result page, page 2 of the page switcher: its own search bar, one row per
+// matching programme in the layout of its kind, then, when the answer has other videos, a
+// separator and the grid of those videos. At most one search is in flight.
 #pragma once
 
 #include "search/SearchItemInfo.h"
@@ -41,7 +39,8 @@ public:
     SearchViewController();
     ~SearchViewController() override;
 
-    // True while a search request is in flight (until its answer or error is applied).
+    // True while a search request is in flight (until its answer or error is applied); every
+    // other search start is ignored meanwhile, and the top bar's box and drop-down ask this.
     bool getIsRequest() const { return m_isRequest; }
     // Writes the word into the page's search bar and covers the page with the busy
     // indicator and its mask.

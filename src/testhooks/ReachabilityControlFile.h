@@ -1,6 +1,5 @@
-// Drives the reachability monitor from a file instead of the machine's routing table, for
-// tests that start the client as a program: the file holds "online" or "offline" and the
-// monitor follows each change. Used only when VYROTV_REACHABILITY_FILE names a file, and
+// Drives the reachability monitor from a file holding "online" or "offline", for tests that
+// start the client as a program. Used only when VYROTV_REACHABILITY_FILE names a file, and
 // built only into clients made for tests (VYRO_TEST_HOOKS).
 #pragma once
 

@@ -1,7 +1,5 @@
-// A modal alert: a message, an informative text, an icon and one or more buttons. The run
-// is a modal run of ModalRunner, so whoever watches that runner (tests) can answer it; it
-// returns kFirstButtonReturn + the index of the button chosen. Server texts are shown as
-// plain text.
+// A modal alert: a message, an informative text, an icon and buttons; server texts are shown as
+// plain text. Its run is a ModalRunner run, so a watcher of that runner (a test) can answer it.
 #pragma once
 
 #include <QList>
@@ -31,7 +29,8 @@ public:
     const QList<QPushButton *> &buttons() const { return m_buttons; }
 
     // Shows the alert and runs it modally until a button is chosen (or the window is
-    // closed, which answers ModalRunner::kStopped). Keep the alert alive for the run.
+    // closed, which answers ModalRunner::kStopped): kFirstButtonReturn + the button's index.
+    // Keep the alert alive for the run.
     long runModal();
 
 protected:

@@ -1,7 +1,6 @@
-// When a page's API answer may replace what the page shows. The first answer is shown at
-// once; a later one (the network's, after the cached one) waits the page's replace delay,
-// so the cached content is seen first, also while the first answer has been handed over
-// but not shown yet.
+// When a page's API answer may replace what the page shows: the first at once, a later one (the
+// network's, after the cached one) after the page's replace delay, so the cached content is
+// seen first, also while the first answer has been handed over but not shown yet.
 #pragma once
 
 class AnswerHandover {

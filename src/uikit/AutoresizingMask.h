@@ -1,7 +1,6 @@
-// Applies autoresizing masks (1 flexible left margin, 2 width, 4 right margin, 8 bottom
-// margin, 16 height, 32 top margin) when a parent is resized: the change of the parent's
-// size is shared among the flexible parts in proportion to their current sizes, and
-// fixed parts keep theirs. Frames are kept unrounded, so repeated resizes do not drift.
+// Applies autoresizing masks when a parent is resized: the change of the parent's size is
+// shared among the flexible parts in proportion to their current sizes, and fixed parts keep
+// theirs. Frames are kept unrounded, so repeated resizes do not drift.
 #pragma once
 
 #include <QObject>

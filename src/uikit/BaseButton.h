@@ -1,7 +1,5 @@
-// A push button that knows when the pointer is over it and then draws its cell's hover
-// image and title; while disabled it draws the disable look and takes no click. A double
-// click counts two clicks: handlers that must act once ask `clickCount()` or listen to
-// `singleClicked`.
+// A push button that draws its cell's hover image and title while the pointer is over it, and
+// the disable look, taking no click, while disabled.
 #pragma once
 
 #include "uikit/BaseButtonCell.h"
@@ -41,7 +39,8 @@ public:
     void mouseExited();
 
     // Clicks of the press that is being handled: 1 for a single click, 2 for the second
-    // press of a double click.
+    // press of a double click. A double click emits `clicked` twice: a handler that must act
+    // once asks this or listens to `singleClicked`.
     int clickCount() const { return m_clickCount; }
 
     // Sets the foreground colour over the button's whole attributed title, keeping its

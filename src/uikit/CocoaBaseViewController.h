@@ -1,10 +1,6 @@
-// Base of every page, panel and popover controller: loads its view once and runs
-// viewDidLoad once, has the didAppear/didDisappear hooks its containers send, the shared
-// reply check, the default-mode hop to a processing method, and a list of child
-// controllers with a weak reference back to the parent.
-//
-// Controllers are shared: create them with `create<T>()`. The parent's child list holds
-// its children; a controller whose last holder lets go is freed from the event loop.
+// Base of every page, panel and popover controller: loads its view once, has the hooks its
+// containers send, the shared reply check, the default-mode hop and a list of child
+// controllers. Controllers are shared: create them with `create<T>()`.
 #pragma once
 
 #include "uikit/ControllerChildList.h"
@@ -27,6 +23,8 @@ class CocoaBaseViewController : public QObject,
 public:
     using Ptr = std::shared_ptr<CocoaBaseViewController>;
 
+    // The parent's child list holds its children; a controller whose last holder lets go is
+    // freed from the event loop.
     template <class T, class... Args> static std::shared_ptr<T> create(Args &&...args) {
         return makeDeferred<T>(std::forward<Args>(args)...);
     }

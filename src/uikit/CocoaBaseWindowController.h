@@ -1,6 +1,5 @@
-// Base of every window controller: builds its window once (windowDidLoad after it), has
-// the didAppear/didDisappear hooks, the shared reply check, the default-mode hop and a
-// list of child window controllers with a weak reference back to the parent.
+// Base of every window controller: builds its window once, has the hooks its containers send,
+// the shared reply check, the default-mode hop and a list of child window controllers.
 // Created with `create<T>()`, like the page controllers, and freed the same way.
 #pragma once
 

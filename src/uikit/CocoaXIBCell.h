@@ -1,8 +1,5 @@
-// Base of every row view that is laid out on its own: a cell class is reused by its
-// class name, built through the class-name factory, and has class-level row heights
-// (`height`, and `firstHeight` for a list's first row). Subclasses declare Q_OBJECT (the
-// class name is the identifier), register with `registerCell<T>()`, and may hide the
-// static `height()`/`firstHeight()` with their own.
+// Base of every row view that is laid out on its own: a cell class is reused by its class
+// name, built through the class-name factory, and has class-level row heights.
 #pragma once
 
 #include "uikit/NibFactory.h"
@@ -20,9 +17,11 @@ public:
     // Run once per cell object, right after a list built it.
     virtual void initCell() {}
 
+    // The row height, and the first row's; a subclass hides them with its own.
     static double height() { return 0; }
     static double firstHeight() { return 0; }
 
+    // The class name: every cell class declares Q_OBJECT and registers with registerCell<T>().
     template <class T> static QString reuseIdentifier() {
         return QString::fromLatin1(T::staticMetaObject.className());
     }

@@ -1,7 +1,6 @@
-// The child controllers of a page or window controller and the weak link back from a
-// child to its parent: owning references to the children (a child added twice is listed
-// twice), lookup by class in list order (subclasses match) and by index. Shared by both
-// controller bases; `T` is the base, keeps its list as `m_childs` and befriends this class.
+// The child controllers of a page or window controller and the weak link back to the parent:
+// owning references to the children, lookup by class (subclasses match) and by index. `T` is
+// the controller base; it keeps its list as `m_childs` and befriends this class.
 #pragma once
 
 #include <QList>
@@ -14,7 +13,8 @@ template <class T> class ControllerChildList {
 public:
     using Ptr = std::shared_ptr<T>;
 
-    // Lists `child` under `owner` (whose list this is) and points the child back at it.
+    // Lists `child` under `owner` (whose list this is) and points the child back at it; a
+    // child added twice is listed twice.
     void add(T *owner, const Ptr &child) {
         if (!child)
             return;

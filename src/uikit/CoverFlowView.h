@@ -1,11 +1,6 @@
-// A carousel of item views drawn in perspective. In the cover-flow layout the current item
-// faces the viewer in the middle and its neighbours are turned about the vertical axis and
-// set back to either side; in the linear layout all stand in one row. The carousel asks its
-// data source for the number of items and for one view per item it shows (offering a view
-// that no item shows any more for reuse), keeps only the views of the items in its window,
-// and asks its delegate for its options. Item views are never on screen themselves: the
-// carousel draws what they render, so an item view whose look changes on its own (a picture
-// arrived) tells the carousel through `itemViewNeedsDisplay`.
+// A carousel of item views drawn in perspective: in the cover-flow layout the current item
+// faces the viewer in the middle and its neighbours turn away to either side; in the linear
+// layout all stand in one row. Only the views of the items in its window are kept.
 #pragma once
 
 #include <QImage>
@@ -117,7 +112,9 @@ public:
     // Whether it keeps its last frame drawn (not while hidden: it is drawn again on show).
     bool keepsFrame() const { return !m_frame.isNull(); }
 
-    // The item view's look changed: it is drawn again.
+    // The item view's look changed: it is drawn again. Item views are never on screen
+    // themselves (the carousel draws what they render), so one whose look changes on its own
+    // (a picture arrived) must say so here.
     void itemViewNeedsDisplay(QWidget *view);
 
     // Where the view of item `index` is drawn (its corners from top left, clockwise) and

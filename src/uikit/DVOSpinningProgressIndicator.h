@@ -1,7 +1,6 @@
-// The drawn busy indicator: twelve fins round a centre whose brightness runs clockwise
-// (a full turn in 0.6 s), or, in determinate mode, a pie that fills up to a value. It
-// starts by itself when it is shown in a window and stops when it leaves it; stopped, it
-// shows a faint still ring (or nothing, when not displayed while stopped).
+// The drawn busy indicator: twelve fins round a centre whose brightness runs clockwise, or, in
+// determinate mode, a pie that fills up to a value. It starts by itself when it is shown in a
+// window and stops when it leaves it.
 #pragma once
 
 #include <QColor>
@@ -42,6 +41,7 @@ public:
     void setBackgroundColor(const QColor &color);
     bool drawsBackground() const { return m_drawsBackground; }
     void setDrawsBackground(bool draws);
+    // Stopped, it shows a faint still ring, or nothing when not displayed while stopped.
     bool isDisplayedWhenStopped() const { return m_displayedWhenStopped; }
     void setDisplayedWhenStopped(bool displayed);
     bool usesThreadedAnimation() const { return m_usesThreadedAnimation; }

@@ -1,8 +1,6 @@
-// Runs work that belongs to the main loop's default mode only: a task that comes due
-// while a modal run is under way, a menu or popup is open, or a mouse button is held on
-// a control that tracks it (a scroll bar, a slider, a drag strip) waits until all of
-// these are over, then runs, in the order the tasks came due. Qt's nested loops run
-// every timer, so this scheduler is what keeps the default-mode rule.
+// Runs work that belongs to the main loop's default mode only: a task that comes due during a
+// modal run, with a menu or popup open, or while a mouse button is held on a control that
+// tracks it waits until all of these are over, then runs, in the order the tasks came due.
 #pragma once
 
 #include <QObject>
@@ -19,7 +17,8 @@ class DefaultModeScheduler : public QObject {
 public:
     static DefaultModeScheduler &shared();
 
-    // Calls `task` on the main thread after `delaySeconds`, in the default mode only.
+    // Calls `task` on the main thread after `delaySeconds`, in the default mode only (Qt's
+    // nested loops run every timer, so a plain timer would not wait).
     // May be called from any thread; never runs the task inside this call. When
     // `context` is given and destroyed before the task runs, the task is dropped.
     void perform(QObject *context, double delaySeconds, std::function<void()> task);

@@ -1,12 +1,6 @@
-// What the screens below the application library may ask of the main window, so that no
-// screen library links the application or another screen: the root view controller that
-// popovers and the search drop-down join, the top bar's widgets they are placed under,
-// the modal run of a child window with the main window's modal code, and the moves
-// between screens (a video or a live channel on the player tab, a library in the home
-// page's catalogue slot or a template page back in its place, back to the home page).
-//
-// The main window controller installs the real one at start-up. Until then every move
-// does nothing, every accessor answers nullptr and every code 0.
+// What the screens below the application library may ask of the main window (the root view
+// controller, the top bar's widgets, modal runs of child windows, moves between screens), so
+// that no screen library links the application or another screen.
 #pragma once
 
 #include "uikit/CocoaBaseWindowController.h"
@@ -95,7 +89,8 @@ public:
     // makes the main window active again.
     static void closeModalChildWindow(CocoaBaseWindowController *child);
 
-    // The installed access (not owned), or one that does nothing when none is installed.
+    // The installed access (not owned; the main window controller installs it at start-up),
+    // or, before that, one whose moves do nothing and whose accessors answer nullptr and 0.
     static MainWindowAccess *shared();
     // Installs `access`; nullptr goes back to the one that does nothing.
     static void setShared(MainWindowAccess *access);

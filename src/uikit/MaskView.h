@@ -1,7 +1,5 @@
-// An invisible view laid over a busy view: clicks, the wheel and hovering end at it, so
-// nothing below reacts while the view waits; mouse releases, other buttons and keys go
-// their usual way (to the masked view and the focus widget). The static operations open
-// and close the mask of a view.
+// An invisible view laid over a busy view: clicks, the wheel and hovering end at it, so nothing
+// below reacts while the view waits; mouse releases, other buttons and keys go their usual way.
 #pragma once
 
 #include <QWidget>

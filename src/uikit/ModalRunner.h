@@ -1,7 +1,6 @@
-// Starts and stops modal runs of a window explicitly, the way the window controllers
-// expect: a run blocks its caller in a nested event loop until someone stops it with a
-// code, and the code comes back as the run's result. Runs nest; stopping ends the
-// innermost one. The window stays on screen when its run ends.
+// Starts and stops modal runs of a window explicitly: a run blocks its caller in a nested
+// event loop until someone stops it with a code, which the run returns. Runs nest; stopping
+// ends the innermost one. The window stays on screen when its run ends.
 #pragma once
 
 #include <QObject>

@@ -1,11 +1,6 @@
-// Sees mouse events anywhere in the application, so popovers and drop-downs can close
-// themselves on a click outside and the search box can decide where the keyboard focus
-// goes. An event from the window system is seen as its window receives it, before the
-// window hands it to a widget (and so before a click gives the clicked widget the
-// focus); an event sent to a widget directly is seen there. The callback is called for
-// events of the one type it asked for; every event still reaches its normal target
-// (nothing is swallowed). The callback runs while the event is being delivered: it must
-// not delete the widget the event goes to (close popovers with deleteLater()).
+// Sees mouse events anywhere in the application, so popovers and drop-downs can close on a
+// click outside and the search box can decide where the keyboard focus goes. Nothing is
+// swallowed: every event still reaches its normal target.
 #pragma once
 
 #include <QObject>
@@ -40,7 +35,10 @@ public:
     explicit NSEventMontor(QObject *parent = nullptr);
     ~NSEventMontor() override;
 
-    // Installs the monitor; a second call replaces the first.
+    // Installs the monitor; a second call replaces the first. The callback gets the events of
+    // that type: one from the window system as its window receives it, before a widget does
+    // (so before a click moves the focus); one sent to a widget directly, there. It runs while
+    // the event is delivered: it must not delete the event's widget (use deleteLater()).
     void addMonitor(WindowCallback callback, unsigned eventType);
     void addMonitor(std::function<void(QMouseEvent *)> callback, unsigned eventType);
     void removeMonitor();

@@ -1,7 +1,5 @@
-// Creates views and controllers by class name, the way nib loading did: each class that
-// can be "loaded" registers a creator under its own class name; loading by a class gives
-// what that creator builds when it is of the class (or a subclass), else nothing. A
-// created object that has `awakeFromNib()` gets it once it is built.
+// Creates views and controllers by class name: each class that can be loaded registers a
+// creator under its own class name, and an object that has `awakeFromNib()` gets it once built.
 #pragma once
 
 #include <QHash>

@@ -1,7 +1,6 @@
-// Fetches one URL for the picture road and reports to a delegate on the main thread.
-// A low-priority request (the default) waits, and holds its callbacks, while a modal
-// run, a menu or a drag is under way. Any complete answer counts as finished, whatever
-// its status; only http and https URLs are fetched.
+// Fetches one http or https URL for the picture road and reports to a delegate on the main
+// thread; any complete answer counts as finished, whatever its status. A low-priority request
+// (the default) waits, with its callbacks, while a modal run, a menu or a drag is under way.
 #pragma once
 
 #include "platform/HttpRequest.h"

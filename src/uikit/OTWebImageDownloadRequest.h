@@ -1,9 +1,6 @@
 // One picture load: from the process-wide picture cache when the URL is there, otherwise from
-// the network at low priority; either way decoded on a worker thread (a picture still decoded
-// from an earlier load is answered inside `start`), and a download stored once it decoded. Only a
-// picture that decodes (PictureDecoder) is delivered or kept: an answer with an error status, no
-// body, or bytes that are no picture the client shows is a failure and is not stored, and a cached
-// file that no longer decodes is removed and the picture fetched again.
+// the network at low priority; decoded on a worker thread either way. Only a picture that
+// decodes (PictureDecoder) is delivered or stored; anything else is a failure.
 #pragma once
 
 #include "uikit/OTHTTPRequest.h"
@@ -35,6 +32,7 @@ public:
     // The picture cache of the process, created on first use.
     static OTFileCacheManager &fileCacheManagerInstance();
 
+    // A picture still decoded from an earlier load is answered inside this call.
     void start();
     // Silent: the delegate hears nothing more.
     void cancel();
@@ -48,6 +46,7 @@ public:
     QImage image() const { return m_image; }
 
 private:
+    // An answer with an error status or no body fails; other bytes are decoded aside.
     void otHTTPRequestFinished(OTHTTPRequest *request) override;
     void otHTTPRequestFailed(OTHTTPRequest *request, const HttpError &error) override;
     void otHTTPRequestDataUpdatedTotalData(OTHTTPRequest *request, const QByteArray &chunk,
@@ -57,6 +56,8 @@ private:
     bool serveFromCache(OTWebImageDownloadRequestDelegate *delegate);
     void cacheDecoded(const QByteArray &bytes, const QImage &image);
     void download();
+    // Delivers and stores a download that decoded; bytes that are no picture the client shows
+    // fail and store nothing.
     void downloadDecoded(const QByteArray &bytes, const QImage &image);
 
     QUrl m_url;

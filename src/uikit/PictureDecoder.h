@@ -1,8 +1,6 @@
 // Turns a picture's bytes from the network or the picture cache into an image. It reads only
-// the raster formats the service sends, known by their first bytes, and refuses before decoding
-// what would cost far more than its size: more pixels than the screens need, a JPEG of more
-// scans than any encoder writes. The client decodes on the decoder's own workers
-// (`decodeAside`), which the quit does not wait for.
+// the raster formats the service sends and refuses, before decoding, what would cost far more
+// than its size: more pixels than the screens need, a JPEG of more scans than encoders write.
 #pragma once
 
 #include <QByteArray>
@@ -17,11 +15,7 @@ public:
     // The most a decoded picture may take, at 4 bytes a pixel (4096 x 2048).
     static constexpr qint64 kMaxDecodedBytes = 32 * 1024 * 1024;
     static constexpr qint64 kKeptDecodedBytes = 32 * 1024 * 1024;
-    // Each scan of a progressive JPEG is one more pass over the whole picture, however few
-    // bytes it takes: a file of thousands of tiny scans decodes for minutes. Encoders write
-    // about ten (libjpeg's progression: 10 for colour, 6 for grey; optimised ones a few
-    // more); a hundred leaves room for any of them and keeps the slowest picture taken
-    // within a few times an ordinary decode of its size.
+    // Each progressive scan is one more pass over the whole picture, however few its bytes.
     static constexpr int kMaxJpegScans = 100;
 
     // The image format the bytes begin as, named as Qt's image reader names it: "png",

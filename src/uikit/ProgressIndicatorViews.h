@@ -1,8 +1,6 @@
-// Puts a busy spinner in the middle of a view while it waits, optionally over a mask
-// that keeps clicks and the wheel away from it: the platform-style spinner
-// (`showProgressIndicator`) or the fin spinner in a given colour and rectangle
-// (`showDVOProgressIndicator`). A view holds at most one of each, found among its direct
-// children. Rectangles and origins are in the layout's bottom-left-origin coordinates.
+// Puts a busy spinner in the middle of a view while it waits, optionally over a mask that keeps
+// clicks and the wheel away: the platform-style spinner or the fin spinner. A view holds at most
+// one of each, found among its direct children.
 #pragma once
 
 #include <QColor>
@@ -15,6 +13,8 @@ class SpinningProgressIndicator;
 
 class ProgressIndicatorViews {
 public:
+    // Rectangles and origins are in the layout's bottom-left-origin coordinates.
+
     // Nothing when the view already has one; else opens the mask when asked, then adds a
     // started spinner of the control size, centred, on top.
     static void showProgressIndicator(QWidget *view, unsigned controlSize, bool mask);

@@ -1,7 +1,6 @@
-// The borderless modal child windows (help, update, update check): an opaque light grey
-// content with rounded corners (a window mask: no compositor is needed) that can become
-// the active window and follows the pointer while its background is dragged (not in
-// full screen).
+// The borderless modal child windows (help, update, update check): light grey content with
+// rounded corners (a window mask, so no compositor is needed) that can become the active
+// window and follows the pointer while its background is dragged (not in full screen).
 #pragma once
 
 #include "uikit/WindowDragTracker.h"

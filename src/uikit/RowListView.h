@@ -1,9 +1,6 @@
-// A scrolling list of rows whose views are widgets, built only for the rows in view
-// and reused by identifier as rows scroll out: the list behind every table and outline
-// of the screens. Row heights come from the data source per row (a class-level height, a
-// different first row, or one height for all fit). Scrolling reports `boundsChanged`, and
-// `rowsInView` tells which rows the visible part shows. A left click selects the row under
-// it when the data source lets it; other buttons select nothing.
+// A scrolling list of rows whose views are widgets, built only for the rows in view and
+// reused by identifier as rows scroll out: the list behind every table and outline of the
+// screens. Row heights come from the data source per row.
 #pragma once
 
 #include "uikit/RowListDataSource.h"
@@ -75,6 +72,8 @@ public:
     void scrollToY(double y);
     void scrollRowToVisible(int row);
 
+    // A left click selects the row under it when the data source lets it; other buttons
+    // select nothing.
     int selectedRow() const { return m_selectedRow; }
     void selectRow(int row);
 

@@ -1,7 +1,6 @@
-// Hover tracking for views that change their look under the pointer: the rectangles a
-// view tracks, and the "tracking areas were rebuilt" pass that lets a view which still
-// believes it is hovered look where the pointer really is (after a list scrolled or a
-// view moved under a pointer that did not move, Qt sends no leave event).
+// Hover tracking for views that change their look under the pointer: the rectangles a view
+// tracks, and the rebuild pass that lets a view which believes it is hovered look where the
+// pointer really is (Qt sends no leave event when a view moves under a still pointer).
 #pragma once
 
 #include <QEvent>

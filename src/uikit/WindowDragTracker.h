@@ -1,7 +1,6 @@
-// Moves a borderless window while the left button is held on its background: the
-// window follows the pointer in steps of at least one point (smaller movements add up)
-// and stays where it is when the button is released. A window in full screen does not
-// move.
+// Moves a borderless window while the left button is held on its background: the window
+// follows the pointer in steps of at least one point (smaller movements add up) and stays
+// where it is on release. A window in full screen does not move.
 #pragma once
 
 #include <QPointF>

@@ -1,10 +1,6 @@
 // The keyed-archive codec of the stores and the answer cache: a class-tagged,
 // byte-deterministic CBOR form. Only registered classes are decoded; a truncated or
 // foreign archive reads as absent (a null QVariant). Files are written atomically.
-//
-// Values it carries: null, bool, integers, doubles, QString, QByteArray, QDateTime,
-// QJsonArray, QJsonObject, QVariantList, QVariantMap, LHSafeMutableArray and Archivable
-// objects (both as shared pointers).
 #pragma once
 
 #include "BaseKit/utils/Archivable.h"
@@ -26,6 +22,9 @@ public:
     static bool isClassRegistered(const QString &className);
 
     // The archive bytes of `root`, or empty bytes when it holds a value the codec cannot carry.
+    // It carries null, bool, integers, doubles, QString, QByteArray, QDateTime, QJsonArray,
+    // QJsonObject, QVariantList, QVariantMap, and LHSafeMutableArray and Archivable objects
+    // (both as shared pointers).
     static QByteArray archivedDataWithRootObject(const QVariant &root);
     // The decoded root, or a null QVariant for bytes that are not a whole archive of ours.
     // An archive in the form this class writes is read straight from its bytes; anything

@@ -1,9 +1,6 @@
-// A folder of byte blobs keyed by text (in practice URLs), one file per key named by
-// the key's upper-case MD5, bounded by total size and by age. A file's modification
-// time is its creation date: entries are only ever replaced whole and reads leave it.
-// The folder is counted once; each store then adds what it wrote and takes off what it
-// replaced, so a store costs no pass over the folder unless it brings the size over the
-// limit (trimming recounts, which also catches files removed behind the manager's back).
+// A folder of byte blobs keyed by text (in practice URLs), one file per key named by the
+// key's upper-case MD5, bounded by total size and by age. A file's modification time is its
+// creation date: entries are only ever replaced whole and reads leave it.
 #pragma once
 
 #include <QByteArray>
@@ -58,7 +55,9 @@ public:
 private:
     qint64 trimPass(qint64 currentCacheSize, qint64 maxCacheSize, int *deleted);
 
-    // The folder's bytes as last counted and kept up since; -1 until counted.
+    // The folder's bytes as last counted and kept up since (each store adds what it wrote and
+    // takes off what it replaced); -1 until counted. Trimming counts again, which also catches
+    // files removed behind the manager's back.
     qint64 m_knownSize = -1;
 
     QString m_cachePath;

@@ -1,9 +1,6 @@
-// One API operation: sends its request, turns the answer into a mapped envelope, keeps the
-// answer cache up to date and hands the result to its delegate. With the cache on, the
-// delegate first gets the cached answer, then the network answer only when it changed.
-// Parsing, mapping and cache I/O run on worker threads, except that a small answer without
-// the cache is parsed and mapped on the main thread; the delegate is called on the main
-// thread only, and only while it exists.
+// One API operation: sends its request, maps the answer onto an envelope, keeps the answer
+// cache up to date and hands the result to its delegate, on the main thread and only while the
+// delegate exists. With the cache on, the cached answer comes first, then a changed one.
 #pragma once
 
 #include "NetworkModel/Classes/json/BaseOperation.h"
@@ -27,8 +24,8 @@ public:
     // The JSON parser's own error for a body that is not JSON.
     static constexpr const char *kParserErrorDomain = "NSCocoaErrorDomain";
     static constexpr int kParserErrorCode = 3840;
-    // Answers up to this size, without the cache, are parsed and mapped on the main thread
-    // (about a millisecond per 100 KB); larger ones on a worker, so the window keeps drawing.
+    // Answers up to this size, without the cache, are parsed and mapped on the main thread;
+    // larger ones on a worker, so the window keeps drawing.
     static constexpr qsizetype kMainThreadAnswerLimit = 256 * 1024;
     // The most an API answer may be and take: a larger or longer one fails as a transport
     // error ("data length exceeds maximum", "timed out") and never reaches the parser.
@@ -67,7 +64,8 @@ private:
         QVariant object;
         HttpError error;
     };
-    // Parses, maps and, with the cache on, runs the change test; `publish` gets the outcome
+    // Runs on a worker (on the main thread within kMainThreadAnswerLimit): parses, maps
+    // and, with the cache on, runs the change test; `publish` gets the outcome
     // once (for a changed answer, before its cache file is written). A changed answer is
     // saved through `guard`, which saves nothing for a cancelled operation.
     static void evaluate(const HttpResponse &response,

@@ -1,13 +1,5 @@
-// The envelope of every JSON API answer ({err_code, err_msg, data}) and the base of
-// every endpoint class. An endpoint class clones this table and connects "data" to
-// its item table:
-//
-//     std::shared_ptr<RestObjectMapping> Template::makeObjectMapping(const ModelClass &self)
-//     {
-//         auto table = MacJsonData::restObjectMapping()->cloneWithClass(self);
-//         table->connectMany(MacJsonData::DataKey, TemplateRow::restObjectMapping(),
-//         MacJsonData::DataKey); return table;
-//     }
+// The envelope of every JSON API answer ({err_code, err_msg, data}) and the base of every
+// endpoint class.
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacRestAutoMappingObject.h"
@@ -34,6 +26,8 @@ public:
     void encodeWithCoder(KeyedArchiver &coder) const override;
     void initWithCoder(const KeyedUnarchiver &coder) override;
 
-    // The envelope table for `self`: three plain entries, each key to its namesake.
+    // The envelope table for `self`: three plain entries, each key to its namesake. An endpoint
+    // class's own makeObjectMapping clones it (cloneWithClass) and connects DataKey to its item
+    // table (connectMany).
     static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);
 };

@@ -1,8 +1,6 @@
 // The API operation that the endpoint builders create: a JsonHttpOperation that also keeps
-// its built request, method, mapping, a delegate reference of its own and a free tag.
-// Setting `delegate` here does not change who receives the answer (fixed at creation).
-// Its class-level builders join a path to the API base URL, add the default parameters
-// and encode them into the query (GET) or a multipart body (POST).
+// its built request, method, mapping, a delegate reference of its own and a free tag, and the
+// class-level builders that join a path to the API base URL and add the default parameters.
 #pragma once
 
 #include "NetworkModel/Classes/json/JsonHttpOperation.h"
@@ -15,6 +13,8 @@ class MacJsonHttpOperation : public JsonHttpOperation {
 public:
     using JsonHttpOperation::JsonHttpOperation;
 
+    // A reference of this class's own: setting it does not change who receives the answer
+    // (fixed at creation).
     QObject *delegate() const { return m_ownDelegate; }
     void setDelegate(QObject *delegate) { m_ownDelegate = delegate; }
     QString tag() const { return m_tag; }

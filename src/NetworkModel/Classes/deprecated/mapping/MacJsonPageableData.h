@@ -1,13 +1,6 @@
 // The envelope of a list the server delivers page by page: it counts the pages merged so
 // far, builds the request for the next page from the first page's, and merges a new page
 // at the back (loading more) or, by item key, at the front.
-//
-// `pageCount` is the number of pages merged so far, the first page included (1 for a new
-// envelope); it grows by one when pushBack() merges a page, an empty last page included.
-// A request only asks for page pageCount + 1 (currentPage()) and counts nothing, so a page
-// whose request failed is asked for again. A caller therefore sends no second next-page
-// request before the first one's page is merged or its request has failed: both would
-// ask for the same page.
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/MacJsonData.h"
@@ -25,11 +18,14 @@ public:
 
     MacJsonPageableData();
 
-    // The number of the page the next request asks for: pageCount + 1.
+    // The number of the page the next request asks for: pageCount + 1, where pageCount counts
+    // the pages merged so far, the first included (1 for a new envelope).
     qint64 currentPage() const;
 
     // The operation for the next page: the first page's URL with "&pageCount=<n>" (no
-    // further defaults), its method and mapping, the answer cache off; not started.
+    // further defaults), its method and mapping, the answer cache off; not started. Only
+    // pushBack() counts a page, so send no second one before the first one's page is merged
+    // or its request failed: both would ask for the same page.
     std::shared_ptr<MacJsonHttpOperation>
     buildNextPageOperation(const std::shared_ptr<MacJsonHttpOperation> &previous,
                            QObject *delegate) const;

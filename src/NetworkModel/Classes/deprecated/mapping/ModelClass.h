@@ -1,20 +1,6 @@
 // What the mapping and the archive know of a model class: its name, its base, the
 // properties it declares (in order, with a kind), a factory, and its mapping table,
 // built once on first request and safe to ask for from any thread.
-//
-// A model class declares itself and its properties in its header:
-//
-//     class VideoItem : public MacRestAutoMappingObject {
-//         VYRO_MODEL(VideoItem, MacRestAutoMappingObject)
-//         VYRO_TEXT(name, setName)
-//         VYRO_NUMBER(duration, setDuration)
-//         VYRO_LIST(tags, setTags)
-//         VYRO_OBJECT(Poster, poster, setPoster)
-//     };
-//
-// and registers itself in its source file with VYRO_MODEL_IMPL(VideoItem). Only one
-// property macro per line. A class that wants a hand-written table defines
-//     static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);
 #pragma once
 
 #include <QHash>
@@ -157,6 +143,15 @@ template <class T> const ModelClass &ModelClass::make(const char *name, const Mo
 }
 
 // ---- Declaration macros -----------------------------------------------------------
+// A model class declares itself and its properties in its header, one property macro a line:
+//     class VideoItem : public MacRestAutoMappingObject {
+//         VYRO_MODEL(VideoItem, MacRestAutoMappingObject)
+//         VYRO_TEXT(name, setName)
+//         VYRO_OBJECT(Poster, poster, setPoster)
+//     };
+// and registers itself in its source file with VYRO_MODEL_IMPL(VideoItem). A class that wants
+// a hand-written table defines
+//     static std::shared_ptr<RestObjectMapping> makeObjectMapping(const ModelClass &self);
 
 #define VYRO_MODEL_COMMON_(Class)                                                                  \
 public:                                                                                            \

@@ -1,7 +1,6 @@
-// A mapping table: for one model class, which JSON key fills which property, whether
-// the value is one value or a list, and which child table maps a nested object or list.
-// A table is declared right after it is made and not changed afterwards; from then on
-// any thread may map with it.
+// A mapping table: for one model class, which JSON key fills which property, as one value or
+// a list, and which child table maps a nested object or list. Declared right after it is made
+// and not changed afterwards; from then on any thread may map with it.
 #pragma once
 
 #include "NetworkModel/Classes/deprecated/mapping/DynamicCodingJsonData.h"
