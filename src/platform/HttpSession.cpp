@@ -26,13 +26,6 @@ struct Shared {
     QHash<QByteArray, QByteArray> resolve; // "host:port" -> "host:port:address,address"
 };
 
-// libcurl, and OpenSSL under it, set up on the main thread as the program loads: set up on a
-// thread that ends before the program (the network thread, a worker's), OpenSSL leaves state
-// of that thread behind.
-const struct CurlSetUp {
-    CurlSetUp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-} curlSetUp;
-
 void lockShared(CURL *, curl_lock_data data, curl_lock_access, void *user) {
     static_cast<Shared *>(user)->locks[size_t(data)].lock();
 }
@@ -61,6 +54,7 @@ QByteArray languagesOfTheLocale() {
 // until the process ends.
 Shared &shared() {
     static Shared *made = [] {
+        HttpSession::setUp();
         auto *s = new Shared;
         s->share = curl_share_init();
         curl_share_setopt(s->share, CURLSHOPT_LOCKFUNC, lockShared);
@@ -77,6 +71,11 @@ Shared &shared() {
 }
 
 } // namespace
+
+void HttpSession::setUp() {
+    static std::once_flag done;
+    std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 curl_slist *HttpSession::configure(CURL *easy) {
     Shared &s = shared();

@@ -13,6 +13,11 @@ struct curl_slist;
 
 class HttpSession {
 public:
+    // Sets up libcurl (and the TLS library under it), once. A program's main calls it on the
+    // main thread before any thread of its own runs: set up on a thread that ends first, the
+    // TLS library leaves that thread's state behind. A transfer made earlier sets it up itself.
+    static void setUp();
+
     // Sets up libcurl once (any thread) and gives what `easy` shares with the run's other
     // transfers: the cookies, the names and TLS sessions, the TLS rules, the tests' seams.
     // Returns what `easy` must keep until it ends (nullptr or a list for curl_slist_free_all).
