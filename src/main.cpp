@@ -6,7 +6,6 @@
 #include "app/AppDelegate.h"
 #include "app/VyroApplication.h"
 #include "platform/CredentialStore.h"
-#include "platform/HttpSession.h"
 #include "platform/MallocArenas.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
@@ -42,7 +41,6 @@ int main(int argc, char *argv[]) {
     // The application object took the locale from the environment; the media player
     // needs "C" numbers. Set once here, before the client starts any thread of its own.
     std::setlocale(LC_NUMERIC, "C");
-    HttpSession::setUp();
     QCoreApplication::setApplicationName(QStringLiteral("VyroTV"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));
     // Closing the window leaves the client running; the menu's quit ends it.

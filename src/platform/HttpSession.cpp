@@ -1,5 +1,6 @@
 #include "platform/HttpSession.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -76,6 +77,15 @@ void HttpSession::setUp() {
     static std::once_flag done;
     std::call_once(done, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+namespace {
+// Registered with the application object, which runs it as it is made. This file is linked
+// into every program that sends a request (each transfer configures its handle here).
+void setUpHttpWithTheApplication() {
+    HttpSession::setUp();
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(setUpHttpWithTheApplication)
 
 curl_slist *HttpSession::configure(CURL *easy) {
     Shared &s = shared();

@@ -13,9 +13,10 @@ struct curl_slist;
 
 class HttpSession {
 public:
-    // Sets up libcurl (and the TLS library under it), once. A program's main calls it on the
-    // main thread before any thread of its own runs: set up on a thread that ends first, the
-    // TLS library leaves that thread's state behind. A transfer made earlier sets it up itself.
+    // Sets up libcurl (and the TLS library under it), once: as the application object is
+    // made, on the main thread, in every program that sends requests (set up on a thread
+    // that ends first, the TLS library leaves that thread's state behind); a transfer made
+    // without an application object sets it up itself.
     static void setUp();
 
     // Sets up libcurl once (any thread) and gives what `easy` shares with the run's other

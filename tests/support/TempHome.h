@@ -3,8 +3,6 @@
 // test's, and makes QSettings follow them.
 #pragma once
 
-#include "platform/HttpSession.h"
-
 #include <QList>
 #include <QPair>
 #include <QProcessEnvironment>
@@ -41,13 +39,12 @@ private:
 };
 
 // Runs a QtTest object inside its own temporary HOME. The application is named "VyroTV" so
-// per-process folders match the client's, the numeric locale is "C" and the HTTP library is
-// set up, as the client's main does.
+// per-process folders match the client's, and the numeric locale is "C", as the client's main
+// sets it for the media player.
 #define VYRO_TEST_RUN(AppClass, TestObject, argc, argv)                                            \
     TempHome vyroTempHome;                                                                         \
     AppClass app(argc, argv);                                                                      \
     std::setlocale(LC_NUMERIC, "C");                                                               \
-    HttpSession::setUp();                                                                          \
     app.setApplicationName(QStringLiteral("VyroTV"));                                              \
     app.setApplicationVersion(QStringLiteral(VYRO_APP_VERSION));                                   \
     QTEST_SET_MAIN_SOURCE_PATH                                                                     \
