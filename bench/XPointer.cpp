@@ -125,7 +125,8 @@ qint64 XPointer::press() {
         return 0;
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XSync(m_display, False);
-    return monotonicNs();
+    m_pressedNs = monotonicNs();
+    return m_pressedNs;
 }
 
 qint64 XPointer::release() {

@@ -48,6 +48,8 @@ public:
     qint64 moveTo(QPoint at);
     qint64 press();
     qint64 release();
+    // When the last press was taken by the server (0: none yet); any thread may ask.
+    qint64 pressedNs() const { return m_pressedNs; }
 
     struct Approach {
         qint64 arrivalNs = 0; // the first step on the poster
@@ -71,6 +73,7 @@ private:
     _XDisplay *m_display = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_finished{true};
+    std::atomic<qint64> m_pressedNs{0};
 };
 
 } // namespace bench

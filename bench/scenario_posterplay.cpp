@@ -9,8 +9,8 @@
 //
 // Beside it, the same job done plainly: bench/reference_player, a player of Qt and libmpv
 // alone, whose poster click asks the same service for the source and the CDN dispatch with
-// QNetworkAccessManager and opens the stream URL they give with the client's mpv options,
-// timed from the same arrival with the same rest. Each side runs in processes of its own, on
+// QNetworkAccessManager (a core starting meanwhile) and opens the stream URL they give with
+// the client's mpv options, timed from the same arrival with the same rest. Each side runs in processes of its own, on
 // an X display of its own, in a fresh home of its own. The figures:
 // - the first play after launch, the median of `launches` fresh processes a side: with warm
 //   shader caches (each side's own, warmed by a launch of its own that played) at rests of
@@ -45,7 +45,6 @@
 #include "player/MpvPlayer.h"
 #include "player/QKVideoPlayerLayerView.h"
 #include "player/VideoPlayerTrack.h"
-#include "player/VideoPlayerView.h"
 #include "player/VideoView.h"
 #include "player/VideoViewController.h"
 #include "player/VyroTVWatchedStartTimes.h"
@@ -149,18 +148,18 @@ QList<QRect> anyPosters(QWidget *window) {
     return rects;
 }
 
-// The first frame of a video on the screen after arm(): a frame a video view drew where it
-// shows (not beneath the window's content), and the swap of the window's picture after it.
-// Watches every video view of the process as it appears, through the application's events,
-// so it knows nothing of where the client makes or keeps its views.
+// The first frame of a video on the screen after the next press of `pointer`: a frame a video
+// view drew where it shows (not beneath the window's content), and the swap of the window's
+// picture after it. Watches every video view of the process as it appears, through the
+// application's events, so it knows nothing of where the client makes or keeps its views.
 class FrameWatch : public QObject {
 public:
+    explicit FrameWatch(const bench::XPointer &pointer) : m_pointer(pointer) {}
     void arm() {
-        armed = true;
+        m_armedNs = bench::monotonicNs();
         drawnNs = shownNs = 0;
         m_view = nullptr;
     }
-    bool armed = false;
     qint64 drawnNs = 0;
     qint64 shownNs = 0;
 
@@ -182,7 +181,8 @@ private:
                                   [this, view] { m_connections.remove(view); });
         if (!c.drawn)
             c.drawn = connect(view, &QKVideoPlayerLayerView::videoFrameDrawn, this, [this, view] {
-                if (armed && !drawnNs && !view->visibleRegion().isEmpty()) {
+                if (m_armedNs && m_pointer.pressedNs() > m_armedNs && !drawnNs &&
+                    !view->visibleRegion().isEmpty()) {
                     drawnNs = bench::monotonicNs();
                     m_view = view;
                 }
@@ -196,6 +196,8 @@ private:
     struct Connections {
         QMetaObject::Connection destroyed, drawn, swapped;
     };
+    const bench::XPointer &m_pointer;
+    qint64 m_armedNs = 0;
     QHash<QObject *, Connections> m_connections;
     QObject *m_view = nullptr;
 };
@@ -306,7 +308,8 @@ void say(const char *line) {
 // "at-click ...", and the memory lines; "done" after each play and at the end.
 class Client {
 public:
-    Client(bench::XPointer &pointer, const QString &baseUrl) : m_pointer(pointer) {
+    Client(bench::XPointer &pointer, const QString &baseUrl)
+        : m_pointer(pointer), m_frames(pointer) {
         MacJsonHttpOperationConfig::singleton().setBase_url(baseUrl);
         UserDefaults::standardUserDefaults().setObject(QString::fromLatin1(kGuid),
                                                        QStringLiteral("vyrotv.mac.guid"));
@@ -367,11 +370,8 @@ private:
         bench::waitInEventLoop([&] { return m_pointer.finished() && m_frames.shownNs; },
                                400 + restMs + kFrameBoundMs);
         m_pointer.join();
-        m_frames.armed = false;
         m_pointer.moveTo(m_pointer.parking());
         std::printf("arrival %lld\nclick %lld\n", approach.arrivalNs, approach.clickNs);
-        if (m_frames.shownNs && m_frames.shownNs < approach.clickNs)
-            std::fprintf(stderr, "a video frame showed before the click\n");
         if (m_frames.shownNs && m_frames.shownNs - approach.clickNs <= kFrameBoundMs * 1'000'000LL)
             std::printf("drawn %lld\nshown %lld\n", m_frames.drawnNs, m_frames.shownNs);
         else
