@@ -323,8 +323,8 @@ public:
     }
 
 private:
-    // A poster was pressed: the source is asked for while the core and its render context
-    // are made, then the dispatch, then the stream opens.
+    // A poster was pressed: the source is asked for while a core starts, then the dispatch;
+    // the stream opens once the core (its render context made) and the stream's URL are in.
     void start() {
         if (m_playing)
             return;

@@ -10,8 +10,8 @@
 // Beside it, the same job done plainly: bench/reference_player, a player of Qt and libmpv
 // alone, whose poster click asks the same service for the source and the CDN dispatch with
 // QNetworkAccessManager (a core starting meanwhile) and opens the stream URL they give with
-// the client's mpv options, timed from the same arrival with the same rest. Each side runs in processes of its own, on
-// an X display of its own, in a fresh home of its own. The figures:
+// the client's mpv options, timed from the same arrival with the same rest. Each side runs in
+// processes of its own, on an X display of its own, in a fresh home of its own. The figures:
 // - the first play after launch, the median of `launches` fresh processes a side: with warm
 //   shader caches (each side's own, warmed by a launch of its own that played) at rests of
 //   100 ms (the headline), 0 and 300 ms, and with both caches cold at 100 ms; the lost
@@ -498,6 +498,7 @@ struct Hit {
     qint64 ns;
     Kind kind;
     QByteArray target;
+    QByteArray range; // a stream request's Range header
 };
 std::mutex gHitsMutex;
 std::vector<Hit> gHits;
@@ -725,7 +726,7 @@ Launch launchOnce(Scenario &scenario, bool client, int restMs, const QString &ca
         for (const Hit &hit : hitsBetween(startNs, bench::monotonicNs()))
             course += QByteArray(hit.kind == Hit::Source     ? " source "
                                  : hit.kind == Hit::Dispatch ? " dispatch "
-                                                             : " stream ") +
+                                                             : " stream(" + hit.range + ") ") +
                       at(hit.ns);
         std::fprintf(stderr, "%s launch, rest %d ms: click %s, %s; requests:%s\n",
                      client ? "client" : "reference", restMs, at(p.clickNs).constData(),
@@ -903,7 +904,7 @@ int runScenario(int plays, int launches) {
                                    ? Hit::Dispatch
                                    : Hit::Stream;
         std::lock_guard lock(gHitsMutex);
-        gHits.push_back({bench::monotonicNs(), kind, request.target});
+        gHits.push_back({bench::monotonicNs(), kind, request.target, request.header("Range")});
     });
     Scenario scenario{service.baseUrl().toString(), dir.path()};
     const QString clientCache = dir.filePath(QStringLiteral("client-cache"));
