@@ -1,17 +1,17 @@
 // The reference player of scenario_posterplay: the client's job on a poster click done
 // plainly, as anyone would write it with Qt and libmpv, and nothing of the client. Its window
-// shows a page of posters over its video widget, a QOpenGLWidget held from the first show (so
-// the window's OpenGL composition is made once, at start-up); it links libmpv, and has
-// talked to the service once at its start (its page's request), so its network stack is up.
-// A poster's press hides the page, asks the service for the video's source
+// shows a page of posters over its video area, held from the first show; it links libmpv,
+// and has talked to the service once at its start (its page's request), so its network
+// stack is up. A poster's press hides the page, asks the service for the video's source
 // ("v2/video/getSource") with QNetworkAccessManager and, meanwhile, makes a core with the
 // client's mpv options on a thread of its own; then asks the CDN dispatch the source names,
 // makes a render context for the core, and opens the stream URL the dispatch gives, with the
-// client's "guid" pair.
-// Rendering follows libmpv's render API as documented: the update callback only asks the
-// widget for a paint, paintGL renders, and the GUI thread, which is the render thread, makes
-// no call that waits for the core. Going back frees the render context (its GL context
-// current) and the core, and shows the page again.
+// client's "guid" pair. Going back frees the render context and the core, and shows the page.
+// It draws as the client does, through libmpv's software render API into a plain widget,
+// the frame drawn as the widget paints; VYRO_REFERENCE_DRAW=gl draws through its OpenGL one
+// into a QOpenGLWidget instead (the window's OpenGL composition then made at start-up).
+// Either way the update callback only asks the widget for a paint, and the GUI thread, which
+// renders, makes no call that waits for the core.
 //   reference_player BASE_URL GUID first REST_MS       one play, then it ends
 //   reference_player BASE_URL GUID plays N REST_MS     a play whenever "play" comes on stdin
 // The pointer is a person's mouse through the X server (bench/XPointer), as on the client's
@@ -90,15 +90,28 @@ void *procAddress(void *, const char *name) {
     return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
 }
 
-// The video area: draws the render context it is given, black without one.
-class VideoWidget : public QOpenGLWidget {
+// The video area: draws the render context it is given, black without one. `onFrameDrawn`
+// is called as a frame of the core is drawn, within the event that paints the window.
+class VideoArea {
+public:
+    virtual ~VideoArea() = default;
+    virtual QWidget *widget() = 0;
+    virtual bool attach(mpv_handle *mpv) = 0;
+    virtual void detach() = 0;
+    // The widget can draw (a GL area: its context is made).
+    virtual bool ready() { return true; }
+    std::function<void()> onFrameDrawn;
+};
+
+// Through libmpv's OpenGL render API into a QOpenGLWidget.
+class GlVideo : public QOpenGLWidget, public VideoArea {
 public:
     using QOpenGLWidget::QOpenGLWidget;
-    ~VideoWidget() override { detach(); }
+    ~GlVideo() override { detach(); }
+    QWidget *widget() override { return this; }
+    bool ready() override { return context() != nullptr; }
 
-    std::function<void()> onFrameDrawn;
-
-    bool attach(mpv_handle *mpv) {
+    bool attach(mpv_handle *mpv) override {
         makeCurrent();
         mpv_opengl_init_params gl{&procAddress, nullptr};
         mpv_render_param params[] = {
@@ -114,7 +127,7 @@ public:
         mpv_render_context_set_update_callback(
             m_render,
             [](void *self) {
-                auto *widget = static_cast<VideoWidget *>(self);
+                auto *widget = static_cast<GlVideo *>(self);
                 QMetaObject::invokeMethod(
                     widget, [widget] { widget->update(); }, Qt::QueuedConnection);
             },
@@ -122,7 +135,7 @@ public:
         return true;
     }
 
-    void detach() {
+    void detach() override {
         if (!m_render)
             return;
         makeCurrent();
@@ -154,6 +167,73 @@ protected:
 
 private:
     mpv_render_context *m_render = nullptr;
+};
+
+// Through libmpv's software render API into an image a plain widget paints, the frame
+// drawn as the widget paints.
+class SoftwareVideo : public QWidget, public VideoArea {
+public:
+    using QWidget::QWidget;
+    ~SoftwareVideo() override { detach(); }
+    QWidget *widget() override { return this; }
+
+    bool attach(mpv_handle *mpv) override {
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_SW)},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&m_render, mpv, params) < 0) {
+            m_render = nullptr;
+            return false;
+        }
+        mpv_render_context_set_update_callback(
+            m_render,
+            [](void *self) {
+                auto *widget = static_cast<SoftwareVideo *>(self);
+                QMetaObject::invokeMethod(
+                    widget, [widget] { widget->update(); }, Qt::QueuedConnection);
+            },
+            this);
+        return true;
+    }
+
+    void detach() override {
+        if (!m_render)
+            return;
+        mpv_render_context_free(m_render);
+        m_render = nullptr;
+        m_image = QImage();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        bool frame = false;
+        if (m_render && (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
+            if (m_image.size() != size())
+                m_image = QImage(size(), QImage::Format_RGB32);
+            int extent[2] = {width(), height()};
+            char format[] = "bgr0"; // QImage::Format_RGB32 on a little-endian machine
+            size_t stride = size_t(m_image.bytesPerLine());
+            int block = 0;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, extent},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, format},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, m_image.bits()},
+                                         {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            frame = mpv_render_context_render(m_render, params) >= 0;
+        }
+        if (m_image.isNull())
+            painter.fillRect(rect(), Qt::black);
+        else
+            painter.drawImage(0, 0, m_image);
+        if (frame && onFrameDrawn)
+            onFrameDrawn();
+    }
+
+private:
+    mpv_render_context *m_render = nullptr;
+    QImage m_image;
 };
 
 // A poster of the page: a grey card that plays on a left press.
@@ -240,8 +320,11 @@ class Player {
 public:
     Player(const QString &baseUrl, const QString &guid) : m_base(baseUrl), m_guid(guid) {
         m_window.resize(kWidth, kHeight);
-        m_video = new VideoWidget(&m_window);
-        m_video->setGeometry(0, 0, kWidth, kHeight);
+        if (qEnvironmentVariable("VYRO_REFERENCE_DRAW") == QLatin1String("gl"))
+            m_video = new GlVideo(&m_window);
+        else
+            m_video = new SoftwareVideo(&m_window);
+        m_video->widget()->setGeometry(0, 0, kWidth, kHeight);
         m_page = new QWidget(&m_window);
         m_page->setGeometry(0, 0, kWidth, kHeight);
         m_page->setAutoFillBackground(true);
@@ -252,14 +335,15 @@ public:
             poster->onPress = [this] { start(); };
             m_posters << poster;
         }
+        // On screen once the event that painted the frame, and handed the window's picture
+        // to the X server, is over.
         m_video->onFrameDrawn = [this] {
-            if (m_playing && !drawnNs)
-                drawnNs = bench::monotonicNs();
+            if (!m_playing || drawnNs)
+                return;
+            drawnNs = bench::monotonicNs();
+            QMetaObject::invokeMethod(
+                &m_window, [this] { shownNs = bench::monotonicNs(); }, Qt::QueuedConnection);
         };
-        QObject::connect(m_video, &QOpenGLWidget::frameSwapped, [this] {
-            if (drawnNs && !shownNs)
-                shownNs = bench::monotonicNs();
-        });
     }
 
     ~Player() {
@@ -276,12 +360,12 @@ public:
         if (!waitFor(
                 [&] {
                     return painted && m_window.windowHandle() &&
-                           m_window.windowHandle()->isExposed() && m_video->context();
+                           m_window.windowHandle()->isExposed() && m_video->ready();
                 },
                 10000)) {
-            std::fprintf(stderr, "the window did not show (exposed %d, GL context %d)\n",
+            std::fprintf(stderr, "the window did not show (exposed %d, video area ready %d)\n",
                          m_window.windowHandle() && m_window.windowHandle()->isExposed(),
-                         m_video->context() != nullptr);
+                         m_video->ready());
             return false;
         }
         QNetworkReply *page = m_network.get(QNetworkRequest(QUrl(m_base + QStringLiteral("/"))));
@@ -319,7 +403,7 @@ public:
             m_core = nullptr;
         }
         m_page->show();
-        m_video->update();
+        m_video->widget()->update();
     }
 
 private:
@@ -411,7 +495,7 @@ private:
     const QString m_base;
     const QString m_guid;
     QWidget m_window;
-    VideoWidget *m_video = nullptr;
+    VideoArea *m_video = nullptr; // a child of the window
     QWidget *m_page = nullptr;
     QList<Poster *> m_posters;
     QNetworkAccessManager m_network;

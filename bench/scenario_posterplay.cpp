@@ -1,8 +1,8 @@
 // What a user waits for between pointing at a poster of the home page and seeing its video:
 // from the pointer's arrival on the poster to the first frame of the video on the screen
-// (drawn by the video view and swapped onto the window), the click coming a set rest after
-// the arrival, in the whole main window under a real X display with libmpv drawing through
-// OpenGL, for a 720p clip on loopback. Input is a person's mouse through the X server
+// (painted by the video view and handed to the X server with the window's picture), the
+// click coming a set rest after the arrival, in the whole main window under a real X display,
+// for a 720p clip on loopback. Input is a person's mouse through the X server
 // (bench/XPointer: XTEST from a thread of its own, in wall-clock time), so the client's GUI
 // thread meets it queued while busy, and a click may be lost: one that brings no frame on
 // the screen within kFrameBoundMs is counted, and is a failure.
@@ -10,7 +10,9 @@
 // Beside it, the same job done plainly: bench/reference_player, a player of Qt and libmpv
 // alone, whose poster click asks the same service for the source and the CDN dispatch with
 // QNetworkAccessManager (a core starting meanwhile) and opens the stream URL they give with
-// the client's mpv options, timed from the same arrival with the same rest. Each side runs in
+// the client's mpv options, drawing as the client draws (libmpv's software renderer into a
+// plain widget; VYRO_REFERENCE_DRAW=gl: its OpenGL one into a QOpenGLWidget), timed from the
+// same arrival with the same rest. Each side runs in
 // processes of its own, on an X display of its own, in a fresh home of its own. The figures:
 // - the first play after launch, the median of `launches` fresh processes a side: with warm
 //   shader caches (each side's own, warmed by a launch of its own that played) at rests of
@@ -18,7 +20,8 @@
 //   clicks; the source, dispatch and stream requests the client sent before its click (the
 //   service's log); when each request reached the service and the frame came; whether a
 //   child process of the client ran at the click, and what each side's launches added to
-//   its warm shader cache (compiling that a warm cache did not spare);
+//   its warm shader cache (compiling that a warm cache did not spare, where a side draws
+//   with OpenGL);
 // - a fresh client whose pointer crosses posters without playing (kHovers hovers of
 //   kHoverRestMs over up to five posters and back, then twice as many again): its resident
 //   memory idle before any poster is pointed at, after the first hovers and after all, the
@@ -64,7 +67,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -149,16 +151,16 @@ QList<QRect> anyPosters(QWidget *window) {
 }
 
 // The first frame of a video on the screen after the next press of `pointer`: a frame a video
-// view drew where it shows (not beneath the window's content), and the swap of the window's
-// picture after it. Watches every video view of the process as it appears, through the
-// application's events, so it knows nothing of where the client makes or keeps its views.
+// view painted where it shows (not beneath the window's content), and the end of the event
+// that painted it, in which the window's picture is handed to the X server. Watches every
+// video view of the process as it appears, through the application's events, so it knows
+// nothing of where the client makes or keeps its views.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(const bench::XPointer &pointer) : m_pointer(pointer) {}
     void arm() {
         m_armedNs = bench::monotonicNs();
         drawnNs = shownNs = 0;
-        m_view = nullptr;
     }
     qint64 drawnNs = 0;
     qint64 shownNs = 0;
@@ -172,8 +174,8 @@ protected:
     }
 
 private:
-    // A view's connections may be cut by its owner (a view kept aside lets go of its
-    // signals): they are made again with its next event, before it next paints.
+    // A view's connections may be cut by its owner: they are made again with its next
+    // event, before it next paints.
     void watch(QKVideoPlayerLayerView *view) {
         Connections &c = m_connections[view];
         if (!c.destroyed)
@@ -181,25 +183,20 @@ private:
                                   [this, view] { m_connections.remove(view); });
         if (!c.drawn)
             c.drawn = connect(view, &QKVideoPlayerLayerView::videoFrameDrawn, this, [this, view] {
-                if (m_armedNs && m_pointer.pressedNs() > m_armedNs && !drawnNs &&
-                    !view->visibleRegion().isEmpty()) {
-                    drawnNs = bench::monotonicNs();
-                    m_view = view;
-                }
-            });
-        if (!c.swapped)
-            c.swapped = connect(view, &QOpenGLWidget::frameSwapped, this, [this, view] {
-                if (drawnNs && !shownNs && view == m_view)
-                    shownNs = bench::monotonicNs();
+                if (!m_armedNs || m_pointer.pressedNs() <= m_armedNs || drawnNs ||
+                    view->visibleRegion().isEmpty())
+                    return;
+                drawnNs = bench::monotonicNs();
+                QMetaObject::invokeMethod(
+                    this, [this] { shownNs = bench::monotonicNs(); }, Qt::QueuedConnection);
             });
     }
     struct Connections {
-        QMetaObject::Connection destroyed, drawn, swapped;
+        QMetaObject::Connection destroyed, drawn;
     };
     const bench::XPointer &m_pointer;
     qint64 m_armedNs = 0;
     QHash<QObject *, Connections> m_connections;
-    QObject *m_view = nullptr;
 };
 
 // The GUI thread's longest stall while it runs: how much later than asked a 5 ms timer
@@ -1004,14 +1001,19 @@ int runScenario(int plays, int launches) {
                 kFrameBoundMs / 1000);
     for (const QByteArray &load : loads)
         std::printf("  %s\n", load.constData());
+    const bool referenceGl = qEnvironmentVariable("VYRO_REFERENCE_DRAW") == QLatin1String("gl");
     std::printf("reference: a plain Qt and libmpv player (bench/reference_player.cpp): its "
                 "poster's press asks the service for the source, then the dispatch "
                 "(QNetworkAccessManager), while it makes a core on a thread; then a render "
-                "context, and it opens the stream; its window's GL composition made at its "
-                "start\n");
+                "context, and it opens the stream; %s\n",
+                referenceGl ? "drawn through libmpv's OpenGL renderer into a QOpenGLWidget, its "
+                              "window's GL composition made at its start"
+                            : "drawn through libmpv's software renderer into a plain widget, as "
+                              "the client draws");
     std::printf("the pointer comes onto a poster %d ms after its picture shows; the time runs "
-                "from its first step on the poster to the first video frame on screen (the "
-                "window's swap after the video view drew it)\n",
+                "from its first step on the poster to the first video frame on screen (the end "
+                "of the event in which the video view painted it and the window's picture went "
+                "to the X server)\n",
                 kLookMs);
     printGroup(warming);
     for (const Group &g : groups) {
