@@ -1010,10 +1010,11 @@ int runScenario(int plays, int launches) {
                               "window's GL composition made at its start"
                             : "drawn through libmpv's software renderer into a plain widget, as "
                               "the client draws");
-    std::printf("the pointer comes onto a poster %d ms after its picture shows; the time runs "
-                "from its first step on the poster to the first video frame on screen (the end "
-                "of the event in which the video view painted it and the window's picture went "
-                "to the X server)\n",
+    std::printf("the pointer leaves its corner %d ms after the poster's picture shows (the "
+                "reference's: after its window shows) and comes onto the poster some 250 ms "
+                "later; the time runs from its first step on the poster to the first video frame "
+                "on screen (the end of the event in which the video view painted it and the "
+                "window's picture went to the X server)\n",
                 kLookMs);
     printGroup(warming);
     for (const Group &g : groups) {
