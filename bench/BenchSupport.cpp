@@ -72,25 +72,38 @@ QString makeClip720(const QString &folder) {
     return path;
 }
 
-QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName) {
+QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName,
+                std::function<void(const FakeRequest &)> seen) {
     const QString base = service.baseUrl().toString();
     const QString mediaPath = QStringLiteral("/media/") + QFileInfo(clipPath).fileName();
     const QUrl stream(base + mediaPath + QStringLiteral("?uuid=scenario"));
-    service.route("GET", "/v2/video/getSource", [base, videoName](const FakeRequest &request) {
-        const QString id = request.queryItem(QStringLiteral("vid"));
-        const QJsonObject data{
-            {"videoId", id},
-            {"videoName", videoName},
-            {"videoSources", QJsonArray{QJsonObject{{"definition", 1}, {"url", "/vod?id=" + id}}}},
-            {"videoDomains", QJsonArray{base + "/dispatch"}}};
-        return FakeResponse::json(
-            QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson());
+    const auto tell = [seen](const FakeRequest &request) {
+        if (seen)
+            seen(request);
+    };
+    service.route("GET", "/v2/video/getSource",
+                  [base, videoName, tell](const FakeRequest &request) {
+                      tell(request);
+                      const QString id = request.queryItem(QStringLiteral("vid"));
+                      const QJsonObject data{
+                          {"videoId", id},
+                          {"videoName", videoName},
+                          {"videoSources",
+                           QJsonArray{QJsonObject{{"definition", 1}, {"url", "/vod?id=" + id}}}},
+                          {"videoDomains", QJsonArray{base + "/dispatch"}}};
+                      return FakeResponse::json(
+                          QJsonDocument(QJsonObject{{"err_code", 200}, {"data", data}}).toJson());
+                  });
+    const FakeResponse dispatch = FakeResponse::json(
+        QJsonDocument(QJsonObject{{"status", "OK"}, {"info", stream.toString()}}).toJson());
+    service.routePrefix("GET", "/dispatch/", [dispatch, tell](const FakeRequest &request) {
+        tell(request);
+        return dispatch;
     });
-    service.routePrefix(
-        "GET", "/dispatch/",
-        FakeResponse::json(
-            QJsonDocument(QJsonObject{{"status", "OK"}, {"info", stream.toString()}}).toJson()));
-    service.route("GET", mediaPath, FakeResponse::file(clipPath, "video/mp4"));
+    service.route("GET", mediaPath, [clipPath, tell](const FakeRequest &request) {
+        tell(request);
+        return FakeResponse::file(clipPath, "video/mp4");
+    });
     return stream;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class FakeService;
+struct FakeRequest;
 
 namespace bench {
 
@@ -38,7 +39,9 @@ QString makeClip720(const QString &folder);
 // with one definition whose CDN dispatch ("/dispatch/...") gives the stream URL of
 // `clipPath`, served with byte ranges as "/media/<file name>". `service` must be
 // started. Returns the stream URL the dispatch answers (the client's track adds its own
-// query items to it).
-QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName);
+// query items to it). `seen`, when given, is told of each of these requests as it arrives,
+// on the service's thread.
+QUrl serveVideo(FakeService &service, const QString &clipPath, const QString &videoName,
+                std::function<void(const FakeRequest &)> seen = {});
 
 } // namespace bench

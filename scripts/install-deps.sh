@@ -8,7 +8,7 @@ VYRO_PACKAGES=(
     libplist-dev libsecret-1-dev libsecret-1-0 gnome-keyring dbus
     libmpv-dev libpulse-dev libssl-dev openssl zlib1g-dev
     libcurl4-openssl-dev libbrotli-dev libzstd-dev
-    libbenchmark-dev
+    libbenchmark-dev libxtst-dev
     xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
     ffmpeg binutils iproute2 python3 pulseaudio nghttp2-server
     clang libclang-rt-14-dev

@@ -10,11 +10,12 @@
 #include "uikit/MaskImageView.h"
 #include "uikit/RowListView.h"
 
-// The first poster in view on `page` (none for no page) that plays a video and whose centre
-// is not covered: null while the page shows none.
-inline MaskImageView *playablePoster(TemplateViewController *page) {
+// The posters in view on `page` (none for no page) that play a video and whose centre is
+// not covered, in the page's order.
+inline QList<MaskImageView *> playablePosters(TemplateViewController *page) {
+    QList<MaskImageView *> posters;
     if (!page || !page->tableView())
-        return nullptr;
+        return posters;
     const auto range = page->tableView()->rowsInView();
     for (int r = range.location; r < range.location + range.length; ++r) {
         auto *cell = qobject_cast<PosterGridCell *>(page->tableView()->viewAtRow(r));
@@ -27,8 +28,14 @@ inline MaskImageView *playablePoster(TemplateViewController *page) {
             if (item && item->jumpType().isEmpty() && view->isVisible() &&
                 view->maskImageView()->visibleRegion().boundingRect().contains(
                     view->maskImageView()->rect().center()))
-                return view->maskImageView();
+                posters << view->maskImageView();
         }
     }
-    return nullptr;
+    return posters;
+}
+
+// The first of them: null while the page shows none.
+inline MaskImageView *playablePoster(TemplateViewController *page) {
+    const QList<MaskImageView *> posters = playablePosters(page);
+    return posters.isEmpty() ? nullptr : posters.first();
 }
