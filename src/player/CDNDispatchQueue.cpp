@@ -129,6 +129,10 @@ void CDNDispatchQueue::async(std::function<void()> work, std::shared_ptr<Ticket>
     });
 }
 
+void CDNDispatchQueue::readyThread() {
+    async([] {});
+}
+
 void CDNDispatchQueue::stop(const std::shared_ptr<Ticket> &ticket) {
     if (!ticket)
         return;

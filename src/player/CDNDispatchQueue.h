@@ -20,6 +20,9 @@ public:
     // Runs `work` on a dispatch thread; dropped once the application is quitting. With a
     // ticket, stopping the ticket releases the work's waits and requests as the quit does.
     static void async(std::function<void()> work, std::shared_ptr<Ticket> ticket = {});
+    // Has a dispatch thread started, with nothing to do, unless one waits already: a dispatch
+    // soon after starts none (while the loader maps a library, no thread can start).
+    static void readyThread();
     // Stops the work of `ticket`: its request in flight is cancelled (-999), its wait ends,
     // and isStopped answers true on its thread from now on. Any thread; null does nothing.
     static void stop(const std::shared_ptr<Ticket> &ticket);

@@ -590,7 +590,7 @@ std::unique_ptr<QKPlayerRenderer> MpvPlayer::createRenderer(QKPlayerRenderer::Fr
     m_renderers.push_back(renderer.get());
     // An output changed while mpv builds the item's video chain can leave the item without
     // video: an item still loading gets the renderer's output once its first frame is in.
-    if (m_phase != Phase::Idle && !isReady() && !m_fileEnded) {
+    if (m_phase > Phase::Waiting && !isReady() && !m_fileEnded) {
         m_outputSwitchPending = true;
         return renderer;
     }
@@ -635,6 +635,19 @@ void MpvPlayer::resetItem() {
 void MpvPlayer::openAsset(const QUrl &url, double startSeconds) {
     resetItem();
     m_url = url;
+    // A core still starting (the library loading) is not waited for here, on the GUI thread:
+    // the load goes once the start is over, after the view's renderer is made then (it asked
+    // first), so the core draws to the view from the first frame.
+    if (!hasStarted()) {
+        m_phase = Phase::Waiting;
+        m_waitingStart = startSeconds;
+        m_pause = true;
+        whenStarted(this, [this, generation = m_generation] {
+            if (generation == m_generation && m_phase == Phase::Waiting)
+                openAsset(m_url, m_waitingStart);
+        });
+        return;
+    }
     // Loaded paused: the engine starts playback once the first frame is decoded.
     setPause(true);
     if (!core()) {
@@ -727,7 +740,8 @@ void MpvPlayer::cancelAsset() {
 }
 
 void MpvPlayer::close() {
-    const bool open = m_phase != Phase::Idle;
+    // A load still waiting for the core's start was never issued.
+    const bool open = m_phase > Phase::Waiting;
     resetItem();
     m_url.clear();
     if (open && core()) {
@@ -738,7 +752,9 @@ void MpvPlayer::close() {
 
 void MpvPlayer::setPause(bool pause) {
     m_pause = pause;
-    setAsync("pause", pause ? "yes" : "no");
+    // Before the start is over nothing is loaded: the load sets it as it goes.
+    if (hasStarted())
+        setAsync("pause", pause ? "yes" : "no");
 }
 
 void MpvPlayer::play() {

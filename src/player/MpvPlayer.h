@@ -154,16 +154,18 @@ private:
     mutable QString m_coreError;
     std::atomic<bool> m_drainQueued{false};
 
-    // How far the open item got, in order: nothing open; the load issued, its playlist entry
-    // not known yet; known; mpv started the entry; the file loaded, its facts asked for;
-    // its load reported; its first frame in. The end of the file (m_fileEnded) leaves the
-    // phase as it was.
-    enum class Phase { Idle, Opening, Pending, Started, Querying, Loaded, Ready };
+    // How far the open item got, in order: nothing open; the load waiting for the core's
+    // start; the load issued, its playlist entry not known yet; known; mpv started the entry;
+    // the file loaded, its facts asked for; its load reported; its first frame in. The end of
+    // the file (m_fileEnded) leaves the phase as it was.
+    enum class Phase { Idle, Waiting, Opening, Pending, Started, Querying, Loaded, Ready };
     bool isLoaded() const { return m_phase >= Phase::Loaded; }
     bool isReady() const { return m_phase == Phase::Ready; }
 
     // The asset: its playlist entry in mpv (from Pending on), and how far it got.
     QUrl m_url;
+    // Where the load waiting for the core's start opens its stream.
+    double m_waitingStart = 0;
     qint64 m_entryId = 0;
     quint64 m_generation = 0;
     Phase m_phase = Phase::Idle;

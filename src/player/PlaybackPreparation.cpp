@@ -1,5 +1,6 @@
 #include "player/PlaybackPreparation.h"
 
+#include "player/CDNDispatchQueue.h"
 #include "player/MpvPlayer.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,13 @@ void PlaybackPreparation::prepare() {
     if (m_screenShown || !m_window || !m_window->isVisible() || QCoreApplication::closingDown())
         return;
     m_keep.start();
-    // The core's own thread loads the library first: nothing here waits for it.
-    if (!m_core)
-        m_core = std::make_unique<MpvPlayer>(MpvPlayer::defaultOptions());
+    if (m_core)
+        return;
+    // The click's dispatch runs on a thread started now, before the library loads: while
+    // the loader maps it no thread of the process can start.
+    CDNDispatchQueue::readyThread();
+    // The core's own thread loads the library: nothing here waits for it.
+    m_core = std::make_unique<MpvPlayer>(MpvPlayer::defaultOptions());
 }
 
 void PlaybackPreparation::letGo() {

@@ -3,6 +3,7 @@
 // while the core is still starting (its start held back here), and the core, dropped, is
 // destroyed by its start's thread. A quit during a start waits for it and ends cleanly.
 #include "HeadlessMpv.h"
+#include "PlayerRig.h"
 #include "player/MpvPlayer.h"
 #include "player/PlayerDefaultViewController.h"
 #include "player/PlayerViewController.h"
@@ -25,6 +26,7 @@
 #include <mutex>
 
 #include "support/FakeService.h"
+#include "support/MediaFixtures.h"
 #include "support/PointerEvents.h"
 #include "support/ProcessRunner.h"
 #include "support/TempHome.h"
@@ -113,6 +115,35 @@ private slots:
         // Let go, the start ends on its thread, which destroys the core it made.
         gate.open();
         QTRY_COMPARE_WITH_TIMEOUT(MpvPlayer::startsUnderWay(), 0, 20000);
+    }
+
+    // A stream the engine opens while its core still starts (the click came while the
+    // library loaded) is not waited for on the main thread: the load goes once the start
+    // is over, and the video plays.
+    void aStreamOpenedDuringTheStartGoesOnceItIsOver() {
+        const QString clip = MediaFixtures::clip(4.0);
+        QVERIFY2(!clip.isEmpty(), qPrintable(MediaFixtures::lastError()));
+        FakeService server;
+        server.route("GET", "/clip.mp4", FakeResponse::file(clip, "video/mp4"));
+        QVERIFY(server.start());
+        StartGate gate;
+        MpvPlayer::setStartHold([&gate] { gate.hold(); });
+        auto noHold = qScopeGuard([] { MpvPlayer::setStartHold(nullptr); });
+
+        QStringList log;
+        RecordingTrack track(&log);
+        track.url = server.url("/clip.mp4");
+        QKVideoPlayer engine;
+        engine.loadVideoWithTrack(&track);
+        QCoreApplication::processEvents();
+        QVERIFY2(!gate.isOpen(), "the main thread waited for the core's start");
+        QCOMPARE(server.requestCount("/clip.mp4"), 0);
+        QCOMPARE(engine.state(), int(QKVideoPlayerStateLoading));
+
+        gate.open();
+        QTRY_COMPARE_WITH_TIMEOUT(engine.state(), int(QKVideoPlayerStatePlaying), 20000);
+        QCOMPARE(server.requestCount("/clip.mp4") > 0, true);
+        QVERIFY2(!log.join(',').contains("error"), qPrintable(log.join(',')));
     }
 
     // The client quits while a core's start is held back, which goes on as the event loop
