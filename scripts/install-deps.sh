@@ -8,7 +8,7 @@ VYRO_PACKAGES=(
     libplist-dev libsecret-1-dev libsecret-1-0 gnome-keyring dbus
     libmpv-dev libpulse-dev libssl-dev openssl zlib1g-dev
     libbenchmark-dev
-    xvfb xauth libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
+    xvfb xauth libxtst-dev libgl1-mesa-dri fonts-noto-cjk fontconfig xdg-utils
     ffmpeg binutils iproute2 python3 pulseaudio
     clang libclang-rt-14-dev
     desktop-file-utils appstream
