@@ -387,8 +387,10 @@ private:
         std::printf("idle-kib 0 %ld\n", bench::residentKiB());
         StallWatch stalls;
         for (const int count : {hovers, 2 * hovers}) {
-            QList<MaskImageView *> posters = playablePosters(
-                qobject_cast<TemplateViewController *>(m_mwc->templateViewController()));
+            QList<MaskImageView *> posters;
+            for (const PlayablePoster &poster : playablePosters(
+                     qobject_cast<TemplateViewController *>(m_mwc->templateViewController())))
+                posters << poster.view;
             if (posters.isEmpty())
                 return 1;
             posters = posters.mid(0, kMostHoveredPosters);

@@ -357,6 +357,10 @@ void MpvPlayer::setStartHold(std::function<void()> hold) {
     all.hold = std::move(hold);
 }
 
+int MpvPlayer::coresAlive() {
+    return gCoresAlive;
+}
+
 MpvPlayer::MpvPlayer(const Options &options)
     : m_options(options), m_start(std::make_shared<Start>()) {
     ++gCoresAlive;

@@ -52,6 +52,8 @@ public:
     // Runs first on every start's thread from now on, before the library is loaded (tests
     // hold starts back with it); null for none.
     static void setStartHold(std::function<void()> hold);
+    // Cores made and not yet destroyed, started or not (for tests).
+    static int coresAlive();
 
     MpvPlayer();
     explicit MpvPlayer(const Options &options);

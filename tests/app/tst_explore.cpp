@@ -14,6 +14,7 @@
 // error output are kept under <build>/explore/.
 #include "DemoClient.h"
 
+#include "support/OwnDisplay.h"
 #include "support/ProcessRunner.h"
 
 #include <QCoreApplication>
@@ -89,42 +90,6 @@ const QList<std::pair<FakeService::Outage, QString>> kOutages{
     {FakeService::Outage::Hang, "hang"},
     {FakeService::Outage::Reset, "reset"},
     {FakeService::Outage::ServerError, "500"}};
-
-// An X server of the walk's own: the walk makes its windows active all the time, which
-// would take the focus from the windows of tests beside it on a shared display.
-class OwnDisplay {
-public:
-    ~OwnDisplay() {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000))
-                m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
-    // The display's name (":N"); empty when no server could start.
-    QString start() {
-        for (int n = 300 + int(QCoreApplication::applicationPid() % 500), tries = 0; tries < 20;
-             ++n, ++tries) {
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_server.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0",
-                                                    "1920x1080x24", "-nolisten", "tcp"});
-            if (QTest::qWaitFor([&] { return QFile::exists(socket) ||
-                                            m_server.state() == QProcess::NotRunning; },
-                                10000) &&
-                m_server.state() == QProcess::Running)
-                return QStringLiteral(":%1").arg(n);
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-        return {};
-    }
-
-private:
-    QProcess m_server;
-};
 
 } // namespace ExploreWalk
 
@@ -368,6 +333,8 @@ private slots:
         m_problems.clear();
         m_slowAnswers = 0;
         m_outageLeft = 0;
+        // The walk makes its windows active all the time, which would take the focus from
+        // the windows of tests beside it on a shared display.
         OwnDisplay display;
         const QString displayName = display.start();
         QVERIFY2(!displayName.isEmpty(), "no X server of the walk's own starts (Xvfb)");

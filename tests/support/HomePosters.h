@@ -1,4 +1,4 @@
-// A poster of the home page's template page that a click plays, for the tests and the
+// The posters of the home page's template page that a click plays, for the tests and the
 // start-up scenarios that click one as a user does.
 #pragma once
 
@@ -10,10 +10,19 @@
 #include "uikit/MaskImageView.h"
 #include "uikit/RowListView.h"
 
-// The posters in view on `page` (none for no page) that play a video and whose centre is
-// not covered, in the page's order.
-inline QList<MaskImageView *> playablePosters(TemplateViewController *page) {
-    QList<MaskImageView *> posters;
+#include <QList>
+#include <QString>
+
+// A poster in view that a click plays, with the id of the video it plays.
+struct PlayablePoster {
+    MaskImageView *view = nullptr;
+    QString videoId;
+};
+
+// The posters in view on `page` (none for no page) that play a video and whose centre is not
+// covered, in the page's order.
+inline QList<PlayablePoster> playablePosters(TemplateViewController *page) {
+    QList<PlayablePoster> posters;
     if (!page || !page->tableView())
         return posters;
     const auto range = page->tableView()->rowsInView();
@@ -28,7 +37,8 @@ inline QList<MaskImageView *> playablePosters(TemplateViewController *page) {
             if (item && item->jumpType().isEmpty() && view->isVisible() &&
                 view->maskImageView()->visibleRegion().boundingRect().contains(
                     view->maskImageView()->rect().center()))
-                posters << view->maskImageView();
+                posters.append(
+                    {view->maskImageView(), QString::number(item->commonId().integer())});
         }
     }
     return posters;
@@ -36,6 +46,6 @@ inline QList<MaskImageView *> playablePosters(TemplateViewController *page) {
 
 // The first of them: null while the page shows none.
 inline MaskImageView *playablePoster(TemplateViewController *page) {
-    const QList<MaskImageView *> posters = playablePosters(page);
-    return posters.isEmpty() ? nullptr : posters.first();
+    const QList<PlayablePoster> posters = playablePosters(page);
+    return posters.isEmpty() ? nullptr : posters.first().view;
 }
