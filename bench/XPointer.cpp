@@ -12,7 +12,6 @@
 
 // Last: Xlib's macros (None, Status, Bool...) would clash with Qt's names above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace bench {
 namespace {
@@ -91,49 +90,36 @@ void XPointer::initThreads() {
     XInitThreads();
 }
 
-XPointer::XPointer() : m_display(XOpenDisplay(nullptr)) {
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (m_display && !XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
-        XCloseDisplay(m_display);
-        m_display = nullptr;
-    }
-}
+XPointer::XPointer() = default;
 
 XPointer::~XPointer() {
     join();
-    if (m_display)
-        XCloseDisplay(m_display);
 }
 
 QPoint XPointer::parking() const {
-    if (!m_display)
-        return {};
-    const int screen = DefaultScreen(m_display);
-    return {DisplayWidth(m_display, screen) - 4, DisplayHeight(m_display, screen) - 4};
+    const QSize screen = m_input.screenSize();
+    return screen.isEmpty() ? QPoint() : QPoint(screen.width() - 4, screen.height() - 4);
 }
 
 qint64 XPointer::moveTo(QPoint at) {
-    if (!m_display)
+    if (!isOpen())
         return 0;
-    XTestFakeMotionEvent(m_display, -1, at.x(), at.y(), CurrentTime);
-    XSync(m_display, False);
+    m_input.moveTo(at);
     return monotonicNs();
 }
 
 qint64 XPointer::press() {
-    if (!m_display)
+    if (!isOpen())
         return 0;
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XSync(m_display, False);
+    m_input.press();
     m_pressedNs = monotonicNs();
     return m_pressedNs;
 }
 
 qint64 XPointer::release() {
-    if (!m_display)
+    if (!isOpen())
         return 0;
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XSync(m_display, False);
+    m_input.release();
     return monotonicNs();
 }
 

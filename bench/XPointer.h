@@ -9,11 +9,11 @@
 #include <QRect>
 #include <QString>
 
+#include "support/XTestInput.h"
+
 #include <atomic>
 #include <functional>
 #include <thread>
-
-struct _XDisplay;
 
 namespace bench {
 
@@ -39,7 +39,7 @@ public:
     ~XPointer(); // waits for the script, closes
     XPointer(const XPointer &) = delete;
     XPointer &operator=(const XPointer &) = delete;
-    bool isOpen() const { return m_display != nullptr; }
+    bool isOpen() const { return m_input.isOpen(); }
 
     // Where the pointer waits, far from any window (the screen's bottom right corner).
     QPoint parking() const;
@@ -70,7 +70,7 @@ public:
     void join();
 
 private:
-    _XDisplay *m_display = nullptr;
+    XTestInput m_input;
     std::thread m_thread;
     std::atomic<bool> m_finished{true};
     std::atomic<qint64> m_pressedNs{0};

@@ -61,3 +61,10 @@ QPoint XTestInput::position() const {
                   &mask);
     return {rootX, rootY};
 }
+
+QSize XTestInput::screenSize() const {
+    if (!m_display)
+        return {};
+    const int screen = DefaultScreen(m_display);
+    return {DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 struct _XDisplay;
@@ -28,6 +29,8 @@ public:
     void click(int button = 1);
     // Where the server has the pointer.
     QPoint position() const;
+    // The size of the screen the pointer is on.
+    QSize screenSize() const;
 
 private:
     _XDisplay *m_display = nullptr;
