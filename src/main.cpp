@@ -8,6 +8,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/MallocArenas.h"
 #include "platform/QuitSignals.h"
+#include "platform/QuitWaits.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupTrace.h"
 #ifdef VYRO_TEST_HOOKS
@@ -90,6 +91,11 @@ int main(int argc, char *argv[]) {
             window->hide();
         QGuiApplication::sync();
     }
-    CredentialStore::shared().finishBeforeQuit();
+    // The keyring's first: the user's sign-in matters more than threads left running.
+    QuitWaits::add(
+        "the keyring's last changes", CredentialStore::kQuitWaitMs,
+        [](int ms) { return CredentialStore::shared().finishBeforeQuit(ms); },
+        QuitWaits::Order::First);
+    QuitWaits::runAll();
     return status;
 }

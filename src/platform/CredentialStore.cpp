@@ -157,14 +157,15 @@ bool CredentialStore::waitForPendingCalls(int msecs) {
     return true;
 }
 
-void CredentialStore::finishBeforeQuit() {
-    if (waitForPendingCalls(kQuitWaitMs))
-        return;
+bool CredentialStore::finishBeforeQuit(int msecs) {
+    if (waitForPendingCalls(msecs))
+        return true;
     qWarning().noquote() << QStringLiteral(
-                                "The secure credential store has not answered within %1 s; "
+                                "The secure credential store has not answered within %1 ms; "
                                 "the sign-in changes it has not taken yet are lost with this "
                                 "process.")
-                                .arg(kQuitWaitMs / 1000);
+                                .arg(msecs);
+    return false;
 }
 
 void CredentialStore::enqueue(Call call) {

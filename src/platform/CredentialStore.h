@@ -40,9 +40,9 @@ public:
     // Waits until the service has answered every call asked for so far, at most `msecs`;
     // true when nothing is left.
     bool waitForPendingCalls(int msecs);
-    // The end of the process: waits for the changes not stored yet (kQuitWaitMs at most)
-    // and says in the log when some were not.
-    void finishBeforeQuit();
+    // The end of the process: waits for the changes not stored yet (`msecs` at most) and
+    // says in the log when some were not. One of the program's quit waits (QuitWaits).
+    bool finishBeforeQuit(int msecs = kQuitWaitMs);
 
     // Entries are told apart by key within one scope, so separate profiles (and test
     // processes sharing one keyring) never see each other's entries. Changing the

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/QuitWaits.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -12,7 +14,9 @@
 
 namespace {
 constexpr char kSyncOnMainText[] = "a blocking request on the main thread";
-}
+// How long the program's end waits for the network thread.
+constexpr int kNetworkQuitWaitMs = 5000;
+} // namespace
 
 HttpClient &HttpClient::shared() {
     static HttpClient client;
@@ -22,16 +26,23 @@ HttpClient &HttpClient::shared() {
 HttpNetwork *HttpClient::network() {
     if (!m_network) {
         m_network = new HttpNetwork(HttpNetwork::Mode::OwnThread, QCoreApplication::instance());
-        // Freed first thing in the application's destructor, while its event dispatcher still
-        // runs, so the network thread's clean-up of the connections in flight runs. The tasks
-        // in flight are its children and go with it, their completions unrun.
-        qAddPostRoutine(&HttpClient::releaseNetwork);
+        // Freed at the program's end, while the application's event dispatcher still runs,
+        // so the network thread's clean-up of the connections in flight runs. The tasks in
+        // flight are its children and go with it, their completions unrun.
+        QuitWaits::add("the network thread", kNetworkQuitWaitMs, &HttpClient::releaseNetwork);
     }
     return m_network;
 }
 
-void HttpClient::releaseNetwork() {
-    delete shared().m_network.data();
+bool HttpClient::releaseNetwork(int ms) {
+    HttpNetwork *network = shared().m_network;
+    if (!network)
+        return true;
+    // One whose thread still runs is left to the process's end.
+    if (!network->finish(ms))
+        return false;
+    delete network;
+    return true;
 }
 
 HttpTask *HttpClient::start(const HttpRequest &request, HttpTask::Completion completion) {

@@ -44,6 +44,7 @@ public:
 
 private:
     HttpClient() = default;
-    static void releaseNetwork();
+    // The end of the program: the network and its thread go, waited for at most `ms`.
+    static bool releaseNetwork(int ms);
     QPointer<HttpNetwork> m_network;
 };

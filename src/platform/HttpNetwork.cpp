@@ -1,10 +1,13 @@
 #include "platform/HttpNetwork.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QThread>
 
 #include "platform/HttpLane.h"
+
+#include <utility>
 
 HttpNetwork::HttpNetwork(Mode mode, QObject *parent) : QObject(parent) {
     if (mode == Mode::CallingThread) {
@@ -19,26 +22,39 @@ HttpNetwork::HttpNetwork(Mode mode, QObject *parent) : QObject(parent) {
 }
 
 HttpNetwork::~HttpNetwork() {
-    // The tasks first: each lets its transfer go.
-    const QList<QObject *> tasks = children();
-    qDeleteAll(tasks);
-    auto dropLanes = [this] {
-        for (HttpLane *&lane : m_lanes) {
-            delete lane; // closes its kept connections
-            lane = nullptr;
-        }
-    };
-    if (!m_thread) {
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        dropLanes();
-        return;
+    if (!m_finished)
+        finish(-1);
+    if (m_thread) {
+        delete m_context;
+        delete m_thread;
     }
-    // Behind the calls already queued (the transfers' release among them).
-    QMetaObject::invokeMethod(m_context, dropLanes, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_context;
-    delete m_thread;
+}
+
+bool HttpNetwork::finish(int ms) {
+    if (!std::exchange(m_finished, true)) {
+        // The tasks first: each lets its transfer go.
+        const QList<QObject *> tasks = children();
+        qDeleteAll(tasks);
+        auto dropLanes = [this] {
+            for (HttpLane *&lane : m_lanes) {
+                delete lane; // closes its kept connections
+                lane = nullptr;
+            }
+        };
+        if (!m_thread) {
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            dropLanes();
+            return true;
+        }
+        // Behind the calls already queued (the transfers' release among them); the thread
+        // ends once they have run.
+        QMetaObject::invokeMethod(m_context, [this, dropLanes] {
+            dropLanes();
+            m_thread->quit();
+        });
+    }
+    return !m_thread ||
+           m_thread->wait(ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms));
 }
 
 HttpTransfer *HttpNetwork::open(const HttpTransfer::Request &request) {

@@ -30,11 +30,16 @@ public:
     void release(HttpTransfer *transfer);
     // Runs `call` on the transfers' thread, after what was asked of it before.
     void post(std::function<void()> call);
+    // Lets the tasks, transfers and lanes go and ends the thread, waiting for it at most
+    // `ms`; false when it still runs (the object must then be left alive). The destructor
+    // does it without a bound when it was not done.
+    bool finish(int ms);
 
 private:
     HttpLane *lane(HttpRequest::Budget budget);
 
     QThread *m_thread = nullptr;
+    bool m_finished = false;
     QObject *m_context = nullptr;              // receives the calls meant for the transfers' thread
     HttpLane *m_lanes[2] = {nullptr, nullptr}; // by budget; made on the transfers' thread
 };

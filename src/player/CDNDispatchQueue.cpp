@@ -1,6 +1,7 @@
 #include "player/CDNDispatchQueue.h"
 
 #include "platform/HttpClient.h"
+#include "platform/QuitWaits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,6 +18,8 @@
 #include <utility>
 
 namespace {
+// How long the program's end waits for the dispatch threads released at the quit.
+constexpr int kDispatchQuitWaitMs = 5000;
 // More than one dispatch may block at a time (a reload while an earlier one still waits).
 constexpr int kMaxThreads = 8;
 
@@ -113,7 +116,8 @@ void CDNDispatchQueue::async(std::function<void()> work, std::shared_ptr<Ticket>
         if (auto *app = QCoreApplication::instance()) {
             s.hooked = true;
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, &releaseAll);
-            qAddPostRoutine(&shutDown);
+            // Made from the main thread, as every dispatch is.
+            QuitWaits::add("the CDN dispatch threads", kDispatchQuitWaitMs, &shutDown);
         }
     }
     if (!s.pool) {
@@ -209,7 +213,7 @@ void CDNDispatchQueue::releaseAll() {
     s.wake.wakeAll();
 }
 
-void CDNDispatchQueue::shutDown() {
+bool CDNDispatchQueue::shutDown(int ms) {
     releaseAll();
     DispatchState &s = state();
     QThreadPool *pool = nullptr;
@@ -217,11 +221,11 @@ void CDNDispatchQueue::shutDown() {
         QMutexLocker lock(&s.mutex);
         pool = std::exchange(s.pool, nullptr);
     }
-    // Released threads end quickly; their network managers go while Qt is still up.
-    if (pool) {
-        pool->waitForDone();
-        delete pool;
-    }
+    // Released threads end quickly; their networks go while Qt is still up. A pool whose
+    // threads have not ended by then is left to the process's end.
+    if (pool && !pool->waitForDone(ms))
+        return false;
+    delete pool;
     // No dispatch thread is left to post a hop; those not run are dropped with it.
     QObject *hops = nullptr;
     {
@@ -229,4 +233,5 @@ void CDNDispatchQueue::shutDown() {
         hops = std::exchange(s.hops, nullptr);
     }
     delete hops;
+    return true;
 }

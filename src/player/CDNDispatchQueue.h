@@ -43,9 +43,10 @@ public:
     static int pendingCount();
 
     // Releases every wait, request and hop and refuses new work. The application's quit
-    // calls it; its destruction also waits for the dispatch threads to end.
+    // calls it; the program's end then waits a bounded while for the dispatch threads.
     static void releaseAll();
 
 private:
-    static void shutDown();
+    // Releases all and waits at most `ms` for the threads to end; false when some still run.
+    static bool shutDown(int ms);
 };

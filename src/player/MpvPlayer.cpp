@@ -10,6 +10,7 @@
 
 #include "platform/LogRedaction.h"
 #include "platform/MallocArenas.h"
+#include "platform/QuitWaits.h"
 #include "player/MpvLibrary.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ QString errorText(int error) {
     return QString::fromUtf8(lib().mpv_error_string(error));
 }
 
-// How long the application's end waits for the starts under way.
-constexpr int kQuitWaitMs = 5000;
+// How long the program's end waits for the starts under way.
+constexpr int kStartQuitWaitMs = 5000;
 
 // The starts under way, for the application's end to wait for.
 struct Starts {
@@ -95,10 +96,6 @@ Starts &starts() {
     return *all;
 }
 
-void waitForStartsAtQuit() {
-    if (!MpvPlayer::waitForStarts(kQuitWaitMs))
-        qWarning("A video player still starting after %d ms is left running.", kQuitWaitMs);
-}
 } // namespace
 
 struct MpvPlayer::Start {
@@ -371,16 +368,16 @@ MpvPlayer::MpvPlayer(const Options &options)
     // dropped before then does not (see the destructor).
     Starts &all = starts();
     std::function<void()> hold;
+    bool firstStart = false;
     {
         std::lock_guard lock(all.mutex);
         ++all.running;
         hold = all.hold;
-        if (!all.hooked && QCoreApplication::instance()) {
-            all.hooked = true;
-            // Run as the application object goes, before anything static does.
-            qAddPostRoutine(&waitForStartsAtQuit);
-        }
+        firstStart = !std::exchange(all.hooked, true);
     }
+    // No start runs on past the program's end.
+    if (firstStart)
+        QuitWaits::add("a media core's start", kStartQuitWaitMs, &MpvPlayer::waitForStarts);
     std::thread([start = m_start, options, hold = std::move(hold)] {
         if (hold)
             hold();
